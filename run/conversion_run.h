@@ -1,0 +1,43 @@
+// The one run of the program: choose an input file, scan it, write its
+// include file beside it and tell the user the outcome.
+#ifndef OSTRAFEL_RUN_CONVERSION_RUN_H_
+#define OSTRAFEL_RUN_CONVERSION_RUN_H_
+
+#include <cstdint>
+#include <string>
+
+#include "dialogs/user_dialogs.h"
+#include "textio/file_system.h"
+
+namespace ostrafel {
+
+enum class RunOutcome {
+  converted,    // the include file is written; the summary was shown
+  canceled,     // no file was chosen
+  cannotOpen,   // the chosen file could not be opened; nothing was written
+  cannotWrite,  // the include file could not be written; any earlier one is unchanged
+};
+
+// The title of the message that follows a conversion.
+inline constexpr char16_t kSummaryTitle[] = u"Ostrafel 0.5  p.wendlo 8.8.23";
+// The title of every other message.
+inline constexpr char16_t kInfoTitle[] = u"Info:";
+
+class ConversionRun {
+ public:
+  ConversionRun(UserDialogs& dialogs, FileSystem& fileSystem)
+      : dialogs_(dialogs), fileSystem_(fileSystem) {}
+  RunOutcome run();
+
+ private:
+  UserDialogs& dialogs_;
+  FileSystem& fileSystem_;
+};
+
+// The text of the summary message for `baseName` and the number of
+// point-data records.
+std::u16string summaryText(const std::u16string& baseName, std::int64_t pointDataCount);
+
+}  // namespace ostrafel
+
+#endif  // OSTRAFEL_RUN_CONVERSION_RUN_H_

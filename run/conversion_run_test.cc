@@ -1,0 +1,146 @@
+#include "run/conversion_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "textio/memory_file_system.h"
+
+namespace ostrafel {
+namespace {
+
+struct Message {
+  std::u16string title;
+  std::u16string text;
+  bool operator==(const Message&) const = default;
+};
+
+// Dialogs that answer the chooser from a script and record every call.
+class ScriptedDialogs : public UserDialogs {
+ public:
+  explicit ScriptedDialogs(std::u16string answer) : answer_(std::move(answer)) {}
+  void initDialogs() override { calls.push_back(u"init"); }
+  std::u16string chooseInputFile(const std::u16string& title, const std::u16string& defaultFile,
+                                 const std::u16string& filter, int filterPosition) override {
+    calls.push_back(u"choose " + title + u"|" + defaultFile + u"|" + filter + u"|" +
+                    static_cast<char16_t>(u'0' + filterPosition));
+    return answer_;
+  }
+  void showMessage(const std::u16string& title, const std::u16string& text) override {
+    calls.push_back(u"message");
+    messages.push_back({title, text});
+  }
+  std::vector<std::u16string> calls;
+  std::vector<Message> messages;
+
+ private:
+  std::u16string answer_;
+};
+
+constexpr char kHeader[] =
+    "//   pointData from scene.x3d\r\n"
+    "//   p.wendlo 8.8.2023\r\r\n"
+    "//   note: lathe requires positive x for all points\r\n"
+    "//         prisms are plotted on z plane and extrude in y\r\n"
+    "\r\r\n"
+    "\r\r\n";
+
+const std::u16string kSceneSummary =
+    u"scene.inc created \r0  points\r-   array added\r-   prism added\r-   lathe added\r"
+    u"-   cubic sweep added\r-   linear sweep added\r-   spheres added\r-   cones added\r";
+
+TEST(ConversionRun, CancelShowsOneMessageAndTouchesNothing) {
+  MemoryFileSystem fs;
+  fs.files[u"D:\\Models\\scene.x3d"] = "<X3D/>";
+  ScriptedDialogs dialogs(u"");
+  EXPECT_EQ(ConversionRun(dialogs, fs).run(), RunOutcome::canceled);
+  EXPECT_EQ(dialogs.calls,
+            (std::vector<std::u16string>{
+                u"init", u"choose open x3d file|C:\\file.x3d|x3d (*.x3d)|*.x3d|0", u"message"}));
+  EXPECT_EQ(dialogs.messages, (std::vector<Message>{{u"Info:", u"canceled"}}));
+  EXPECT_EQ(fs.files.size(), 1u);
+  EXPECT_EQ(fs.reads, 0);
+  EXPECT_EQ(fs.openOutputs, 0);
+}
+
+TEST(ConversionRun, WritesTheIncludeBesideTheInputAndShowsTheSummary) {
+  MemoryFileSystem fs;
+  fs.files[u"D:\\Models\\scene.x3d"] = "<X3D>\n<Scene/>\n</X3D>\n";
+  ScriptedDialogs dialogs(u"D:\\Models\\scene.x3d");
+  EXPECT_EQ(ConversionRun(dialogs, fs).run(), RunOutcome::converted);
+  EXPECT_EQ(fs.files[u"D:\\Models\\scene.inc"], kHeader);
+  EXPECT_EQ(std::string(kHeader).size(), 174u - 5u + 5u);  // "scene" is as long as "curve"
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<Message>{{u"Ostrafel 0.5  p.wendlo 8.8.23", kSceneSummary}}));
+  EXPECT_EQ(fs.files[u"D:\\Models\\scene.x3d"], "<X3D>\n<Scene/>\n</X3D>\n");
+}
+
+TEST(ConversionRun, SecondRunReplacesTheFirstInclude) {
+  MemoryFileSystem fs;
+  fs.files[u"/m/scene.x3d"] = "";
+  fs.files[u"/m/scene.inc"] = "written by an earlier run, and longer than the header" +
+                              std::string(500, '.');
+  ScriptedDialogs dialogs(u"/m/scene.x3d");
+  EXPECT_EQ(ConversionRun(dialogs, fs).run(), RunOutcome::converted);
+  EXPECT_EQ(fs.files[u"/m/scene.inc"], kHeader);
+}
+
+TEST(ConversionRun, SummaryCountsPointDataAndNamesTheFile) {
+  EXPECT_EQ(summaryText(u"scene", 12).substr(0, 46), u"scene.inc created \r12  points\r-   array added\r");
+  EXPECT_EQ(summaryText(u"", 0).substr(0, 14), u".inc created \r");
+}
+
+// Each fault ends with its own message and leaves every file as it was.
+TEST(ConversionRun, FaultsLeaveTheFilesAsTheyWere) {
+  struct Fault {
+    const char* name;
+    std::u16string chosen;
+    bool unreadable, failCreate, failWrite, failCommit;
+    RunOutcome outcome;
+    std::u16string text;
+  };
+  const Fault faults[] = {
+      {"input missing", u"/m/missing.x3d", false, false, false, false, RunOutcome::cannotOpen,
+       u"cannot open /m/missing.x3d"},
+      {"input unreadable", u"/m/scene.x3d", true, false, false, false, RunOutcome::cannotOpen,
+       u"cannot open /m/scene.x3d"},
+      {"create fails", u"/m/scene.x3d", false, true, false, false, RunOutcome::cannotWrite,
+       u"cannot write /m/scene.inc"},
+      {"write fails", u"/m/scene.x3d", false, false, true, false, RunOutcome::cannotWrite,
+       u"cannot write /m/scene.inc"},
+      {"close fails", u"/m/scene.x3d", false, false, false, true, RunOutcome::cannotWrite,
+       u"cannot write /m/scene.inc"},
+      {"chosen file is its own include", u"/m/scene.inc", false, false, false, false,
+       RunOutcome::cannotWrite, u"cannot write /m/scene.inc over the chosen file"},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    MemoryFileSystem fs;
+    fs.files[u"/m/scene.x3d"] = "<Transform DEF=\"pointData_1_TRANSFORM\"\n";
+    fs.files[u"/m/scene.inc"] = "earlier include";
+    const auto before = fs.files;
+    if (fault.unreadable) fs.unreadable.insert(fault.chosen);
+    fs.failCreate = fault.failCreate;
+    fs.writeLimit = fault.failWrite ? 10 : -1;
+    fs.failCommit = fault.failCommit;
+    ScriptedDialogs dialogs(fault.chosen);
+    EXPECT_EQ(ConversionRun(dialogs, fs).run(), fault.outcome);
+    EXPECT_EQ(dialogs.messages, (std::vector<Message>{{u"Info:", fault.text}}));
+    EXPECT_EQ(fs.files, before);
+    EXPECT_EQ(fs.openOutputs, 0);
+  }
+}
+
+TEST(ConversionRun, TwoSpellingsOfTheChosenFileCountAsOne) {
+  MemoryFileSystem fs;
+  fs.files[u"C:\\M\\Gear.INC"] = "chosen";
+  fs.files[u"C:\\M\\Gear.inc"] = "chosen";
+  fs.samePaths.insert({u"C:\\M\\Gear.INC", u"C:\\M\\Gear.inc"});
+  ScriptedDialogs dialogs(u"C:\\M\\Gear.INC");
+  EXPECT_EQ(ConversionRun(dialogs, fs).run(), RunOutcome::cannotWrite);
+  EXPECT_EQ(fs.files[u"C:\\M\\Gear.inc"], "chosen");
+}
+
+}  // namespace
+}  // namespace ostrafel

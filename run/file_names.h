@@ -1,0 +1,22 @@
+// The names derived from the chosen input path. Backslash and slash both
+// separate folders; nothing is normalised and the file system is not asked.
+#ifndef OSTRAFEL_RUN_FILE_NAMES_H_
+#define OSTRAFEL_RUN_FILE_NAMES_H_
+
+#include <string>
+
+namespace ostrafel {
+
+// The folder part, with its closing separator; empty without a separator.
+std::u16string pathPart(const std::u16string& path);
+// The characters after the last separator; the whole path without one.
+std::u16string filePart(const std::u16string& path);
+// The file part less its last four characters; empty when it has four or
+// fewer.
+std::u16string baseName(const std::u16string& path);
+// pathPart + baseName + ".inc".
+std::u16string outputPath(const std::u16string& path);
+
+}  // namespace ostrafel
+
+#endif  // OSTRAFEL_RUN_FILE_NAMES_H_

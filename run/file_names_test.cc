@@ -1,0 +1,60 @@
+#include "run/file_names.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrafel {
+namespace {
+
+struct NameCase {
+  const char16_t* path;
+  const char16_t* pathPart;
+  const char16_t* filePart;
+  const char16_t* baseName;
+  const char16_t* outputPath;
+};
+
+TEST(FileNames, DeriveFromTheChosenPath) {
+  const NameCase cases[] = {
+      {u"D:\\Models\\gear.x3d", u"D:\\Models\\", u"gear.x3d", u"gear", u"D:\\Models\\gear.inc"},
+      {u"D:\\scenes\\arm.left.x3d", u"D:\\scenes\\", u"arm.left.x3d", u"arm.left",
+       u"D:\\scenes\\arm.left.inc"},
+      {u"D:\\Models\\Gear.X3D", u"D:\\Models\\", u"Gear.X3D", u"Gear", u"D:\\Models\\Gear.inc"},
+      {u"D:\\Models\\plant.wrl", u"D:\\Models\\", u"plant.wrl", u"plant", u"D:\\Models\\plant.inc"},
+      {u"D:\\Models\\scene.x3dv", u"D:\\Models\\", u"scene.x3dv", u"scene.",
+       u"D:\\Models\\scene..inc"},
+      {u"D:\\Models\\sketch", u"D:\\Models\\", u"sketch", u"sk", u"D:\\Models\\sk.inc"},
+      {u"D:\\Models\\a.x", u"D:\\Models\\", u"a.x", u"", u"D:\\Models\\.inc"},
+      {u"D:\\Models\\.x3d", u"D:\\Models\\", u".x3d", u"", u"D:\\Models\\.inc"},
+      {u"D:/Models/gear.x3d", u"D:/Models/", u"gear.x3d", u"gear", u"D:/Models/gear.inc"},
+      {u"D:\\Models/parts\\gear.x3d", u"D:\\Models/parts\\", u"gear.x3d", u"gear",
+       u"D:\\Models/parts\\gear.inc"},
+      {u"D:\\gear.x3d", u"D:\\", u"gear.x3d", u"gear", u"D:\\gear.inc"},
+      // Beyond the worked examples: no separator, a drive colon, a trailing
+      // separator, the empty path and the .inc that names itself.
+      {u"gear.x3d", u"", u"gear.x3d", u"gear", u"gear.inc"},
+      {u"C:gear.x3d", u"", u"C:gear.x3d", u"C:gear", u"C:gear.inc"},
+      {u"/home/u/models/", u"/home/u/models/", u"", u"", u"/home/u/models/.inc"},
+      {u"", u"", u"", u"", u".inc"},
+      {u"D:\\Models\\gear.inc", u"D:\\Models\\", u"gear.inc", u"gear", u"D:\\Models\\gear.inc"},
+  };
+  for (const NameCase& c : cases) {
+    const std::u16string path = c.path;
+    SCOPED_TRACE(std::string(path.begin(), path.end()));
+    EXPECT_EQ(pathPart(path), c.pathPart);
+    EXPECT_EQ(filePart(path), c.filePart);
+    EXPECT_EQ(baseName(path), c.baseName);
+    EXPECT_EQ(outputPath(path), c.outputPath);
+    EXPECT_EQ(pathPart(path) + filePart(path), path);
+  }
+}
+
+TEST(FileNames, CountSixteenBitUnits) {
+  // "é" is one unit, a character beyond the 16-bit range two: the four units
+  // dropped are the four last ones, whatever they are.
+  EXPECT_EQ(baseName(u"/m/kurv\u00e9.x3d"), u"kurv\u00e9");
+  EXPECT_EQ(baseName(u"/m/ab\U0001F600"), u"");
+  EXPECT_EQ(baseName(u"/m/abc\U0001F600de"), u"abc");
+}
+
+}  // namespace
+}  // namespace ostrafel

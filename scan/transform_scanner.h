@@ -1,0 +1,15 @@
+// Fills the record table from the lines of an X3D file.
+#ifndef OSTRAFEL_SCAN_TRANSFORM_SCANNER_H_
+#define OSTRAFEL_SCAN_TRANSFORM_SCANNER_H_
+
+#include "scan/record_table.h"
+#include "textio/text_line_reader.h"
+
+namespace ostrafel {
+
+// Reads `reader` until atEnd and adds one record per accepted Transform line.
+void scan(TextLineReader& reader, RecordTable& table);
+
+}  // namespace ostrafel
+
+#endif  // OSTRAFEL_SCAN_TRANSFORM_SCANNER_H_

@@ -1,0 +1,21 @@
+// Conversion between the bytes of the 8-bit text files and wide text, in the
+// system's ANSI code page (Windows-1252 where the platform has none).
+#ifndef OSTRAFEL_TEXTIO_CODE_PAGE_H_
+#define OSTRAFEL_TEXTIO_CODE_PAGE_H_
+
+#include <string>
+#include <string_view>
+
+namespace ostrafel {
+
+// Decodes bytes of the ANSI code page into wide text.
+std::u16string decodeAnsi(std::string_view bytes);
+
+// Encodes wide text into the ANSI code page, appending to `out`. A character
+// that the code page cannot represent becomes the platform's replacement
+// ("?" under Windows-1252 here).
+void encodeAnsi(std::u16string_view text, std::string& out);
+
+}  // namespace ostrafel
+
+#endif  // OSTRAFEL_TEXTIO_CODE_PAGE_H_

@@ -1,0 +1,30 @@
+#include "textio/code_page.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrafel {
+namespace {
+
+TEST(CodePage, AllBytesRoundTripOneToOne) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  const std::u16string text = decodeAnsi(bytes);
+  ASSERT_EQ(text.size(), 256u);
+  for (char16_t undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) EXPECT_EQ(text[undefined], undefined);
+  EXPECT_EQ(text[0x80], u'\u20AC');
+  EXPECT_EQ(text[0x8A], u'\u0160');
+  EXPECT_EQ(text[0x9F], u'\u0178');
+  EXPECT_EQ(text[0xFF], u'\u00FF');
+  std::string back;
+  encodeAnsi(text, back);
+  EXPECT_EQ(back, bytes);
+}
+
+TEST(CodePage, UnrepresentableCharactersBecomeQuestionMarks) {
+  std::string out = "keep:";
+  encodeAnsi(u"\u0100\u4E2D\U0001F600\xD800x", out);
+  EXPECT_EQ(out, "keep:????x");
+}
+
+}  // namespace
+}  // namespace ostrafel

@@ -1,0 +1,26 @@
+// The terminal: standard input, output and error, in wide text.
+#ifndef OSTRAFEL_TEXTIO_CONSOLE_H_
+#define OSTRAFEL_TEXTIO_CONSOLE_H_
+
+#include <string>
+#include <string_view>
+
+namespace ostrafel {
+
+enum class ConsoleStream { output, error };
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Reads one line of standard input without its line end; false when the
+  // input has ended before any character of a line.
+  virtual bool readLine(std::u16string& line) = 0;
+  virtual void write(ConsoleStream stream, std::u16string_view text) = 0;
+};
+
+// The process's own standard streams.
+Console& standardConsole();
+
+}  // namespace ostrafel
+
+#endif  // OSTRAFEL_TEXTIO_CONSOLE_H_

@@ -1,0 +1,145 @@
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "textio/file_system.h"
+#include "textio/native_text.h"
+#include "textio/text_line_reader.h"
+#include "textio/text_line_writer.h"
+
+namespace ostrafel {
+namespace {
+
+class PosixFileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ostrafel-fs-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::u16string wide(const std::string& name) const { return fromNative(path(name)); }
+  void put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string get(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir_.c_str());
+    while (dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    ::closedir(d);
+    return names;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(PosixFileSystemTest, WritesAndReadsRealFiles) {
+  FileSystem& fs = realFileSystem();
+  put("scene.inc", "an earlier, longer include file\r\n");
+  TextLineWriter writer = TextLineWriter::createForWriting(fs, wide("scene.inc"));
+  ASSERT_TRUE(writer.isOpen());
+  writer.writeLine(u"abc");
+  writer.writeLine(u"\r");
+  EXPECT_EQ(get("scene.inc"), "an earlier, longer include file\r\n");
+  EXPECT_TRUE(writer.close());
+  EXPECT_EQ(get("scene.inc"), "abc\r\n\r\r\n");
+  EXPECT_EQ(entries(), std::vector<std::string>{"scene.inc"});
+
+  TextLineReader reader = TextLineReader::openForReading(fs, wide("scene.inc"));
+  ASSERT_TRUE(reader.isOpen());
+  EXPECT_EQ(reader.readLine(), u"abc");
+  EXPECT_EQ(reader.readLine(), u"");  // a lone CR, then
+  EXPECT_EQ(reader.readLine(), u"");  // CR LF
+  EXPECT_TRUE(reader.atEnd());
+}
+
+TEST_F(PosixFileSystemTest, NewFileGetsTheUsualMode) {
+  const mode_t old = ::umask(022);
+  TextLineWriter writer = TextLineWriter::createForWriting(realFileSystem(), wide("m.inc"));
+  EXPECT_TRUE(writer.close());
+  ::umask(old);
+  struct stat st;
+  ASSERT_EQ(::stat(path("m.inc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(PosixFileSystemTest, FoldersAndMissingFilesDoNotOpen) {
+  FileSystem& fs = realFileSystem();
+  EXPECT_EQ(fs.openForReading(wide("missing.x3d")), nullptr);
+  ::mkdir(path("folder.x3d").c_str(), 0755);
+  EXPECT_EQ(fs.openForReading(wide("folder.x3d")), nullptr);
+}
+
+TEST_F(PosixFileSystemTest, FailedReplacementLeavesTheFolderAsItWas) {
+  // The output name is taken by a folder: the rename fails, the folder stays
+  // and the new file is removed.
+  ::mkdir(path("taken.inc").c_str(), 0755);
+  TextLineWriter writer = TextLineWriter::createForWriting(realFileSystem(), wide("taken.inc"));
+  ASSERT_TRUE(writer.isOpen());
+  writer.writeLine(u"x");
+  EXPECT_FALSE(writer.close());
+  EXPECT_EQ(entries(), std::vector<std::string>{"taken.inc"});
+  struct stat st;
+  ASSERT_EQ(::stat(path("taken.inc").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(PosixFileSystemTest, AbandonedWriterRemovesItsFile) {
+  put("keep.inc", "keep");
+  {
+    TextLineWriter writer = TextLineWriter::createForWriting(realFileSystem(), wide("keep.inc"));
+    writer.writeLine(u"lost");
+  }
+  EXPECT_EQ(entries(), std::vector<std::string>{"keep.inc"});
+  EXPECT_EQ(get("keep.inc"), "keep");
+}
+
+TEST_F(PosixFileSystemTest, CreateFailsInAMissingFolder) {
+  EXPECT_EQ(realFileSystem().createReplacement(wide("no/such/folder/a.inc")), nullptr);
+}
+
+TEST_F(PosixFileSystemTest, VeryLongNamesStillGetANewFile) {
+  const std::string name = std::string(250, 'n') + ".inc";
+  TextLineWriter writer = TextLineWriter::createForWriting(realFileSystem(), wide(name));
+  ASSERT_TRUE(writer.isOpen());
+  writer.writeLine(u"x");
+  EXPECT_TRUE(writer.close());
+  EXPECT_EQ(get(name), "x\r\n");
+}
+
+TEST_F(PosixFileSystemTest, SameFileByIdentityNotSpelling) {
+  FileSystem& fs = realFileSystem();
+  put("a.inc", "a");
+  put("b.inc", "b");
+  ::mkdir(path("sub").c_str(), 0755);
+  ::link(path("a.inc").c_str(), path("hard.inc").c_str());
+  ::symlink(path("a.inc").c_str(), path("soft.inc").c_str());
+  EXPECT_TRUE(fs.isSameFile(wide("a.inc"), wide("a.inc")));
+  EXPECT_TRUE(fs.isSameFile(wide("a.inc"), wide("sub/../a.inc")));
+  EXPECT_TRUE(fs.isSameFile(wide("a.inc"), wide("hard.inc")));
+  EXPECT_TRUE(fs.isSameFile(wide("soft.inc"), wide("a.inc")));
+  EXPECT_FALSE(fs.isSameFile(wide("a.inc"), wide("b.inc")));
+  EXPECT_FALSE(fs.isSameFile(wide("a.inc"), wide("missing.inc")));
+}
+
+}  // namespace
+}  // namespace ostrafel

@@ -1,0 +1,18 @@
+// Text as the platform's own interfaces take it (file names, the terminal).
+// On POSIX that is UTF-8; bytes that are not UTF-8 are carried through wide
+// text as the lone surrogates U+DC80 to U+DCFF, so that any file name read
+// from the command line or the terminal names the same file again.
+#ifndef OSTRAFEL_TEXTIO_NATIVE_TEXT_H_
+#define OSTRAFEL_TEXTIO_NATIVE_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace ostrafel {
+
+std::u16string fromNative(std::string_view bytes);
+std::string toNative(std::u16string_view text);
+
+}  // namespace ostrafel
+
+#endif  // OSTRAFEL_TEXTIO_NATIVE_TEXT_H_

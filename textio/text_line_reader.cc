@@ -1,0 +1,99 @@
+#include "textio/text_line_reader.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "textio/code_page.h"
+
+namespace ostrafel {
+namespace {
+
+constexpr char kLineFeed = 0x0A;
+constexpr char kCarriageReturn = 0x0D;
+
+// True when one of the eight bytes of `w` is zero.
+constexpr bool hasZeroByte(std::uint64_t w) {
+  return ((w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL) != 0;
+}
+
+// Position of the first zero, LF or CR byte in [p, p + n), or n. Tests eight
+// bytes at a time: lines of geometry data run to thousands of bytes.
+std::size_t findLineEnd(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (hasZeroByte(w) || hasZeroByte(w ^ 0x0A0A0A0A0A0A0A0AULL) ||
+        hasZeroByte(w ^ 0x0D0D0D0D0D0D0D0DULL)) {
+      break;
+    }
+  }
+  for (; i < n; ++i) {
+    if (p[i] == 0 || p[i] == kLineFeed || p[i] == kCarriageReturn) return i;
+  }
+  return n;
+}
+
+}  // namespace
+
+TextLineReader::TextLineReader(std::unique_ptr<InputFile> file)
+    : file_(std::move(file)), buffer_(new char[fileBufferSize]) {}
+
+TextLineReader TextLineReader::openForReading(FileSystem& fileSystem, const std::u16string& path) {
+  auto file = fileSystem.openForReading(path);
+  if (!file) return TextLineReader();
+  return TextLineReader(std::move(file));
+}
+
+// Fetches the next block when every byte of the last one has been handed out.
+// False when no byte is left.
+bool TextLineReader::refill() {
+  if (consumed_ < filled_) return true;
+  if (!file_) return false;
+  filled_ = file_->read(buffer_.get(), fileBufferSize);
+  consumed_ = 0;
+  return filled_ > 0;
+}
+
+bool TextLineReader::atEnd() { return !refill(); }
+
+void TextLineReader::readUndecodedLine() {
+  line_.clear();
+  while (refill()) {
+    const char* block = buffer_.get() + consumed_;
+    const std::size_t available = filled_ - consumed_;
+    const std::size_t end = findLineEnd(block, available);
+    line_.append(block, end);
+    if (end == available) {
+      consumed_ = filled_;
+      continue;
+    }
+    consumed_ += end + 1;
+    // After a CR, one more byte is taken: LF belongs to the same line end,
+    // anything else stays for the next line.
+    if (block[end] == kCarriageReturn && refill() && buffer_[consumed_] == kLineFeed) {
+      ++consumed_;
+    }
+    return;
+  }
+}
+
+bool TextLineReader::lineHolds(std::string_view ascii) const {
+  return std::string_view(line_).find(ascii) != std::string_view::npos;
+}
+
+std::u16string TextLineReader::decodedLine() const { return decodeAnsi(line_); }
+
+std::u16string TextLineReader::readLine() {
+  readUndecodedLine();
+  return decodedLine();
+}
+
+void TextLineReader::close() {
+  file_.reset();
+  buffer_.reset();
+  filled_ = consumed_ = 0;
+  line_ = std::string();
+}
+
+}  // namespace ostrafel

@@ -1,0 +1,60 @@
+// Reads an 8-bit text file as lines of wide text. A line ends at LF, CR,
+// CR LF, a zero byte or the end of the file; the line end is never part of
+// the line. A reader that could not be opened yields no line.
+#ifndef OSTRAFEL_TEXTIO_TEXT_LINE_READER_H_
+#define OSTRAFEL_TEXTIO_TEXT_LINE_READER_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "textio/file_system.h"
+
+namespace ostrafel {
+
+// The size of the read and write buffers of the text files.
+inline constexpr std::size_t fileBufferSize = 4096;
+
+class TextLineReader {
+ public:
+  TextLineReader() = default;  // not open
+  TextLineReader(TextLineReader&&) noexcept = default;
+  TextLineReader& operator=(TextLineReader&&) noexcept = default;
+
+  static TextLineReader openForReading(FileSystem& fileSystem, const std::u16string& path);
+
+  bool isOpen() const { return file_ != nullptr; }
+
+  // True when no byte is left to read (always, for a reader that is not
+  // open). Consumes nothing.
+  bool atEnd();
+
+  // The next line, decoded; empty text when no byte is left.
+  std::u16string readLine();
+
+  // The next line, left undecoded: a caller that only needs to know whether
+  // a line holds some ASCII text tests it with `lineHolds` and decodes it
+  // with `decodedLine` only when it needs the text. Under a one-byte code page
+  // that maps ASCII to itself, `lineHolds` answers exactly what a search in
+  // the decoded text would.
+  void readUndecodedLine();
+  bool lineHolds(std::string_view ascii) const;
+  std::u16string decodedLine() const;
+
+  void close();
+
+ private:
+  explicit TextLineReader(std::unique_ptr<InputFile> file);
+  bool refill();
+
+  std::unique_ptr<InputFile> file_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t filled_ = 0;    // bytes the last block brought
+  std::size_t consumed_ = 0;  // of those, bytes handed out
+  std::string line_;          // bytes of the last line read
+};
+
+}  // namespace ostrafel
+
+#endif  // OSTRAFEL_TEXTIO_TEXT_LINE_READER_H_

@@ -1,0 +1,146 @@
+#include "textio/text_line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "textio/memory_file_system.h"
+
+namespace ostrafel {
+namespace {
+
+// The lines that reading `bytes` with atEnd and readLine gives.
+std::vector<std::u16string> linesOf(const std::string& bytes, std::size_t readChunk = 4096) {
+  MemoryFileSystem fs;
+  fs.files[u"in"] = bytes;
+  fs.readChunk = readChunk;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+  EXPECT_TRUE(reader.isOpen());
+  std::vector<std::u16string> lines;
+  while (!reader.atEnd()) lines.push_back(reader.readLine());
+  EXPECT_EQ(reader.readLine(), u"");
+  EXPECT_TRUE(reader.atEnd());
+  return lines;
+}
+
+using Lines = std::vector<std::u16string>;
+
+TEST(TextLineReader, EndsLinesAtLfCrCrLfZeroAndEndOfFile) {
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {std::string("1\r\n2\n3\r4"), {u"1", u"2", u"3", u"4"}},
+      {std::string("A\r\r\nB"), {u"A", u"", u"B"}},
+      {std::string("A\n\rB"), {u"A", u"", u"B"}},
+      {std::string("A\0B\n", 4), {u"A", u"B"}},
+      {std::string("A\r"), {u"A"}},
+      {std::string("A\r\n"), {u"A"}},
+      {std::string("A\n\n"), {u"A", u""}},
+      {std::string("A\r\0B", 4), {u"A", u"", u"B"}},
+      {std::string(""), {}},
+      {std::string("\n"), {u""}},
+      {std::string("\r\r"), {u"", u""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(linesOf(c.bytes), c.lines);
+    // The same with the file delivering one byte per read, so that every
+    // line end straddles a block boundary.
+    EXPECT_EQ(linesOf(c.bytes, 1), c.lines);
+  }
+}
+
+TEST(TextLineReader, AtEndConsumesNothing) {
+  MemoryFileSystem fs;
+  fs.files[u"in"] = "ab\rc\n";
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+  EXPECT_FALSE(reader.atEnd());
+  EXPECT_FALSE(reader.atEnd());
+  EXPECT_EQ(reader.readLine(), u"ab");
+  EXPECT_FALSE(reader.atEnd());
+  EXPECT_EQ(reader.readLine(), u"c");
+  EXPECT_TRUE(reader.atEnd());
+  EXPECT_TRUE(reader.atEnd());
+  EXPECT_EQ(reader.readLine(), u"");
+  EXPECT_EQ(reader.readLine(), u"");
+}
+
+TEST(TextLineReader, EmptyFileYieldsNoLine) {
+  MemoryFileSystem fs;
+  fs.files[u"in"] = "";
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+  EXPECT_TRUE(reader.isOpen());
+  EXPECT_TRUE(reader.atEnd());
+  EXPECT_EQ(reader.readLine(), u"");
+}
+
+TEST(TextLineReader, LongLinesComeWholeAcrossBlocks) {
+  std::string big;
+  for (int i = 0; i < 10000; ++i) big.push_back(static_cast<char>('a' + i % 26));
+  const std::u16string wide(big.begin(), big.end());
+  EXPECT_EQ(linesOf(big + "\r\n" + big), (Lines{wide, wide}));
+  // A CR as the last byte of a block, its LF the first of the next.
+  const std::string edge = std::string(4095, 'x') + "\r\ny";
+  EXPECT_EQ(linesOf(edge), (Lines{std::u16string(4095, u'x'), u"y"}));
+  const std::string lone = std::string(4095, 'x') + "\ry";
+  EXPECT_EQ(linesOf(lone), (Lines{std::u16string(4095, u'x'), u"y"}));
+}
+
+TEST(TextLineReader, ByteOrderMarkIsOrdinaryText) {
+  EXPECT_EQ(linesOf("\xEF\xBB\xBF" "A"), (Lines{u"\u00EF\u00BB\u00BFA"}));
+}
+
+TEST(TextLineReader, DecodesEveryByteOneToOne) {
+  std::string bytes;
+  for (int b = 1; b < 256; ++b) {
+    if (b != '\n' && b != '\r') bytes.push_back(static_cast<char>(b));
+  }
+  const Lines lines = linesOf(bytes);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].size(), bytes.size());
+  EXPECT_EQ(lines[0][0x80 - 3], u'\u20AC');   // 80 is the euro sign
+  EXPECT_EQ(lines[0][0x81 - 3], u'\u0081');   // undefined in 1252, kept
+  EXPECT_EQ(lines[0][0x9F - 3], u'\u0178');
+  EXPECT_EQ(lines[0][0xE9 - 3], u'\u00E9');
+}
+
+TEST(TextLineReader, UndecodedLineAnswersAsTheDecodedOne) {
+  MemoryFileSystem fs;
+  fs.files[u"in"] = "<Transform DEF=\"a\"\r\n\xE9t\xE9\n";
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+  reader.readUndecodedLine();
+  EXPECT_TRUE(reader.lineHolds("Transform DEF="));
+  EXPECT_FALSE(reader.lineHolds("ifs"));
+  EXPECT_EQ(reader.decodedLine(), u"<Transform DEF=\"a\"");
+  reader.readUndecodedLine();
+  EXPECT_EQ(reader.decodedLine(), u"\u00E9t\u00E9");
+  EXPECT_TRUE(reader.atEnd());
+}
+
+TEST(TextLineReader, NotOpenYieldsNothingAndEnds) {
+  MemoryFileSystem fs;
+  fs.files[u"locked"] = "data\n";
+  fs.unreadable.insert(u"locked");
+  for (const char16_t* path : {u"missing", u"locked"}) {
+    TextLineReader reader = TextLineReader::openForReading(fs, path);
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_EQ(reader.readLine(), u"");
+    reader.close();
+    EXPECT_TRUE(reader.atEnd());
+  }
+}
+
+TEST(TextLineReader, ReadsInBlocksOfTheBufferSize) {
+  MemoryFileSystem fs;
+  fs.files[u"in"] = std::string(3 * fileBufferSize, 'a');
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+  EXPECT_EQ(reader.readLine().size(), 3 * fileBufferSize);
+  EXPECT_EQ(fs.reads, 4);  // three full blocks and the read that finds the end
+}
+
+}  // namespace
+}  // namespace ostrafel

@@ -1,0 +1,56 @@
+#include "textio/text_line_writer.h"
+
+#include <cstring>
+
+#include "textio/code_page.h"
+#include "textio/text_line_reader.h"
+
+namespace ostrafel {
+
+TextLineWriter::TextLineWriter(std::unique_ptr<OutputFile> file)
+    : file_(std::move(file)), buffer_(new char[fileBufferSize]) {}
+
+TextLineWriter TextLineWriter::createForWriting(FileSystem& fileSystem, const std::u16string& path) {
+  auto file = fileSystem.createReplacement(path);
+  if (!file) return TextLineWriter();
+  return TextLineWriter(std::move(file));
+}
+
+void TextLineWriter::flush() {
+  if (held_ == 0) return;
+  if (!file_->write(buffer_.get(), held_)) failed_ = true;
+  held_ = 0;
+}
+
+// Gathers a piece in the buffer; a piece that does not fit into the free room
+// sends the buffer first, and one of a whole buffer or more goes directly.
+void TextLineWriter::append(const char* data, std::size_t size) {
+  if (size > fileBufferSize - held_) flush();
+  if (size >= fileBufferSize) {
+    if (!file_->write(data, size)) failed_ = true;
+    return;
+  }
+  std::memcpy(buffer_.get() + held_, data, size);
+  held_ += size;
+}
+
+void TextLineWriter::writeLine(std::u16string_view text) {
+  if (!file_) return;
+  if (!text.empty()) {
+    encoded_.clear();
+    encodeAnsi(text, encoded_);
+    append(encoded_.data(), encoded_.size());
+  }
+  append("\r\n", 2);
+}
+
+bool TextLineWriter::close() {
+  if (!file_) return false;
+  flush();
+  const bool committed = !failed_ && file_->commit();
+  file_.reset();  // an uncommitted file removes itself
+  buffer_.reset();
+  return committed;
+}
+
+}  // namespace ostrafel

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds ostrafel and converts the bundled example.
+set -eu
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh g++ cmake make googletest
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DOSTRAFEL_TESTS=OFF >/dev/null
+cmake --build build -j"$(nproc)" --target ostrafel >/dev/null
+build/run/ostrafel examples/curve.x3d
+echo "-> examples/curve.inc"
