@@ -70,7 +70,7 @@ TEST(ConversionRun, WritesTheIncludeBesideTheInputAndShowsTheSummary) {
   ScriptedDialogs dialogs(u"D:\\Models\\scene.x3d");
   EXPECT_EQ(ConversionRun(dialogs, fs).run(), RunOutcome::converted);
   EXPECT_EQ(fs.files[u"D:\\Models\\scene.inc"], kHeader);
-  EXPECT_EQ(std::string(kHeader).size(), 174u - 5u + 5u);  // "scene" is as long as "curve"
+  EXPECT_EQ(std::string(kHeader).size(), 174u);  // "scene" is as long as "curve"
   EXPECT_EQ(dialogs.messages,
             (std::vector<Message>{{u"Ostrafel 0.5  p.wendlo 8.8.23", kSceneSummary}}));
   EXPECT_EQ(fs.files[u"D:\\Models\\scene.x3d"], "<X3D>\n<Scene/>\n</X3D>\n");
