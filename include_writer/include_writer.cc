@@ -1,16 +1,23 @@
 #include "include_writer/include_writer.h"
 
+#include "include_writer/include_sections.h"
+
 namespace ostrafel {
 
-// For now the file holds the header only.
-void writeInclude(TextLineWriter& writer, const RecordTable& /*table*/,
+// The header always; the eight sections only when there is a point to
+// describe, so that every section has at least one point-data record.
+void writeInclude(TextLineWriter& writer, const RecordTable& table,
                   const std::u16string& baseName) {
-  writer.writeLine(u"//   pointData from " + baseName + u".x3d");
-  writer.writeLine(u"//   p.wendlo 8.8.2023\r");
-  writer.writeLine(u"//   note: lathe requires positive x for all points");
-  writer.writeLine(u"//         prisms are plotted on z plane and extrude in y");
-  writer.writeLine(u"\r");
-  writer.writeLine(u"\r");
+  writeHeader(writer, baseName);
+  if (table.pointDataCount() <= 0) return;
+  writePointArray(writer, table);
+  writePrism(writer, table, baseName, PrismPlane::z);
+  writePrism(writer, table, baseName, PrismPlane::y);
+  writeLathe(writer, table, baseName);
+  writeSweep(writer, table, baseName, SweepSpline::cubic);
+  writeSweep(writer, table, baseName, SweepSpline::linear);
+  writeSpheres(writer, table, baseName);
+  writeCones(writer, table, baseName);
 }
 
 }  // namespace ostrafel

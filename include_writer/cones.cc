@@ -1,0 +1,22 @@
+#include "include_writer/declared_names.h"
+#include "include_writer/include_sections.h"
+
+namespace ostrafel {
+
+// One cone from each record to the next, every record, each end with its
+// record's radius.
+void writeCones(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName) {
+  writer.writeLine(u"");
+  writer.writeLine(u"//--- plotted cones");
+  writer.writeLine(u"#declare " + identifierPrefix(baseName) + u"_cones =");
+  writer.writeLine(u"union {");
+  for (std::int64_t i = 1; i < table.recordCount(); ++i) {
+    const TransformRecord& from = table.recordAt(i);
+    const TransformRecord& to = table.recordAt(i + 1);
+    writer.writeLine(u"     cone{" + from.positionText + u"," + from.radiusText + u"," +
+                     to.positionText + u"," + to.radiusText + u"}");
+  }
+  writer.writeLine(u"     }");
+}
+
+}  // namespace ostrafel

@@ -1,0 +1,20 @@
+// How the base name of the input appears inside the include file.
+#ifndef OSTRAFEL_INCLUDE_WRITER_DECLARED_NAMES_H_
+#define OSTRAFEL_INCLUDE_WRITER_DECLARED_NAMES_H_
+
+#include <string>
+
+namespace ostrafel {
+
+// The prefix of every name the file declares: `baseName` with each character
+// other than A-Z, a-z, 0-9 and "_" replaced by "_", and a "_" in front when
+// it then begins with a digit, so that POV-Ray takes it as an identifier.
+std::u16string identifierPrefix(const std::u16string& baseName);
+
+// `baseName` for the header's comment line: each control character (codes 0
+// to 31) becomes "_", since POV-Ray ends a // comment at a lone CR or LF.
+std::u16string commentName(const std::u16string& baseName);
+
+}  // namespace ostrafel
+
+#endif  // OSTRAFEL_INCLUDE_WRITER_DECLARED_NAMES_H_

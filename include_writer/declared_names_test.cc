@@ -1,0 +1,69 @@
+#include "include_writer/declared_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "include_writer/include_sections.h"
+#include "include_writer/include_test_support.h"
+
+namespace ostrafel {
+namespace {
+
+TEST(IdentifierPrefix, MakesAPovRayIdentifierOfTheBaseName) {
+  const struct {
+    std::u16string baseName;
+    std::u16string prefix;
+  } cases[] = {
+      {u"curve", u"curve"},
+      {u"arm.left", u"arm_left"},
+      {u"my-scene", u"my_scene"},
+      {u"2023 curve", u"_2023_curve"},
+      {u"9", u"_9"},
+      {u"", u""},
+      {u"_x", u"_x"},
+      {u"_2", u"_2"},
+      {u"Az_09", u"Az_09"},
+      {u"kurv\u00E9", u"kurv_"},
+      {u"\U0001F600a", u"__a"},  // one "_" per 16-bit character
+      {u"a\rb\nc\td", u"a_b_c_d"},
+      {u"@[`{/:", u"______"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(identifierPrefix(c.baseName), c.prefix)
+        << std::string(c.baseName.begin(), c.baseName.end());
+  }
+}
+
+TEST(CommentName, WritesEachControlCharacterAsUnderscore) {
+  std::u16string all;
+  for (char16_t c = 0; c < 32; ++c) all.push_back(c);
+  EXPECT_EQ(commentName(all), std::u16string(32, u'_'));
+  EXPECT_EQ(commentName(u"a b.c-\u007F\u00E9 2023"), u"a b.c-\u007F\u00E9 2023");
+}
+
+// A CR or LF in the base name cannot end the comment and put script into
+// the include: line 1 stays one line.
+TEST(WriteHeader, KeepsLineOneOneLineWhateverTheBaseName) {
+  const std::string bytes = bytesWrittenBy([](TextLineWriter& writer) {
+    writeHeader(writer, std::u16string(u"a\r#declare X=1;\nb\0c", 19));
+  });
+  EXPECT_EQ(bytes.substr(0, bytes.find("\r\n//   p.wendlo")),
+            "//   pointData from a_#declare X=1;_b_c.x3d");
+}
+
+TEST(WriteHeader, KeepsTheBaseNameItselfOtherwise) {
+  const std::string bytes = bytesWrittenBy(
+      [](TextLineWriter& writer) { writeHeader(writer, u"2023 arm.left-\u00E9"); });
+  EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), "//   pointData from 2023 arm.left-\xE9.x3d");
+}
+
+TEST(DeclaredNames, AnEmptyBaseNameGivesBareSuffixes) {
+  const std::string bytes = bytesWrittenBy([](TextLineWriter& writer) {
+    writeLathe(writer, makeTable({makeRecord(u"pointData_1", u"1", u"2", u"3", u"1")}), u"");
+  });
+  EXPECT_NE(bytes.find("\r\n#declare _lathe =\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ostrafel

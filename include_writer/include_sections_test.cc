@@ -1,0 +1,237 @@
+#include "include_writer/include_sections.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "include_writer/include_test_support.h"
+
+namespace ostrafel {
+namespace {
+
+// Tables in which a record that is not point data stands first, in the
+// middle, last, or around a single point-data record.
+TransformRecord pd1() { return makeRecord(u"pointData_001", u"1.000", u"0.500", u"2.000", u"0.100"); }
+TransformRecord pd2() { return makeRecord(u"pointData_002", u"3.250", u"1.000", u"-0.750", u"0.200"); }
+TransformRecord camera() { return makeRecord(u"Camera", u"7.000", u"8.000", u"9.000", u"1.000"); }
+TransformRecord lamp() { return makeRecord(u"pointdata_Lamp", u"-4.000", u"5.000", u"6.000", u"0.500"); }
+
+struct Mixed {
+  const char* name;
+  RecordTable table;
+};
+
+std::vector<Mixed> mixedTables() {
+  return {{"other first", makeTable({camera(), pd1(), pd2()})},
+          {"other in the middle", makeTable({pd1(), camera(), pd2()})},
+          {"other last", makeTable({pd1(), pd2(), camera()})},
+          {"one point among others", makeTable({camera(), pd1(), lamp()})}};
+}
+
+// The expected bytes of one section for each of mixedTables(), in order.
+void expectForEachMixedTable(const std::function<void(TextLineWriter&, const RecordTable&)>& write,
+                             const std::vector<std::string>& expected) {
+  const std::vector<Mixed> tables = mixedTables();
+  ASSERT_EQ(tables.size(), expected.size());
+  for (std::size_t n = 0; n < tables.size(); ++n) {
+    EXPECT_EQ(bytesWrittenBy([&](TextLineWriter& writer) { write(writer, tables[n].table); }),
+              expected[n])
+        << tables[n].name;
+  }
+}
+
+TEST(WritePointArray, NumbersThePointDataRecordsWithoutGaps) {
+  const std::string two = crlfLines({
+      "//--- pointArray ",
+      "#declare pointDataCount = 2 ;",
+      "#declare pointArray = array mixed [pointDataCount][2] ;",
+      "#declare pointArray[0][0] = <1.000, 0.500, 2.000>  ;",
+      "#declare pointArray[0][1] = 0.100 ;",
+      "#declare pointArray[1][0] = <3.250, 1.000, -0.750>  ;",
+      "#declare pointArray[1][1] = 0.200 ;",
+  });
+  const std::string one = crlfLines({
+      "//--- pointArray ",
+      "#declare pointDataCount = 1 ;",
+      "#declare pointArray = array mixed [pointDataCount][2] ;",
+      "#declare pointArray[0][0] = <1.000, 0.500, 2.000>  ;",
+      "#declare pointArray[0][1] = 0.100 ;",
+  });
+  expectForEachMixedTable(
+      [](TextLineWriter& writer, const RecordTable& table) { writePointArray(writer, table); },
+      {two, two, two, one});
+}
+
+std::string prismZ(const char* first, const char* second, const char* closing) {
+  std::vector<std::string> lines = {"\r", "//--- prism Z", "#declare curve_prism_z =", "prism {",
+                                    "    linear_spline"};
+  lines.push_back(second ? "    0, 1, 3," : "    0, 1, 2,");
+  lines.push_back(first);
+  if (second) lines.push_back(second);
+  lines.push_back(closing);
+  lines.push_back("}");
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// The outline closes on the first point-data record; only the line of the
+// table's last record goes without a comma.
+TEST(WritePrism, ListsThePointDataRecordsAndClosesOnTheFirstOfThem) {
+  expectForEachMixedTable(
+      [](TextLineWriter& writer, const RecordTable& table) {
+        writePrism(writer, table, u"curve", PrismPlane::z);
+      },
+      {prismZ("    <1.000,2.000>,", "    <3.250,-0.750>", "    <1.000,2.000>"),
+       prismZ("    <1.000,2.000>,", "    <3.250,-0.750>", "    <1.000,2.000>"),
+       prismZ("    <1.000,2.000>,", "    <3.250,-0.750>,", "    <1.000,2.000>"),
+       prismZ("    <1.000,2.000>,", nullptr, "    <1.000,2.000>")});
+}
+
+TEST(WritePrism, TheYPlaneTakesTheYText) {
+  const std::string bytes = bytesWrittenBy([](TextLineWriter& writer) {
+    writePrism(writer, makeTable({camera(), pd2(), pd1()}), u"curve", PrismPlane::y);
+  });
+  EXPECT_EQ(bytes, crlfLines({
+                       "\r",
+                       "//--- prism Y",
+                       "#declare curve_prism_y =",
+                       "prism {",
+                       "    linear_spline",
+                       "    0, 1, 3,",
+                       "    <3.250,1.000>,",
+                       "    <1.000,0.500>",
+                       "    <3.250,1.000>",
+                       "}",
+                   }));
+}
+
+TEST(WriteLathe, ListsEachPointDataRecordOnceAndCountsThem) {
+  const std::string two = crlfLines({
+      "",
+      "//--- lathe",
+      "#declare curve_lathe =",
+      "lathe{ ",
+      "      cubic_spline",
+      "      2,",
+      "      <1.000,0.500>, ",
+      "      <3.250,1.000>",
+      "      }",
+  });
+  const std::string one = crlfLines({
+      "",
+      "//--- lathe",
+      "#declare curve_lathe =",
+      "lathe{ ",
+      "      cubic_spline",
+      "      1,",
+      "      <1.000,0.500>",
+      "      }",
+  });
+  expectForEachMixedTable(
+      [](TextLineWriter& writer, const RecordTable& table) { writeLathe(writer, table, u"curve"); },
+      {two, two, two, one});
+}
+
+TEST(WriteLathe, WritesNegativeXAsItIs) {
+  const std::string bytes = bytesWrittenBy([](TextLineWriter& writer) {
+    writeLathe(writer, makeTable({makeRecord(u"pointData_a", u"-1.5", u"2", u"0", u"1")}), u"v");
+  });
+  EXPECT_NE(bytes.find("\r\n      <-1.5,2>\r\n      }\r\n"), std::string::npos);
+}
+
+std::string sweep(const char* comment, const char* name, const char* spline,
+                  const std::vector<std::string>& spheres) {
+  std::vector<std::string> lines = {"", comment, "#declare sf=1;", name, "sphere_sweep {", spline,
+                                    "     " + std::to_string(spheres.size()) + ","};
+  for (std::size_t n = 0; n < spheres.size(); ++n) {
+    lines.push_back("     " + spheres[n] + (n + 1 < spheres.size() ? ", " : ""));
+  }
+  lines.push_back("     tolerance 0.000001");
+  lines.push_back("     }");
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// The first point-data record, every point-data record, then the last one.
+TEST(WriteSweep, DoublesTheFirstAndLastPointDataRecords) {
+  const std::string s1 = "<1.000, 0.500, 2.000> , 0.100*sf";
+  const std::string s2 = "<3.250, 1.000, -0.750> , 0.200*sf";
+  for (SweepSpline spline : {SweepSpline::cubic, SweepSpline::linear}) {
+    const bool cubic = spline == SweepSpline::cubic;
+    const char* comment = cubic ? "//--- cubic spline sweep" : "//--- linear spline sweep";
+    const char* name = cubic ? "#declare curve_sweep_cubic =" : "#declare curve_sweep_linear =";
+    const char* line = cubic ? "     cubic_spline" : "     linear_spline";
+    const std::string two = sweep(comment, name, line, {s1, s1, s2, s2});
+    expectForEachMixedTable(
+        [&](TextLineWriter& writer, const RecordTable& table) {
+          writeSweep(writer, table, u"curve", spline);
+        },
+        {two, two, two, sweep(comment, name, line, {s1, s1, s1})});
+  }
+}
+
+TEST(WriteSweep, KeepsTheRadiusTextAsItIs) {
+  const std::string bytes = bytesWrittenBy([](TextLineWriter& writer) {
+    writeSweep(writer, makeTable({makeRecord(u"pointData_1", u"1", u"2", u"3", u"0.5")}), u"c",
+               SweepSpline::linear);
+  });
+  EXPECT_NE(bytes.find("\r\n     <1, 2, 3> , 0.5*sf, \r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("\r\n     <1, 2, 3> , 0.5*sf\r\n     tolerance"), std::string::npos);
+}
+
+// The unions list every record, point data or not.
+TEST(WriteSpheres, OneSpherePerRecord) {
+  const std::string spheres1 = "     sphere{<0,0,0>, 0.100 translate <1.000, 0.500, 2.000>  }";
+  const std::string spheres2 = "     sphere{<0,0,0>, 0.200 translate <3.250, 1.000, -0.750>  }";
+  const std::string spheresCamera = "     sphere{<0,0,0>, 1.000 translate <7.000, 8.000, 9.000>  }";
+  const std::string spheresLamp = "     sphere{<0,0,0>, 0.500 translate <-4.000, 5.000, 6.000>  }";
+  auto section = [](std::initializer_list<std::string> spheres) {
+    std::string bytes = crlfLines({"", "//--- plotted spheres", "#declare curve_spheres =", "union {"});
+    for (const std::string& sphere : spheres) bytes += sphere + "\r\n";
+    return bytes + "     }\r\n";
+  };
+  expectForEachMixedTable(
+      [](TextLineWriter& writer, const RecordTable& table) { writeSpheres(writer, table, u"curve"); },
+      {section({spheresCamera, spheres1, spheres2}), section({spheres1, spheresCamera, spheres2}),
+       section({spheres1, spheres2, spheresCamera}), section({spheresCamera, spheres1, spheresLamp})});
+}
+
+TEST(WriteCones, OneConePerPairOfConsecutiveRecords) {
+  const std::string p1 = "<1.000, 0.500, 2.000> ,0.100";
+  const std::string p2 = "<3.250, 1.000, -0.750> ,0.200";
+  const std::string cam = "<7.000, 8.000, 9.000> ,1.000";
+  const std::string lmp = "<-4.000, 5.000, 6.000> ,0.500";
+  auto section = [](std::initializer_list<std::pair<std::string, std::string>> cones) {
+    std::string bytes = crlfLines({"", "//--- plotted cones", "#declare curve_cones =", "union {"});
+    for (const auto& [from, to] : cones) bytes += "     cone{" + from + "," + to + "}\r\n";
+    return bytes + "     }\r\n";
+  };
+  expectForEachMixedTable(
+      [](TextLineWriter& writer, const RecordTable& table) { writeCones(writer, table, u"curve"); },
+      {section({{cam, p1}, {p1, p2}}), section({{p1, cam}, {cam, p2}}), section({{p1, p2}, {p2, cam}}),
+       section({{cam, p1}, {p1, lmp}})});
+}
+
+TEST(WriteCones, ASingleRecordGivesAnEmptyUnion) {
+  EXPECT_EQ(bytesWrittenBy([](TextLineWriter& writer) {
+              writeCones(writer, makeTable({pd1()}), u"curve");
+            }),
+            crlfLines({"", "//--- plotted cones", "#declare curve_cones =", "union {", "     }"}));
+}
+
+// An empty record text leaves its place empty; the fixed pieces stay.
+TEST(WriteSections, EmptyRecordTextsContributeNothing) {
+  const RecordTable table = makeTable({makeRecord(u"pointData_9", u"-", u"", u"", u"")});
+  const std::string bytes = bytesWrittenBy([&](TextLineWriter& writer) {
+    writePrism(writer, table, u"c", PrismPlane::z);
+    writeSpheres(writer, table, u"c");
+  });
+  EXPECT_NE(bytes.find("\r\n    <-,>\r\n    <-,>\r\n}\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("\r\n     sphere{<0,0,0>,  translate <-, , >  }\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ostrafel
