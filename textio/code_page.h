@@ -16,6 +16,15 @@ std::u16string decodeAnsi(std::string_view bytes);
 // ("?" under Windows-1252 here).
 void encodeAnsi(std::u16string_view text, std::string& out);
 
+// True when each byte of the ANSI code page is one character and the ASCII
+// bytes stand for themselves, so that a search for ASCII text in undecoded
+// bytes finds exactly what a search in the decoded text would.
+#ifdef _WIN32
+bool ansiKeepsAscii();
+#else
+inline bool ansiKeepsAscii() { return true; }  // Windows-1252
+#endif
+
 }  // namespace ostrafel
 
 #endif  // OSTRAFEL_TEXTIO_CODE_PAGE_H_

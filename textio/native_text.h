@@ -13,6 +13,13 @@ namespace ostrafel {
 std::u16string fromNative(std::string_view bytes);
 std::string toNative(std::u16string_view text);
 
+#ifdef _WIN32
+// Windows takes paths as wide text as they are.
+inline const wchar_t* nativePath(const std::u16string& path) {
+  return reinterpret_cast<const wchar_t*>(path.c_str());
+}
+#endif
+
 }  // namespace ostrafel
 
 #endif  // OSTRAFEL_TEXTIO_NATIVE_TEXT_H_

@@ -79,7 +79,11 @@ void TextLineReader::readUndecodedLine() {
 }
 
 bool TextLineReader::lineHolds(std::string_view ascii) const {
-  return std::string_view(line_).find(ascii) != std::string_view::npos;
+  if (ansiKeepsAscii()) return std::string_view(line_).find(ascii) != std::string_view::npos;
+  // Under a double-byte code page the bytes of an ASCII text may be the
+  // trail bytes of other characters: search the decoded text instead.
+  const std::u16string wanted(ascii.begin(), ascii.end());
+  return decodedLine().find(wanted) != std::u16string::npos;
 }
 
 std::u16string TextLineReader::decodedLine() const { return decodeAnsi(line_); }

@@ -26,7 +26,12 @@ TEST(TextLineWriter, EncodesInTheCodePageWithQuestionMarkForTheRest) {
   TextLineWriter writer = TextLineWriter::createForWriting(fs, u"out");
   writer.writeLine(u"\u20AC\u00E9\u0081\u0416\U0001F600!");
   EXPECT_TRUE(writer.close());
+#ifdef _WIN32
+  // WideCharToMultiByte replaces each half of a surrogate pair on its own.
+  EXPECT_EQ(fs.files[u"out"], std::string("\x80\xE9\x81?" "??" "!\r\n"));
+#else
   EXPECT_EQ(fs.files[u"out"], std::string("\x80\xE9\x81?" "?!\r\n"));
+#endif
 }
 
 TEST(TextLineWriter, EveryByteRoundTrips) {

@@ -1,0 +1,115 @@
+// The standard streams on Windows. The program is a GUI program, so it has a
+// console only when it borrows one: a stream that the parent redirected is
+// used as it is; otherwise the first use attaches to the parent's console, if
+// there is one (AttachConsole(ATTACH_PARENT_PROCESS)). Text goes to a console
+// with WriteConsoleW, so that any character shows as itself; to a file or
+// pipe as UTF-8 bytes with CR LF line ends, the form Windows tools expect.
+#include "textio/console.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <string>
+
+#include "textio/native_text.h"
+
+namespace ostrafel {
+namespace {
+
+bool isUsable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+
+bool isConsole(HANDLE handle) {
+  DWORD mode;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+class Win32Console : public Console {
+ public:
+  bool readLine(std::u16string& line) override {
+    HANDLE in = stream(STD_INPUT_HANDLE, L"CONIN$");
+    if (!isUsable(in)) return false;
+    std::u16string text;
+    bool gotAny = false;
+    if (isConsole(in)) {
+      wchar_t c;
+      DWORD got;
+      while (ReadConsoleW(in, &c, 1, &got, nullptr) && got == 1) {
+        gotAny = true;
+        if (c == L'\n') break;
+        text.push_back(static_cast<char16_t>(c));
+      }
+    } else {
+      std::string bytes;
+      char c;
+      DWORD got;
+      while (ReadFile(in, &c, 1, &got, nullptr) && got == 1) {
+        gotAny = true;
+        if (c == '\n') break;
+        bytes.push_back(c);
+      }
+      text = fromNative(bytes);
+    }
+    if (!gotAny) return false;
+    if (!text.empty() && text.back() == u'\r') text.pop_back();
+    line = std::move(text);
+    return true;
+  }
+
+  void write(ConsoleStream which, std::u16string_view text) override {
+    HANDLE out = which == ConsoleStream::error ? stream(STD_ERROR_HANDLE, L"CONOUT$")
+                                               : stream(STD_OUTPUT_HANDLE, L"CONOUT$");
+    if (!isUsable(out)) return;  // started without any console: nowhere to print
+    std::u16string lines;
+    for (const char16_t c : text) {
+      if (c == u'\n') lines.push_back(u'\r');
+      lines.push_back(c);
+    }
+    if (isConsole(out)) {
+      const auto* wide = reinterpret_cast<const wchar_t*>(lines.data());
+      DWORD left = static_cast<DWORD>(lines.size());
+      DWORD written = 0;
+      while (left > 0 && WriteConsoleW(out, wide, left, &written, nullptr) && written > 0) {
+        wide += written;
+        left -= written;
+      }
+    } else {
+      const std::string bytes = toNative(lines);
+      const char* data = bytes.data();
+      DWORD left = static_cast<DWORD>(bytes.size());
+      DWORD written = 0;
+      while (left > 0 && WriteFile(out, data, left, &written, nullptr) && written > 0) {
+        data += written;
+        left -= written;
+      }
+    }
+  }
+
+ private:
+  // The process's standard handle `id`, or else the named device of the
+  // parent's console once this process has attached to it.
+  HANDLE stream(DWORD id, const wchar_t* device) {
+    HANDLE handle = GetStdHandle(id);
+    if (isUsable(handle)) return handle;
+    if (!attachTried_) {
+      attachTried_ = true;
+      attached_ = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
+    }
+    if (!attached_) return INVALID_HANDLE_VALUE;
+    handle = CreateFileW(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+    if (isUsable(handle)) SetStdHandle(id, handle);
+    return handle;
+  }
+
+  bool attachTried_ = false;
+  bool attached_ = false;
+};
+
+}  // namespace
+
+Console& standardConsole() {
+  static Win32Console console;
+  return console;
+}
+
+}  // namespace ostrafel

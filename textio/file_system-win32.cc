@@ -1,0 +1,179 @@
+// The file system on Windows: CreateFileW, ReadFile, WriteFile and
+// CloseHandle with share mode 0, so that no other process can touch a file
+// while it is open. An include file is first written as a new file in the
+// same folder and moved over its target only when complete.
+#include "textio/file_system.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "textio/native_text.h"
+
+namespace ostrafel {
+namespace {
+
+// CreateFileW signals failure with the invalid handle; a null handle counts
+// as failure too.
+bool isOpenHandle(HANDLE handle) { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
+
+class Win32InputFile : public InputFile {
+ public:
+  explicit Win32InputFile(HANDLE handle) : handle_(handle) {}
+  ~Win32InputFile() override { CloseHandle(handle_); }
+  Win32InputFile(const Win32InputFile&) = delete;
+  Win32InputFile& operator=(const Win32InputFile&) = delete;
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    const DWORD wanted = static_cast<DWORD>(
+        std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
+    DWORD got = 0;
+    if (!ReadFile(handle_, buffer, wanted, &got, nullptr)) return 0;
+    return got;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+class Win32OutputFile : public OutputFile {
+ public:
+  Win32OutputFile(HANDLE handle, std::u16string newPath, std::u16string path)
+      : handle_(handle), newPath_(std::move(newPath)), path_(std::move(path)) {}
+  ~Win32OutputFile() override {
+    if (isOpenHandle(handle_)) CloseHandle(handle_);
+    if (!committed_) DeleteFileW(nativePath(newPath_));
+  }
+  Win32OutputFile(const Win32OutputFile&) = delete;
+  Win32OutputFile& operator=(const Win32OutputFile&) = delete;
+
+  bool write(const char* data, std::size_t size) override {
+    while (size > 0) {
+      const DWORD piece = static_cast<DWORD>(
+          std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
+      DWORD written = 0;
+      if (!WriteFile(handle_, data, piece, &written, nullptr) || written == 0) return false;
+      data += written;
+      size -= written;
+    }
+    return true;
+  }
+
+  bool commit() override {
+    const bool flushed = FlushFileBuffers(handle_) != 0;
+    const bool closed = CloseHandle(handle_) != 0;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!flushed || !closed) return false;
+    // Fails, leaving the target as it was, when the target is read-only or
+    // held open by another process (share mode 0 on our side, too).
+    if (!MoveFileExW(nativePath(newPath_), nativePath(path_),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return false;
+    }
+    committed_ = true;
+    return true;
+  }
+
+ private:
+  HANDLE handle_;
+  std::u16string newPath_;
+  std::u16string path_;
+  bool committed_ = false;
+};
+
+// Creates a file as the text files have always done: CREATE_ALWAYS, and if
+// that fails, TRUNCATE_EXISTING with write access alone.
+HANDLE createEmptyFile(const std::u16string& path) {
+  HANDLE handle = CreateFileW(nativePath(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    handle = CreateFileW(nativePath(path), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0,
+                         nullptr);
+  }
+  return handle;
+}
+
+bool exists(const std::u16string& path) {
+  return GetFileAttributesW(nativePath(path)) != INVALID_FILE_ATTRIBUTES ||
+         GetLastError() != ERROR_FILE_NOT_FOUND;
+}
+
+std::u16string hexText(unsigned long value) {
+  std::u16string text;
+  do {
+    text.insert(text.begin(), u"0123456789abcdef"[value % 16]);
+    value /= 16;
+  } while (value != 0);
+  return text;
+}
+
+// A name for the new file beside `path` that no file has yet: the target's
+// name, the process number and a counter, then ".new"; a shorter name when
+// that would pass the classic path limit.
+std::u16string newFileBeside(const std::u16string& path) {
+  const std::size_t cut = path.find_last_of(u"\\/:");
+  const std::size_t nameStart = cut == std::u16string::npos ? 0 : cut + 1;
+  const std::u16string folder = path.substr(0, nameStart);
+  static unsigned long counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::u16string tag = u"." + hexText(GetCurrentProcessId()) + u"-" + hexText(counter++) +
+                               u".new";
+    std::u16string candidate = path + tag;
+    if (candidate.size() >= MAX_PATH) candidate = folder + u"ostrafel" + tag;
+    if (!exists(candidate)) return candidate;
+  }
+  return std::u16string();
+}
+
+class Win32FileSystem : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> openForReading(const std::u16string& path) override {
+    // A folder cannot be opened this way (it needs FILE_FLAG_BACKUP_SEMANTICS).
+    HANDLE handle = CreateFileW(nativePath(path), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!isOpenHandle(handle)) return nullptr;
+    return std::make_unique<Win32InputFile>(handle);
+  }
+
+  std::unique_ptr<OutputFile> createReplacement(const std::u16string& path) override {
+    if (path.empty()) return nullptr;
+    std::u16string newPath = newFileBeside(path);
+    if (newPath.empty()) return nullptr;
+    HANDLE handle = createEmptyFile(newPath);
+    if (!isOpenHandle(handle)) return nullptr;
+    return std::make_unique<Win32OutputFile>(handle, std::move(newPath), path);
+  }
+
+  bool isSameFile(const std::u16string& a, const std::u16string& b) override {
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    if (!fileIdentity(a, ia) || !fileIdentity(b, ib)) return false;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+  }
+
+ private:
+  // The volume and file index of an existing file or folder, read through a
+  // handle that asks for no access and shares everything, so that it works
+  // on files that others hold open.
+  static bool fileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE handle = CreateFileW(nativePath(path), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (!isOpenHandle(handle)) return false;
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    return known;
+  }
+};
+
+}  // namespace
+
+FileSystem& realFileSystem() {
+  static Win32FileSystem fileSystem;
+  return fileSystem;
+}
+
+}  // namespace ostrafel
