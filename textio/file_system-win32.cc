@@ -67,8 +67,14 @@ class Win32OutputFile : public OutputFile {
     const bool closed = CloseHandle(handle_) != 0;
     handle_ = INVALID_HANDLE_VALUE;
     if (!flushed || !closed) return false;
-    // Fails, leaving the target as it was, when the target is read-only or
-    // held open by another process (share mode 0 on our side, too).
+    // A read-only include stays, as it did when it was opened for writing
+    // in place. Windows' move refuses it too, but Wine's does not.
+    const DWORD attributes = GetFileAttributesW(nativePath(path_));
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+      return false;
+    }
+    // Fails, leaving the target as it was, when another process holds the
+    // target open.
     if (!MoveFileExW(nativePath(newPath_), nativePath(path_),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return false;
