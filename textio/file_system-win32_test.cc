@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,25 @@ TEST_F(Win32FileSystemTest, TheCodePageIsTheOneTheTestsRunUnder) {
   // LC_ALL=C.UTF-8 under Wine gives the ANSI code page 1252.
   EXPECT_EQ(GetACP(), 1252u);
   EXPECT_TRUE(ansiKeepsAscii());
+}
+
+// The undecoded search agrees with the decoded text under every ANSI code
+// page. Under 932 the bytes 81 69 are one character, so "\x81ifs" does not
+// hold "ifs"; CTest runs this case a second time under that code page.
+TEST_F(Win32FileSystemTest, LineHoldsAnswersForTheDecodedText) {
+  put(u"dbcs.x3d", "\x81ifs\nifs\n");
+  TextLineReader reader = TextLineReader::openForReading(realFileSystem(), path(u"dbcs.x3d"));
+  reader.readUndecodedLine();
+  if (const char* expected = std::getenv("OSTRAFEL_EXPECT_ACP")) {
+    ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(expected)));
+  }
+  const bool doubleByte = GetACP() == 932;
+  EXPECT_EQ(ansiKeepsAscii(), !doubleByte);
+  EXPECT_EQ(reader.lineHolds("ifs"), !doubleByte);
+  EXPECT_EQ(reader.lineHolds("fs"), true);
+  EXPECT_EQ(reader.decodedLine().size(), doubleByte ? 3u : 4u);
+  reader.readUndecodedLine();
+  EXPECT_TRUE(reader.lineHolds("ifs"));
 }
 
 TEST_F(Win32FileSystemTest, ReaderByteCases) {
