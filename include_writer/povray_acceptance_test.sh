@@ -1,0 +1,246 @@
+#!/usr/bin/env bash
+# Loads the include files that ostrafel writes into the real POV-Ray and
+# renders a small scene that uses every shape they declare: for the bundled
+# examples, for generated curves of 4, 5, 50 and 5000 points, and for the
+# corpus files with their Transform names changed to begin with "pointData".
+#
+# POV-Ray 3.7 has no "array mixed" (that comes with 3.8), so the copy that it
+# loads leaves out the point array's declarations. Any parse error fails,
+# except these refusals of the geometry, each confirmed to be the only one by
+# loading the file again without that section:
+#   - the lathe with a negative x in a point other than the first and the
+#     last (corpus files only: real data does not keep x positive);
+#   - the cubic lathe with fewer than four points;
+#   - the cubic sphere sweep with fewer than four spheres (one point).
+# Warnings are printed with the input that caused them.
+#
+# usage: povray_acceptance_test.sh OSTRAFEL [CORPUS_FOLDER]
+set -u
+export LC_ALL=C
+ostrafel=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(dirname "$here")
+corpus=${2:-$(dirname "$repo")/shared/corpus}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A user configuration of its own keeps POV-Ray from complaining about a
+# missing one on every run.
+export HOME=$work/home
+mkdir -p "$HOME/.povray/3.7"
+: > "$HOME/.povray/3.7/povray.conf"
+
+passed=0
+failed=0
+pass() { echo "ok   $*"; passed=$((passed + 1)); }
+fail() { echo "FAIL $*"; failed=$((failed + 1)); }
+
+# The comment line that opens the section of a declared name's suffix.
+section_of_suffix() {
+  case $1 in
+    *_prism_z) echo "prism Z" ;;
+    *_prism_y) echo "prism Y" ;;
+    *_lathe) echo "lathe" ;;
+    *_sweep_cubic) echo "cubic spline sweep" ;;
+    *_sweep_linear) echo "linear spline sweep" ;;
+    *_spheres) echo "plotted spheres" ;;
+    *_cones) echo "plotted cones" ;;
+  esac
+}
+
+# An X3D file in the layout that the scanner expects, with N points along a
+# rising wave. Each x is written negative, so that it is positive after the
+# sign change and the lathe takes it; y rises by at least 0.01 from point to
+# point, so that no two consecutive points share their three decimals.
+make_curve() {  # make_curve N FILE
+  awk -v n="$1" 'BEGIN {
+    print "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    print "<X3D version=\"3.0\" profile=\"Immersive\">"
+    print "<Scene>"
+    step = 4 / (n - 1); if (step < 0.01) step = 0.01
+    for (i = 0; i < n; i++) {
+      t = i / (n - 1)
+      printf "\t<Transform DEF=\"pointData_%04d_TRANSFORM\"\n", i + 1
+      printf "\t           translation=\"%.6f %.6f %.6f\"\n", -(1.2 + 0.5 * sin(12.566 * t) + t), i * step, 0.8 * cos(9.425 * t)
+      printf "\t           scale=\"0.050000 0.050000 0.050000\"\n"
+      printf "\t           rotation=\"0.000000 0.000000 1.000000 0.000000\"\n"
+      printf "\t           >\n"
+      printf "\t\t<Transform DEF=\"pointData_%04d_ifs_TRANSFORM\"\n", i + 1
+      printf "\t\t           translation=\"0.000000 0.000000 0.000000\"\n"
+      printf "\t\t           scale=\"1.000000 1.000000 1.000000\"\n"
+      printf "\t\t           rotation=\"1.000000 0.000000 0.000000 1.570796\"\n"
+      printf "\t\t           >\n"
+      printf "\t\t</Transform>\n"
+      printf "\t</Transform>\n"
+    }
+    print "</Scene>"
+    print "</X3D>"
+  }' > "$2"
+}
+
+# POV-Ray's line N of a file: it ends a line at CR LF and at a lone CR.
+pov_lines() { sed 's/\r$//' "$1" | tr '\r' '\n'; }
+
+# True when the lathe section lists a point other than the first and the
+# last with a negative x.
+lathe_has_negative_inner_x() {
+  pov_lines "$1" | awk '
+    /^\/\/--- / { in_lathe = ($0 == "//--- lathe"); next }
+    in_lathe && /^      </ { x[++n] = substr($0, 8) + 0 }
+    END { for (i = 2; i < n; i++) if (x[i] < 0) exit 0; exit 1 }'
+}
+
+# True when the cone on POV-Ray's line N of the file has the same point at
+# both ends.
+cone_with_equal_ends() {  # cone_with_equal_ends FILE N
+  pov_lines "$1" | sed -n "$2p" | tr -d ' ' |
+    awk -F'[<>,]' '/^cone\{/ { exit !($2 + 0 == $8 + 0 && $3 + 0 == $9 + 0 && $4 + 0 == $10 + 0) } { exit 1 }'
+}
+
+render() {  # render SCENE: in the current folder, leaves fatal.txt, warn.txt, err.txt
+  rm -f fatal.txt warn.txt out.png
+  povray +I"$1" +Oout.png +W160 +H120 -D -V -GA +GFfatal.txt +GWwarn.txt 2> err.txt > /dev/null
+}
+
+# check_case KIND NAME X3D [EXPECTED_POINTS]: KIND is example, curve or corpus.
+check_case() {
+  local kind=$1 name=$2 x3d=$3 expected=${4:-}
+  local case_dir base inc count names refused="" warnings=""
+  case_dir=$(dirname "$x3d")
+  base=$(basename "$x3d" .x3d)
+  inc=$case_dir/$base.inc
+  if ! "$ostrafel" "$x3d" > "$case_dir/summary.txt" 2> "$case_dir/stderr.txt" || [ ! -f "$inc" ]; then
+    fail "$name: ostrafel did not write the include ($(cat "$case_dir/stderr.txt"))"
+    return
+  fi
+  count=$(grep -a '^#declare pointDataCount = ' "$inc" | sed 's/^#declare pointDataCount = \([0-9]*\) ;\r$/\1/')
+  count=${count:-0}
+  if [ -n "$expected" ] && [ "$count" != "$expected" ]; then
+    fail "$name: $count point-data records, expected $expected"
+    return
+  fi
+  names=$(grep -a '^#declare [A-Za-z0-9_]* =.$' "$inc" | sed 's/^#declare \([A-Za-z0-9_]*\) =.$/\1/')
+  if [ "$count" -gt 0 ] && [ "$(echo "$names" | wc -w)" != 7 ]; then
+    fail "$name: declares $(echo "$names" | wc -w) shapes, expected 7"
+    return
+  fi
+
+  # The copy for POV-Ray 3.7, without the point array's declarations.
+  (cd "$case_dir" && grep -av '^#declare pointArray' "$base.inc" > load.inc)
+  local left_out
+  left_out=$(grep -ac '^#declare pointArray' "$inc")
+  if [ "$count" -gt 0 ] && [ "$left_out" != $((1 + 2 * count)) ]; then
+    fail "$name: the point array has $left_out declarations, expected $((1 + 2 * count))"
+    return
+  fi
+
+  local attempt
+  for attempt in 1 2 3 4 5 6 7 8; do
+    {
+      echo '#version 3.7;'
+      echo 'global_settings { assumed_gamma 1 }'
+      echo '#include "load.inc"'
+      echo 'camera { location <3, 4, -12> look_at <1, 2, 0> }'
+      echo 'light_source { <10, 20, -20> rgb 1 }'
+      local shape
+      for shape in $names; do echo "object { $shape pigment { rgb <0.8, 0.6, 0.4> } }"; done
+    } > "$case_dir/scene.pov"
+    (cd "$case_dir" && render scene.pov)
+    local rc=$?
+    if [ -s "$case_dir/warn.txt" ]; then
+      warnings="$warnings$(tr '\n' ' ' < "$case_dir/warn.txt" | sed 's/  */ /g'); "
+    fi
+    if [ "$rc" = 0 ] && [ ! -s "$case_dir/fatal.txt" ] && [ -f "$case_dir/out.png" ]; then
+      pass "$name: $count points${refused:+, }$refused${warnings:+; warnings: }$warnings"
+      return
+    fi
+    # Where and why POV-Ray stopped.
+    local where message line section
+    where=$(grep -a '^File: ' "$case_dir/fatal.txt" 2> /dev/null | tail -n 1)
+    [ -n "$where" ] || where=$(grep -a '^File: ' "$case_dir/warn.txt" 2> /dev/null | tail -n 1)
+    message=$(grep -a 'Parse Error' "$case_dir/fatal.txt" 2> /dev/null | tail -n 1)
+    line=$(echo "$where" | sed -n 's/^File: load.inc  *Line: \([0-9]*\).*/\1/p')
+    section=""
+    if [ -n "$line" ]; then
+      section=$(pov_lines "$case_dir/load.inc" | head -n "$line" | grep -a '^//--- ' | tail -n 1 | sed 's#^//--- ##')
+    fi
+    local allowed=""
+    case "$section|$message" in
+      "lathe|Parse Error: Incorrect point in lathe.")
+        if [ "$kind" = corpus ] && lathe_has_negative_inner_x "$case_dir/load.inc"; then
+          allowed="lathe refused (negative x)"
+        fi ;;
+      "lathe|Parse Error: Prism with cubic splines must have at least four points.")
+        [ "$count" -lt 4 ] && allowed="lathe refused (only $count)" ;;
+      "cubic spline sweep|Parse Error: Too few modeling spheres for interpolation type.")
+        [ "$count" -lt 2 ] && allowed="cubic sweep refused (only $count)" ;;
+      "prism "[YZ]"|Parse Error: Prism with linear splines must have at least three points.")
+        [ "$count" -lt 2 ] && allowed="$section refused (only $count)" ;;
+      "plotted cones|")
+        if [ "$kind" = corpus ] && grep -aq 'Degenerate cone/cylinder' "$case_dir/warn.txt" &&
+          cone_with_equal_ends "$case_dir/load.inc" "$line"; then
+          allowed="cones refused (a cone between two equal positions)"
+        fi ;;
+    esac
+    if [ -z "$allowed" ]; then
+      fail "$name: POV-Ray refused it: ${section:-?} ${where:-} ${message:-$(grep -a 'error' "$case_dir/err.txt" | tr '\n' ' ')}${refused:+ (after: }$refused${refused:+)}"
+      return
+    fi
+    # Leave that section and its object out and load the rest again.
+    refused="$refused${refused:+, }$allowed"
+    pov_lines "$case_dir/load.inc" |
+      awk -v s="//--- $section" '/^\/\/--- / { skip = ($0 == s) } !skip' > "$case_dir/rest.inc"
+    mv "$case_dir/rest.inc" "$case_dir/load.inc"
+    local kept="" shape
+    for shape in $names; do
+      [ "$(section_of_suffix "$shape")" = "$section" ] || kept="$kept $shape"
+    done
+    names=$kept
+  done
+  fail "$name: still refused after leaving out $refused"
+}
+
+# The bundled examples.
+for x3d in "$repo"/examples/*.x3d; do
+  [ -e "$x3d" ] || continue
+  dir=$work/example-$(basename "$x3d" .x3d)
+  mkdir -p "$dir"
+  cp "$x3d" "$dir/"
+  check_case example "examples/$(basename "$x3d")" "$dir/$(basename "$x3d")" \
+    "$(grep 'Transform DEF="pointData' "$x3d" | grep -vc ifs)"
+done
+
+# Generated curves, under file names that are no POV-Ray identifiers and,
+# for one, hold a carriage return that must not end the header's comment.
+curve_names=([4]="4-point curve.x3d" [5]=$'curve\r5.x3d' [50]="curve.50.x3d" [5000]="curve5000.x3d")
+for n in 4 5 50 5000; do
+  dir=$work/curve-$n
+  mkdir -p "$dir"
+  make_curve "$n" "$dir/${curve_names[$n]}"
+  check_case curve "curve of $n points ($(printf %q "${curve_names[$n]}"))" "$dir/${curve_names[$n]}" "$n"
+done
+
+# The corpus, with every Transform name made a point-data name.
+# Only the files in the layout that the scanner expects (category "a" in the
+# corpus README): the others give record texts cut from other attributes,
+# which no POV-Ray object takes.
+if [ -d "$corpus" ]; then
+  for x3d in "$corpus"/*.x3d; do
+    [ -e "$x3d" ] || continue
+    stem=$(basename "$x3d" .x3d)
+    if [ -f "$corpus/README.md" ] &&
+      ! grep -q "^| $stem\.x3d | a" "$corpus/README.md"; then
+      echo "skip corpus $stem: not in the scanner's layout"
+      continue
+    fi
+    dir=$work/corpus-$stem
+    mkdir -p "$dir"
+    sed -e 's/Transform DEF="/Transform DEF="pointData_/g' -e "s/Transform DEF='/Transform DEF='pointData_/g" \
+      "$x3d" > "$dir/$stem.x3d"
+    check_case corpus "corpus $stem" "$dir/$stem.x3d"
+  done
+else
+  echo "skip the corpus: $corpus is not there"
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
