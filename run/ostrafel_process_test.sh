@@ -3,6 +3,8 @@
 # line, its exit codes and streams, and the terminal run without arguments.
 set -u
 ostrafel=$1
+# Without a display the run without arguments asks on the terminal.
+unset DISPLAY WAYLAND_DISPLAY
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failures=0

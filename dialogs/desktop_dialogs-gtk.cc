@@ -1,0 +1,141 @@
+#include "dialogs/desktop_dialogs.h"
+
+#include <gtk/gtk.h>
+
+#include <string_view>
+
+#include "dialogs/file_dialog_setup.h"
+#include "dialogs/file_patterns.h"
+#include "textio/native_text.h"
+
+namespace ostrafel {
+namespace {
+
+// GTK shows UTF-8 only; a byte of a file name that is not UTF-8 shows as
+// U+FFFD.
+std::string displayText(std::u16string_view text) {
+  const std::string bytes = toNative(text);
+  gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
+  std::string out(valid);
+  g_free(valid);
+  return out;
+}
+
+// The program has no window of its own, so its dialogs have no parent; GTK
+// says so on the terminal each time unless told not to.
+void quietAboutParentlessDialogs(const gchar* domain, GLogLevelFlags level, const gchar* message,
+                                 gpointer) {
+  if (std::string_view(message).find("without a transient parent") != std::string_view::npos) {
+    return;
+  }
+  g_log_default_handler(domain, level, message, nullptr);
+}
+
+// Handles what is pending, so that a closed dialog is gone from the screen
+// before the next one opens.
+void settle() {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  gdk_display_flush(gdk_display_get_default());
+}
+
+// The folder the chooser opens in: the initial folder when it is an existing
+// folder given in full ("C:" names a Windows drive, never a folder beside the
+// current one).
+bool isUsableFolder(const std::string& folder) {
+  return !folder.empty() && g_path_is_absolute(folder.c_str()) &&
+         g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR);
+}
+
+}  // namespace
+
+void DesktopDialogs::initDialogs() {
+  onDesktop_ = gtk_init_check(nullptr, nullptr);
+  if (!onDesktop_) {
+    fallback_->initDialogs();
+    return;
+  }
+  g_log_set_handler("Gtk", G_LOG_LEVEL_MESSAGE, quietAboutParentlessDialogs, nullptr);
+}
+
+std::u16string DesktopDialogs::chooseInputFile(const std::u16string& title,
+                                               const std::u16string& defaultFile,
+                                               const std::u16string& filter, int filterPosition) {
+  if (!onDesktop_) return fallback_->chooseInputFile(title, defaultFile, filter, filterPosition);
+
+  // Without the desktop's portal this is GTK's own file chooser dialog.
+  GtkFileChooserNative* native = gtk_file_chooser_native_new(
+      displayText(title).c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
+  gtk_file_chooser_set_select_multiple(chooser, FALSE);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+
+  const std::vector<FilterPair> pairs = filterPairs(filter);
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    GtkFileFilter* fileFilter = gtk_file_filter_new();
+    gtk_file_filter_set_name(fileFilter, displayText(pairs[i].description).c_str());
+    for (const std::u16string& pattern : caseBlindPatterns(pairs[i].pattern)) {
+      gtk_file_filter_add_pattern(fileFilter, displayText(pattern).c_str());
+    }
+    gtk_file_chooser_add_filter(chooser, fileFilter);  // the chooser owns it now
+    // The first filter added is selected unless another is.
+    if (filterPosition >= 0 && i == static_cast<std::size_t>(filterPosition)) {
+      gtk_file_chooser_set_filter(chooser, fileFilter);
+    }
+  }
+
+  // An open dialog shows an initial name only as a selected existing file.
+  // Without a usable initial folder the chooser opens in the current folder,
+  // where Windows takes "C:" to mean the current folder of drive C; GTK's own
+  // first view, the recent files, loses the first keys typed into it and
+  // reports internal errors on the terminal.
+  const InitialFile initial = initialFile(defaultFile);
+  std::string folder = toNative(initial.folder);
+  const bool folderGiven = isUsableFolder(folder);
+  if (!folderGiven) {
+    gchar* current = g_get_current_dir();
+    folder = current;
+    g_free(current);
+  }
+  const std::string file = folderGiven && !initial.name.empty()
+                               ? folder + "/" + toNative(initial.name)
+                               : std::string();
+  if (!file.empty() && g_file_test(file.c_str(), G_FILE_TEST_IS_REGULAR)) {
+    gtk_file_chooser_set_filename(chooser, file.c_str());
+  } else {
+    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+  }
+
+  std::u16string path;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
+    // The name as the file system holds it, which need not be UTF-8.
+    if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+      path = fromNative(name);
+      g_free(name);
+    }
+  }
+  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native));
+  g_object_unref(native);
+  settle();
+  // A path that would not fit the name buffer counts as a failure, as on
+  // Windows.
+  if (path.size() >= kFileNameBufferSize) path.clear();
+  return path;
+}
+
+void DesktopDialogs::showMessage(const std::u16string& title, const std::u16string& text) {
+  if (!onDesktop_) return fallback_->showMessage(title, text);
+
+  std::u16string lines = text;
+  for (char16_t& c : lines) {
+    if (c == u'\r') c = u'\n';
+  }
+  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
+                                          GTK_BUTTONS_OK, "%s", displayText(lines).c_str());
+  gtk_window_set_title(GTK_WINDOW(box), displayText(title).c_str());
+  gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+  settle();
+}
+
+}  // namespace ostrafel
