@@ -125,8 +125,9 @@ std::u16string newFileBeside(const std::u16string& path) {
   const std::u16string folder = path.substr(0, nameStart);
   static unsigned long counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::u16string tag = u"." + hexText(GetCurrentProcessId()) + u"-" + hexText(counter++) +
-                               u".new";
+    std::u16string tag(1, u'.');
+    tag.append(hexText(GetCurrentProcessId())).append(1, u'-').append(hexText(counter++));
+    tag.append(u".new");
     std::u16string candidate = path + tag;
     if (candidate.size() >= MAX_PATH) candidate = folder + u"ostrafel" + tag;
     if (!exists(candidate)) return candidate;
