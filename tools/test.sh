@@ -4,7 +4,7 @@
 # each stage of tools/test.d in turn.
 set -eu
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh g++ cmake make googletest
+bash tools/install-deps.sh g++ cmake make googletest pkg-config libgtk-3-dev
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -2,7 +2,7 @@
 # Installs what is missing, builds ostrafel and converts the bundled example.
 set -eu
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh g++ cmake make googletest
+bash tools/install-deps.sh g++ cmake make googletest pkg-config libgtk-3-dev
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DOSTRAFEL_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target ostrafel >/dev/null
 build/run/ostrafel examples/curve.x3d
