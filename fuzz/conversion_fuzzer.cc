@@ -1,0 +1,197 @@
+// The whole conversion, input bytes to include bytes, through ConversionRun
+// on a file system held in memory, with a file name and a fault that the
+// input chooses. The include must have the promised layout (CR LF line ends,
+// number characters only in values, counts that agree with the points); the
+// run writes nothing but outputPath, and a run that fails leaves every file
+// as it was and says so.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fuzz/include_checks.h"
+#include "fuzz/reference_model.h"
+#include "run/conversion_run.h"
+#include "run/file_names.h"
+#include "scan/text_ops.h"
+#include "textio/code_page.h"
+#include "textio/memory_file_system.h"
+
+namespace {
+
+void require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "property broken: %s\n", what);
+  std::abort();
+}
+
+// A memory file system that notes every path opened or created.
+class WatchedFileSystem : public ostrafel::MemoryFileSystem {
+ public:
+  std::vector<std::u16string> opened;
+  std::vector<std::u16string> created;
+  std::unique_ptr<ostrafel::InputFile> openForReading(const std::u16string& path) override {
+    opened.push_back(path);
+    return MemoryFileSystem::openForReading(path);
+  }
+  std::unique_ptr<ostrafel::OutputFile> createReplacement(const std::u16string& path) override {
+    created.push_back(path);
+    return MemoryFileSystem::createReplacement(path);
+  }
+};
+
+struct Message {
+  std::u16string title;
+  std::u16string text;
+};
+
+class OneFileDialogs : public ostrafel::UserDialogs {
+ public:
+  explicit OneFileDialogs(std::u16string path) : path_(std::move(path)) {}
+  void initDialogs() override {}
+  std::u16string chooseInputFile(const std::u16string&, const std::u16string&,
+                                 const std::u16string&, int) override {
+    return path_;
+  }
+  void showMessage(const std::u16string& title, const std::u16string& text) override {
+    messages.push_back({title, text});
+  }
+  std::vector<Message> messages;
+
+ private:
+  std::u16string path_;
+};
+
+// Chosen paths: plain names, names that are no POV-Ray identifiers, names
+// outside ASCII and outside the code page, control characters, names too
+// short for a base name, and a chosen include file.
+const std::u16string kPaths[] = {
+    u"/home/user/curve.x3d",
+    u"C:\\Models\\my-scene.X3D",
+    u"/d/2023 curve.x3d",
+    u"/d/arm.left.x3d",
+    u"/d/kurv\u00e9.x3d",
+    u"/d/\u043a\u0440\u0438\u0432\u0430\u044f.x3d",
+    u"/d/\U0001F600 smile.x3d",
+    u"/d/a\rb\n#fopen.x3d",
+    u"/d/.x3d",
+    u"/d/a.x",
+    u"/d/scene.inc",
+};
+
+// The bytes that the header's first line must hold for `baseName`: its code
+// page bytes, each control character as "_".
+std::string headerName(std::u16string baseName) {
+  for (char16_t& c : baseName) {
+    if (c < 0x20) c = u'_';
+  }
+  std::string bytes;
+  ostrafel::encodeAnsi(baseName, bytes);
+  return bytes;
+}
+
+struct Result {
+  ostrafel::RunOutcome outcome;
+  std::vector<Message> messages;
+};
+
+Result convert(WatchedFileSystem& fs, const std::u16string& path) {
+  OneFileDialogs dialogs(path);
+  const ostrafel::RunOutcome outcome = ostrafel::ConversionRun(dialogs, fs).run();
+  require(dialogs.messages.size() == 1, "one message per run");
+  require(fs.openOutputs == 0, "no new file is left open or unfinished");
+  for (const std::u16string& p : fs.opened) require(p == path, "only the chosen file is read");
+  for (const std::u16string& p : fs.created) {
+    require(p == ostrafel::outputPath(path), "nothing is written but outputPath");
+  }
+  return {outcome, dialogs.messages};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const std::u16string& path = kPaths[data[0] % std::size(kPaths)];
+  const int fault = data[1] % 8;  // 0-3 none, 4 disk full, 5 commit fails, 6 create fails, 7 unreadable
+  const bool earlier = data[2] & 1;
+  constexpr std::size_t kReadSizes[] = {static_cast<std::size_t>(-1), 1, 3, 4095, 4097};
+  const std::size_t readChunk = kReadSizes[(data[2] >> 1) % std::size(kReadSizes)];
+  const std::string input(reinterpret_cast<const char*>(data + 3), size - 3);
+  const std::u16string output = ostrafel::outputPath(path);
+  const std::u16string base = ostrafel::baseName(path);
+
+  const auto prepare = [&](WatchedFileSystem& fs) {
+    fs.files[path] = input;
+    if (earlier && output != path) fs.files[output] = "earlier include\r\n";
+    fs.readChunk = readChunk;
+  };
+
+  // Without a fault.
+  WatchedFileSystem fs;
+  prepare(fs);
+  const std::map<std::u16string, std::string> before = fs.files;
+  const Result clean = convert(fs, path);
+  require(fs.files.at(path) == input, "the input is unchanged");
+  std::string include;
+  if (output == path) {
+    require(clean.outcome == ostrafel::RunOutcome::cannotWrite, "a chosen include is refused");
+    require(clean.messages[0].title == ostrafel::kInfoTitle &&
+                clean.messages[0].text == u"cannot write " + output + u" over the chosen file",
+            "the refusal says why");
+    require(fs.files == before && fs.created.empty(), "a refused run writes nothing");
+    return 0;
+  }
+  require(clean.outcome == ostrafel::RunOutcome::converted, "a readable input converts");
+  require(fs.files.size() == before.size() + (before.count(output) ? 0 : 1),
+          "the include is the only new file");
+  include = fs.files.at(output);
+  const ostrafel::ReferenceScan expected = ostrafel::referenceScan(input);
+  ostrafel::IncludeExpectation layout;
+  layout.headerName = headerName(base);
+  layout.pointDataCount = expected.pointDataCount;
+  layout.recordCount = expected.recordCount;
+  const std::string fault_text = ostrafel::includeFault(include, layout);
+  if (!fault_text.empty()) {
+    std::fprintf(stderr, "include: %s\n", fault_text.c_str());
+    require(false, "the include has the promised layout");
+  }
+  require(clean.messages[0].title == ostrafel::kSummaryTitle, "the summary's title");
+  require(clean.messages[0].text.rfind(base + u".inc created \r" +
+                                           ostrafel::decimalText(expected.pointDataCount) +
+                                           u"  points\r",
+                                       0) == 0,
+          "the summary names the file and the point-data count");
+  if (fault < 4) return 0;
+
+  // The same run with a fault.
+  WatchedFileSystem faulty;
+  prepare(faulty);
+  long long limit = -1;
+  if (fault == 4) faulty.writeLimit = limit = static_cast<long long>(data[2]) * 97 % (include.size() + 64);
+  if (fault == 5) faulty.failCommit = true;
+  if (fault == 6) faulty.failCreate = true;
+  if (fault == 7) faulty.unreadable.insert(path);
+  const Result failed = convert(faulty, path);
+  if (fault == 4 && static_cast<std::size_t>(limit) >= include.size()) {
+    require(failed.outcome == ostrafel::RunOutcome::converted, "room enough converts");
+    require(faulty.files.at(output) == include, "the same include");
+    return 0;
+  }
+  require(faulty.files == before, "a failed run leaves every file as it was");
+  if (fault == 7) {
+    require(failed.outcome == ostrafel::RunOutcome::cannotOpen, "an unreadable input is reported");
+    require(failed.messages[0].title == ostrafel::kInfoTitle &&
+                failed.messages[0].text == u"cannot open " + path,
+            "the message names the chosen file");
+    require(faulty.created.empty(), "nothing is created after a failed open");
+  } else {
+    require(failed.outcome == ostrafel::RunOutcome::cannotWrite, "a failed write is reported");
+    require(failed.messages[0].title == ostrafel::kInfoTitle &&
+                failed.messages[0].text == u"cannot write " + output,
+            "the message names outputPath");
+  }
+  return 0;
+}

@@ -1,0 +1,78 @@
+// The line reader on arbitrary bytes, served in reads of a size that the
+// input chooses: the lines must be exactly those of the plain model, so that
+// joined with their ends they give the input back (a zero byte ends a line
+// and is lost), whatever the reads' sizes and however often atEnd is asked.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz/reference_model.h"
+#include "textio/code_page.h"
+#include "textio/memory_file_system.h"
+#include "textio/text_line_reader.h"
+
+namespace {
+
+void require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "property broken: %s\n", what);
+  std::abort();
+}
+
+// Read sizes around the reader's buffer and the odd small ones at which a
+// CR LF or a line falls across two reads.
+constexpr std::size_t kReadSizes[] = {1, 2, 3, 5, 7, 64, 4095, 4096, 4097, static_cast<std::size_t>(-1)};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::uint8_t chunkChoice = data[0];
+  const std::uint8_t askPattern = data[1];  // when to call atEnd between lines
+  const std::string input(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  ostrafel::MemoryFileSystem fs;
+  fs.files[u"in.x3d"] = input;
+  fs.readChunk = kReadSizes[chunkChoice % std::size(kReadSizes)];
+  ostrafel::TextLineReader reader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
+  require(reader.isOpen(), "an existing file opens");
+
+  const std::vector<ostrafel::ReferenceLine> expected = ostrafel::referenceLines(input);
+  std::string joined;
+  std::size_t n = 0;
+  while (!reader.atEnd()) {
+    // Extra calls of atEnd consume nothing.
+    if (askPattern & (1u << (n % 8))) require(!reader.atEnd(), "atEnd answers the same twice");
+    std::string bytes;
+    if (n % 2 == 0) {
+      ostrafel::encodeAnsi(reader.readLine(), bytes);
+    } else {
+      reader.readUndecodedLine();
+      const std::u16string decoded = reader.decodedLine();
+      ostrafel::encodeAnsi(decoded, bytes);
+      for (const char* pattern : {"Transform DEF=", "ifs", "\"", "pointData"}) {
+        const std::u16string wide(pattern, pattern + std::char_traits<char>::length(pattern));
+        require(reader.lineHolds(pattern) == (decoded.find(wide) != std::u16string::npos),
+                "lineHolds agrees with a search in the decoded line");
+      }
+    }
+    require(n < expected.size(), "no more lines than the model");
+    require(bytes == expected[n].bytes, "each line is the model's line");
+    require(bytes.find_first_of(std::string("\r\n\0", 3)) == std::string::npos,
+            "no line holds a line end");
+    joined += bytes + expected[n].end;
+    ++n;
+  }
+  require(n == expected.size(), "as many lines as the model");
+  require(joined == input, "the lines joined with their ends give the input");
+  for (int i = 0; i < 3; ++i) {
+    require(reader.readLine().empty(), "after the end every line is empty");
+    require(reader.atEnd(), "after the end atEnd stays true");
+  }
+  reader.close();
+  require(reader.atEnd() && reader.readLine().empty(), "a closed reader yields nothing");
+  return 0;
+}

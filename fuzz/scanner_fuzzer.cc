@@ -1,0 +1,107 @@
+// attributeValues on arbitrary lines of wide text, and scan on arbitrary
+// bytes read as a file. No value may hold a character other than the digits,
+// ".", "+", "-", "e", "E" and the space; the scan must find the records that
+// the plain model finds.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz/reference_model.h"
+#include "scan/record_table.h"
+#include "scan/text_ops.h"
+#include "scan/transform_scanner.h"
+#include "textio/code_page.h"
+#include "textio/memory_file_system.h"
+#include "textio/text_line_reader.h"
+
+namespace {
+
+void require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "property broken: %s\n", what);
+  std::abort();
+}
+
+bool operator==(const ostrafel::AttributeValues& a, const ostrafel::AttributeValues& b) {
+  return a.first == b.first && a.second == b.second && a.third == b.third;
+}
+
+// The three values hold number characters only. A character that is neither
+// a space nor a double quote, put anywhere between the first double quote
+// and the last character, changes nothing: it is dropped before the values
+// are cut down.
+void checkAttributeLine(const std::u16string& line, std::size_t salt) {
+  const ostrafel::AttributeValues values = ostrafel::attributeValues(line);
+  require(ostrafel::isValueText(values.first), "first value holds number characters only");
+  require(ostrafel::isValueText(values.second), "second value holds number characters only");
+  require(ostrafel::isValueText(values.third), "third value holds number characters only");
+  for (std::u16string_view piece : {values.first, values.second, values.third}) {
+    require(ostrafel::isValueText(ostrafel::trimDecimals(piece)), "trimDecimals keeps the characters");
+    require(ostrafel::isValueText(ostrafel::flipSign(piece)), "flipSign adds only a minus");
+  }
+  if (line.empty()) return;
+  const std::size_t quote = line.find(u'"');
+  const std::size_t first = quote == std::u16string::npos ? 0 : quote + 1;
+  const std::size_t last = line.size() - 1;  // the character that is cut off
+  if (first > last) return;
+  std::u16string noisy = line;
+  constexpr char16_t kNoise[] = {u'#', u'x', u'{', u'\u00e9', u'\u0663', u'\uff11', u';'};
+  noisy.insert(first + salt % (last - first + 1), 1, kNoise[salt % std::size(kNoise)]);
+  require(ostrafel::attributeValues(noisy) == values, "a dropped character changes nothing");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  // The lines as wide text: bytes under the code page, or, for an odd first
+  // byte, pairs of bytes as 16-bit characters (any character at all).
+  std::u16string text;
+  if (data[0] % 2 == 0) {
+    text = ostrafel::decodeAnsi(bytes);
+  } else {
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      text += static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                    static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+    }
+  }
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find(u'\n', start), text.size());
+    checkAttributeLine(text.substr(start, end - start), start + data[0]);
+    start = end + 1;
+  }
+
+  // The bytes as a file, read in short pieces.
+  ostrafel::MemoryFileSystem fs;
+  fs.files[u"in.x3d"] = bytes;
+  constexpr std::size_t kReadSizes[] = {1, 2, 3, 4095, 4097, static_cast<std::size_t>(-1)};
+  fs.readChunk = kReadSizes[data[0] / 2 % std::size(kReadSizes)];
+  ostrafel::TextLineReader reader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
+  ostrafel::RecordTable table;
+  ostrafel::scan(reader, table);
+  require(reader.atEnd(), "the scan reads to the end");
+
+  const ostrafel::ReferenceScan expected = ostrafel::referenceScan(bytes);
+  require(table.recordCount() == expected.recordCount, "one record per accepted line");
+  require(table.pointDataCount() == expected.pointDataCount, "the point-data records counted");
+  std::int64_t pointData = 0;
+  for (std::int64_t n = 1; n <= table.recordCount(); ++n) {
+    const ostrafel::TransformRecord& record = table.recordAt(n);
+    require(record.defName == ostrafel::decodeAnsi(expected.defNames[static_cast<std::size_t>(n - 1)]),
+            "the DEF name cut by position");
+    pointData += ostrafel::isPointData(record) ? 1 : 0;
+    require(ostrafel::isValueText(record.xText) && ostrafel::isValueText(record.yText) &&
+                ostrafel::isValueText(record.zText) && ostrafel::isValueText(record.radiusText),
+            "a record's values hold number characters only");
+    require(record.positionText ==
+                u"<" + record.xText + u", " + record.yText + u", " + record.zText + u"> ",
+            "positionText is made of the three values");
+  }
+  require(pointData == table.pointDataCount(), "pointDataCount counts the point-data records");
+  return 0;
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of fuzz/ in build-fuzz/ (clang, libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs each of them for
+# SECONDS, all at once, starting from its committed seeds and from the small
+# files of the corpus beside the repository, when present. Fails when any
+# target finds an input that breaks one of its properties or crashes; the
+# input is kept in build-fuzz/findings/.
+#
+# usage: tools/fuzz.sh SECONDS [WORKDIR]
+#   WORKDIR keeps the inputs found, so that later runs go on from them
+#   (default: a fresh folder in build-fuzz/).
+set -eu
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+seconds=$1
+bash tools/install-deps.sh clang libclang-rt-14-dev cmake make
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DOSTRAFEL_FUZZ=ON -DOSTRAFEL_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target line_reader_fuzzer scanner_fuzzer conversion_fuzzer >/dev/null
+
+work=${2:-build-fuzz/run-$(date +%s)}
+mkdir -p "$work" build-fuzz/findings
+# Small real files as further seeds; they are read, never written.
+extra=build-fuzz/corpus-seeds
+rm -rf "$extra" && mkdir -p "$extra"
+corpus=$(dirname "$repo")/shared/corpus
+if [ -d "$corpus" ]; then
+  find "$corpus" -name '*.x3d' -size -16k -exec cp {} "$extra" \;
+else
+  echo "no corpus at $corpus: committed seeds only"
+fi
+
+targets=(line_reader scanner conversion)
+for t in "${targets[@]}"; do
+  mkdir -p "$work/$t"
+  build-fuzz/fuzz/${t}_fuzzer -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+    -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$t-" \
+    "$work/$t" "fuzz/corpus/$t" "$extra" > "$work/$t.log" 2>&1 &
+  echo $! > "$work/$t.pid"
+done
+
+failed=0
+for t in "${targets[@]}"; do
+  if wait "$(cat "$work/$t.pid")"; then status=ok; else status=FINDING; failed=1; fi
+  runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$work/$t.log" | tail -n 1)
+  printf '%-12s %-8s %s executions in %s s\n' "$t" "$status" "${runs:-?}" "$seconds"
+  if [ "$status" != ok ]; then
+    grep -E 'property broken|include:|ERROR|SUMMARY|Test unit written' "$work/$t.log" | head -n 20
+  fi
+done
+exit "$failed"
