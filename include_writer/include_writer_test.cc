@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "include_writer/include_test_support.h"
 #include "scan/text_ops.h"
+#include "scan/transform_scanner.h"
 #include "textio/memory_file_system.h"
+#include "textio/text_line_reader.h"
 
 namespace ostrafel {
 namespace {
@@ -22,8 +27,9 @@ std::string includeFor(const RecordTable& table, const std::u16string& baseName)
   return bytesWrittenBy([&](TextLineWriter& writer) { writeInclude(writer, table, baseName); });
 }
 
-TEST(WriteInclude, WorkedExampleComesOutByteForByte) {
-  const std::string expected = crlfLines({
+// The whole include file of the curve example, line by line.
+std::string workedExampleFile() {
+  return crlfLines({
       "//   pointData from curve.x3d",
       "//   p.wendlo 8.8.2023\r",
       "//   note: lathe requires positive x for all points",
@@ -106,9 +112,28 @@ TEST(WriteInclude, WorkedExampleComesOutByteForByte) {
       "     cone{<1.000, 0.500, 2.000> ,0.100,<3.250, 1.000, -0.750> ,0.200}",
       "     }",
   });
+}
+
+TEST(WriteInclude, WorkedExampleComesOutByteForByte) {
+  const std::string expected = workedExampleFile();
   ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 81);
   ASSERT_EQ(expected.size(), 1853u);
   EXPECT_EQ(includeFor(workedExampleTable(), u"curve"), expected);
+}
+
+// The bundled examples/curve.x3d, scanned, gives the same file.
+TEST(WriteInclude, BundledCurveExampleGivesTheWorkedExample) {
+  const char* source = std::getenv("OSTRAFEL_SOURCE_DIR");
+  if (source == nullptr) GTEST_SKIP() << "OSTRAFEL_SOURCE_DIR is not set";
+  std::ifstream in(std::string(source) + "/examples/curve.x3d", std::ios::binary);
+  ASSERT_TRUE(in) << "examples/curve.x3d is missing";
+  MemoryFileSystem fileSystem;
+  fileSystem.files[u"curve.x3d"] =
+      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  TextLineReader reader = TextLineReader::openForReading(fileSystem, u"curve.x3d");
+  RecordTable table;
+  scan(reader, table);
+  EXPECT_EQ(includeFor(table, u"curve"), workedExampleFile());
 }
 
 const char kCurveHeader[] =

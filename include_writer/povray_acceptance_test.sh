@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Loads the include files that ostrafel writes into the real POV-Ray and
 # renders a small scene that uses every shape they declare: for the bundled
-# examples, for generated curves of 4, 5, 50 and 5000 points, and for the
-# corpus files with their Transform names changed to begin with "pointData".
+# examples (and the preview scene), for generated curves of 4, 5, 50 and
+# 5000 points, and for the corpus files with their Transform names changed to
+# begin with "pointData".
 #
 # POV-Ray 3.7 has no "array mixed" (that comes with 3.8), so the copy that it
 # loads leaves out the point array's declarations. Any parse error fails,
@@ -208,6 +209,26 @@ for x3d in "$repo"/examples/*.x3d; do
   check_case example "examples/$(basename "$x3d")" "$dir/$(basename "$x3d")" \
     "$(grep 'Transform DEF="pointData' "$x3d" | grep -vc ifs)"
 done
+
+# The preview scene renders with the include of the vase example, with no
+# error and no warning.
+preview() {
+  local dir=$work/example-vase
+  if [ ! -f "$dir/vase.inc" ]; then
+    fail "examples/preview.pov: no include of examples/vase.x3d to show"
+    return
+  fi
+  grep -av '^#declare pointArray' "$dir/vase.inc" > "$dir/vase-3.7.inc"
+  cp "$repo/examples/preview.pov" "$dir/"
+  (cd "$dir" && render preview.pov)
+  local rc=$?
+  if [ "$rc" = 0 ] && [ ! -s "$dir/fatal.txt" ] && [ ! -s "$dir/warn.txt" ] && [ -f "$dir/out.png" ]; then
+    pass "examples/preview.pov renders"
+  else
+    fail "examples/preview.pov: $(cat "$dir/fatal.txt" "$dir/warn.txt" 2> /dev/null | tr '\n' ' ')"
+  fi
+}
+preview
 
 # Generated curves, under file names that are no POV-Ray identifiers and,
 # for one, hold a carriage return that must not end the header's comment.

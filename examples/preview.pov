@@ -1,0 +1,76 @@
+// The seven shapes of an include file written by ostrafel, side by side:
+// the two prisms, the lathe, the two sphere sweeps and the unions of
+// spheres and of cones through the points of examples/vase.x3d.
+//
+// Write the include first, then render from the repository's folder:
+//   ostrafel examples/vase.x3d
+//   povray +Iexamples/preview.pov +Odocs/preview.png +W960 +H300 +A0.1 -D
+// POV-Ray 3.7 has no "array mixed", so it loads a copy without the point
+// array, made with:
+//   grep -av '^#declare pointArray' examples/vase.inc > examples/vase-3.7.inc
+#version version;  // the program's own, so that the test below can tell
+#if (version >= 3.8)
+  #include "vase.inc"
+#else
+  #include "vase-3.7.inc"
+#end
+
+global_settings { assumed_gamma 1.0 }
+
+#declare Slot = 2.7;     // distance between the shapes
+#declare Shapes = 7;
+
+camera {
+  location <0, 6.5, -17>
+  look_at <0, 1.1, 0>
+  right x * image_width / image_height
+  angle 58
+}
+
+light_source { <-12, 22, -18> rgb 0.95 area_light <5, 0, 0>, <0, 0, 5>, 5, 5 adaptive 1 jitter }
+light_source { <14, 8, -20> rgb 0.35 shadowless }
+
+sky_sphere {
+  pigment { gradient y color_map { [0 rgb <0.93, 0.95, 0.98>] [1 rgb <0.62, 0.72, 0.88>] } }
+}
+
+plane {
+  y, 0
+  pigment { checker rgb <0.90, 0.90, 0.88> rgb <0.82, 0.83, 0.82> scale 0.9 }
+  finish { diffuse 0.8 ambient 0.25 }
+}
+
+// Puts a shape on the floor in slot N (0 at the left), centred across and
+// in depth, with its own colour.
+#macro Place(Shape, N, Colour, Label)
+  #local Low = min_extent(Shape);
+  #local High = max_extent(Shape);
+  #local Across = x * (N - (Shapes - 1) / 2) * Slot;
+  object {
+    Shape
+    translate <-(Low.x + High.x) / 2, -Low.y, -(Low.z + High.z) / 2>
+    translate Across
+    pigment { rgb Colour }
+    finish { phong 0.5 phong_size 40 diffuse 0.75 ambient 0.15 }
+  }
+  // The name under the shape, lying on the floor in front of it.
+  #local Name = text { ttf "cyrvetic.ttf" Label 0.02, 0 scale 0.36 rotate 90 * x }
+  #local NameLow = min_extent(Name);
+  #local NameHigh = max_extent(Name);
+  object {
+    Name
+    translate <-(NameLow.x + NameHigh.x) / 2, 0.001, -1.6> + Across
+    pigment { rgb 0.12 }
+    finish { ambient 0.4 diffuse 0.4 }
+  }
+#end
+
+// The prisms extrude their outline upward from 0 to 1; the Y prism is
+// stood up so that its outline, made of x and y, faces the camera.
+Place(vase_prism_z, 0, <0.85, 0.33, 0.28>, "prism_z")
+Place(object { vase_prism_y rotate -90 * x }, 1, <0.93, 0.58, 0.20>, "prism_y")
+Place(vase_lathe, 2, <0.90, 0.80, 0.35>, "lathe")
+Place(vase_sweep_cubic, 3, <0.40, 0.70, 0.40>, "sweep_cubic")
+Place(vase_sweep_linear, 4, <0.25, 0.60, 0.70>, "sweep_linear")
+Place(vase_spheres, 5, <0.40, 0.42, 0.80>, "spheres")
+Place(vase_cones, 6, <0.62, 0.40, 0.75>, "cones")
