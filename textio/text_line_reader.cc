@@ -1,7 +1,12 @@
 #include "textio/text_line_reader.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "textio/code_page.h"
 
@@ -16,10 +21,28 @@ constexpr bool hasZeroByte(std::uint64_t w) {
   return ((w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL) != 0;
 }
 
-// Position of the first zero, LF or CR byte in [p, p + n), or n. Tests eight
-// bytes at a time: lines of geometry data run to thousands of bytes.
+// Position of the first zero, LF or CR byte in [p, p + n), or n. Tests 32
+// (SSE2) or eight bytes at a time: lines of geometry data run to thousands
+// of bytes, and this search is most of the time a scan takes.
 std::size_t findLineEnd(const char* p, std::size_t n) {
   std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
+  const __m128i carriageReturns = _mm_set1_epi8(kCarriageReturn);
+  const __m128i zeros = _mm_setzero_si128();
+  // Bit k of the result is set when byte k of the 16 at `at` ends a line.
+  const auto lineEndBits = [&](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, lineFeeds), _mm_cmpeq_epi8(v, carriageReturns)),
+        _mm_cmpeq_epi8(v, zeros));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+  };
+  for (; i + 32 <= n; i += 32) {
+    const std::uint32_t bits = lineEndBits(p + i) | (lineEndBits(p + i + 16) << 16);
+    if (bits != 0) return i + static_cast<std::size_t>(std::countr_zero(bits));
+  }
+#endif
   for (; i + 8 <= n; i += 8) {
     std::uint64_t w;
     std::memcpy(&w, p + i, 8);
@@ -37,7 +60,7 @@ std::size_t findLineEnd(const char* p, std::size_t n) {
 }  // namespace
 
 TextLineReader::TextLineReader(std::unique_ptr<InputFile> file)
-    : file_(std::move(file)), buffer_(new char[fileBufferSize]) {}
+    : file_(std::move(file)), buffer_(new char[readBlockSize]) {}
 
 TextLineReader TextLineReader::openForReading(FileSystem& fileSystem, const std::u16string& path) {
   auto file = fileSystem.openForReading(path);
@@ -50,7 +73,7 @@ TextLineReader TextLineReader::openForReading(FileSystem& fileSystem, const std:
 bool TextLineReader::refill() {
   if (consumed_ < filled_) return true;
   if (!file_) return false;
-  filled_ = file_->read(buffer_.get(), fileBufferSize);
+  filled_ = file_->read(buffer_.get(), readBlockSize);
   consumed_ = 0;
   return filled_ > 0;
 }

@@ -13,8 +13,12 @@
 
 namespace ostrafel {
 
-// The size of the read and write buffers of the text files.
+// The size of the write buffer of the text files.
 inline constexpr std::size_t fileBufferSize = 4096;
+// The size of the blocks in which the reader takes its file: with reads of
+// fileBufferSize bytes the system calls alone cost more time than a line
+// count of the whole file takes.
+inline constexpr std::size_t readBlockSize = 16 * fileBufferSize;
 
 class TextLineReader {
  public:

@@ -136,9 +136,9 @@ TEST(TextLineReader, NotOpenYieldsNothingAndEnds) {
 
 TEST(TextLineReader, ReadsInBlocksOfTheBufferSize) {
   MemoryFileSystem fs;
-  fs.files[u"in"] = std::string(3 * fileBufferSize, 'a');
+  fs.files[u"in"] = std::string(3 * readBlockSize, 'a');
   TextLineReader reader = TextLineReader::openForReading(fs, u"in");
-  EXPECT_EQ(reader.readLine().size(), 3 * fileBufferSize);
+  EXPECT_EQ(reader.readLine().size(), 3 * readBlockSize);
   EXPECT_EQ(fs.reads, 4);  // three full blocks and the read that finds the end
 }
 
