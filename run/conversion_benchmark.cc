@@ -1,0 +1,104 @@
+// Times the whole conversion of one X3D file on the real file system, as the
+// program does it, and, for comparison, a pass that only reads the lines.
+// Prints the figures; checks nothing. Usage: conversion_benchmark FILE.x3d
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "run/conversion_run.h"
+#include "scan/record_table.h"
+#include "scan/transform_scanner.h"
+#include "textio/native_text.h"
+#include "textio/text_line_reader.h"
+
+namespace ostrafel {
+namespace {
+
+// Answers the chooser with the file and keeps the summary.
+class AnsweringDialogs : public UserDialogs {
+ public:
+  explicit AnsweringDialogs(std::u16string path) : path_(std::move(path)) {}
+  void initDialogs() override {}
+  std::u16string chooseInputFile(const std::u16string&, const std::u16string&,
+                                 const std::u16string&, int) override {
+    return path_;
+  }
+  void showMessage(const std::u16string&, const std::u16string& text) override { summary = text; }
+  std::u16string summary;
+
+ private:
+  std::u16string path_;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reads every line undecoded and counts them: the reader's own cost.
+double timeLineReading(const std::u16string& path, long long& lines) {
+  const auto start = std::chrono::steady_clock::now();
+  TextLineReader reader = TextLineReader::openForReading(realFileSystem(), path);
+  lines = 0;
+  while (!reader.atEnd()) {
+    reader.readUndecodedLine();
+    ++lines;
+  }
+  reader.close();
+  return secondsSince(start);
+}
+
+double timeScan(const std::u16string& path, long long& records) {
+  const auto start = std::chrono::steady_clock::now();
+  TextLineReader reader = TextLineReader::openForReading(realFileSystem(), path);
+  RecordTable table;
+  scan(reader, table);
+  reader.close();
+  records = table.recordCount();
+  return secondsSince(start);
+}
+
+double timeConversion(const std::u16string& path, std::u16string& summary, RunOutcome& outcome) {
+  AnsweringDialogs dialogs(path);
+  const auto start = std::chrono::steady_clock::now();
+  outcome = ConversionRun(dialogs, realFileSystem()).run();
+  const double seconds = secondsSince(start);
+  summary = dialogs.summary;
+  return seconds;
+}
+
+}  // namespace
+}  // namespace ostrafel
+
+int main(int argc, char** argv) {
+  using namespace ostrafel;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: conversion_benchmark FILE.x3d\n");
+    return 2;
+  }
+  const std::u16string path = fromNative(argv[1]);
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(argv[1], error);
+  if (error) {
+    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 1;
+  }
+  long long lines = 0, records = 0;
+  const double readSeconds = timeLineReading(path, lines);
+  const double scanSeconds = timeScan(path, records);
+  std::u16string summary;
+  RunOutcome outcome = RunOutcome::canceled;
+  const double runSeconds = timeConversion(path, summary, outcome);
+
+  const double megabytes = static_cast<double>(bytes) / 1e6;
+  std::printf("file            %.1f MB, %lld lines\n", megabytes, lines);
+  std::printf("lines only      %.3f s  %8.1f MB/s\n", readSeconds, megabytes / readSeconds);
+  std::printf("scan            %.3f s  %8.1f MB/s  %lld records\n", scanSeconds,
+              megabytes / scanSeconds, records);
+  std::printf("conversion      %.3f s  %8.1f MB/s  %s\n", runSeconds, megabytes / runSeconds,
+              outcome == RunOutcome::converted ? "converted" : "NOT converted");
+  const std::size_t lineBreak = summary.find(u'\r');
+  std::printf("summary         %s\n",
+              toNative(summary.substr(0, summary.find(u'\r', lineBreak + 1))).c_str());
+  return outcome == RunOutcome::converted ? 0 : 1;
+}
