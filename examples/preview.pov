@@ -4,10 +4,11 @@
 //
 // Write the include first, then render from the repository's folder:
 //   ostrafel examples/vase.x3d
-//   povray +Iexamples/preview.pov +Odocs/preview.png +W960 +H300 +A0.1 -D
+//   povray +Iexamples/preview.pov +Lexamples +Odocs/preview.png +W960 +H300 +A0.1 -D
 // POV-Ray 3.7 has no "array mixed", so it loads a copy without the point
 // array, made with:
 //   grep -av '^#declare pointArray' examples/vase.inc > examples/vase-3.7.inc
+// The labels use the font cyrvetic.ttf of POV-Ray's standard include files.
 #version version;  // the program's own, so that the test below can tell
 #if (version >= 3.8)
   #include "vase.inc"
