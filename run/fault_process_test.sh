@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# Faults on real files, with the program as a process. Each failed run must
+# end with its message, exit status 1 and nothing lost: the input and an
+# earlier include byte for byte as they were, and no temporary file (the
+# writer's dot-file beside the output) left behind. Faults that need root (a
+# run as another user, a mount) are skipped, saying so, when the test does
+# not run as root or the system refuses them. Prints a table of what each
+# fault produced.
+#
+# usage: fault_process_test.sh OSTRAFEL
+set -u
+source_program=$1
+dir=$(mktemp -d)
+mounts=()
+cleanup() {
+  for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
+  chmod -R u+rwX "$dir" 2>/dev/null
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+chmod 755 "$dir"
+failures=0
+passed=0
+table=()
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1; shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    echo "FAIL $what"; failures=$((failures + 1))
+  fi
+}
+skip() { echo "skip $1"; table+=("$(printf '%-34s | skipped: %s' "$2" "$3")"); }
+
+# The program is copied where any user may run it, whatever the build
+# folder's permissions.
+mkdir -m 755 "$dir/bin"
+cp "$source_program" "$dir/bin/ostrafel" && chmod 755 "$dir/bin/ostrafel"
+ostrafel=$dir/bin/ostrafel
+
+is_root=false
+[ "$(id -u)" = 0 ] && is_root=true
+# Runs a command as an unprivileged user (root only).
+as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; }
+
+# An input with some point-data records, so that its include is not short.
+make_curve() {  # make_curve FILE RECORDS
+  local i
+  {
+    echo '<X3D><Scene>'
+    for ((i = 1; i <= $2; i++)); do
+      printf '<Transform DEF="pointData_%05d_TRANSFORM"\n' "$i"
+      printf '  translation="%d.250000 -%d.500000 0.125000"\n' "$i" "$i"
+      printf '  scale="0.100000 0.100000 0.100000"\n'
+      printf '  rotation="0.000000 0.000000 1.000000 0.000000"\n'
+    done
+    echo '</Scene></X3D>'
+  } > "$1"
+}
+make_curve "$dir/master.x3d" 20
+printf 'earlier include\r\n' > "$dir/master.inc"
+
+# Everything about a folder that a run could change: names, kinds, sizes,
+# modes and the bytes of every file.
+snapshot() {
+  (cd "$1" && find . -mindepth 1 -printf '%p %y %s %m\n' | LC_ALL=C sort &&
+    find . -type f -exec sha256sum {} + 2>/dev/null | LC_ALL=C sort)
+}
+
+# fails NAME MESSAGE FOLDER COMMAND...: the command must fail with MESSAGE on
+# standard error alone, exit status 1, and leave FOLDER exactly as it was.
+fails() {
+  local name=$1 message=$2 folder=$3; shift 3
+  local before after code
+  before=$(snapshot "$folder")
+  "$@" > "$dir/out" 2> "$dir/err"; code=$?
+  after=$(snapshot "$folder")
+  check "$name: exit status 1 (got $code)" test "$code" = 1
+  check "$name: the message «$message»" test "$(cat "$dir/err")" = "$message"
+  check "$name: nothing on standard output" test ! -s "$dir/out"
+  check "$name: the folder is as it was" test "$before" = "$after"
+  local files="unchanged ($(find "$folder" -mindepth 1 | wc -l) entries)"
+  [ "$before" = "$after" ] || files="CHANGED"
+  table+=("$(printf '%-34s | %s | %s | %s' "$name" "$(tr '\n' ' ' < "$dir/err")" "$code" "$files")")
+}
+
+# A folder for one case, holding the input curve.x3d and an earlier
+# curve.inc.
+new_case() {  # new_case NAME -> folder path in $case
+  case=$dir/$1
+  mkdir -m 755 "$case"
+  cp "$dir/master.x3d" "$case/curve.x3d"
+  cp "$dir/master.inc" "$case/curve.inc"
+  chmod 644 "$case/curve.x3d" "$case/curve.inc"
+}
+
+# -- The input missing.
+new_case missing
+rm "$case/curve.x3d"
+fails "input missing" "cannot open $case/curve.x3d" "$case" "$ostrafel" "$case/curve.x3d"
+
+# -- The input unreadable: mode 000 stops only users other than root.
+new_case unreadable
+chmod 000 "$case/curve.x3d"
+if $is_root; then
+  fails "input unreadable (mode 000, as nobody)" "cannot open $case/curve.x3d" "$case" \
+    as_nobody "$ostrafel" "$case/curve.x3d"
+else
+  fails "input unreadable (mode 000)" "cannot open $case/curve.x3d" "$case" \
+    "$ostrafel" "$case/curve.x3d"
+fi
+
+# -- A folder as input.
+new_case folder-input
+mkdir "$case/scene.x3d"
+cp "$dir/master.inc" "$case/scene.inc"
+fails "input is a folder" "cannot open $case/scene.x3d" "$case" "$ostrafel" "$case/scene.x3d"
+
+# -- The input removed between the dialog and the read: the terminal run
+# shows its chooser, the file goes, then the path is answered. The dialog
+# run always exits 0 and shows its message on standard output.
+new_case removed
+mkfifo "$dir/answer"
+env -u DISPLAY -u WAYLAND_DISPLAY "$ostrafel" < "$dir/answer" > "$dir/out" 2> "$dir/err" &
+pid=$!
+exec 3> "$dir/answer"
+for _ in $(seq 100); do grep -qx 'open x3d file' "$dir/out" && break; sleep 0.05; done
+check "removed: the chooser was shown before the file went" grep -qx 'open x3d file' "$dir/out"
+rm "$case/curve.x3d"
+before=$(snapshot "$case")
+echo "$case/curve.x3d" >&3
+exec 3>&-
+wait "$pid"; code=$?
+check "removed: the dialog run exits 0 (got $code)" test "$code" = 0
+check "removed: Info: cannot open" test "$(tail -n 2 "$dir/out" | tr '\n' '|')" = "Info:|cannot open $case/curve.x3d|"
+check "removed: the folder is as it was" test "$before" = "$(snapshot "$case")"
+table+=("$(printf '%-34s | %s | %s | %s' "input removed after the chooser" \
+  "$(tail -n 2 "$dir/out" | tr '\n' ' ')" "$code (dialog run)" "unchanged")")
+
+# -- The folder read-only, for a user who may not write in it.
+new_case read-only
+if $is_root; then
+  chmod 755 "$case"  # root's folder: nobody may read, not write
+  fails "folder read-only (as nobody)" "cannot write $case/curve.inc" "$case" \
+    as_nobody "$ostrafel" "$case/curve.x3d"
+else
+  chmod 555 "$case"
+  fails "folder read-only (mode 555)" "cannot write $case/curve.inc" "$case" \
+    "$ostrafel" "$case/curve.x3d"
+  chmod 755 "$case"
+fi
+
+# -- The folder on a file system mounted read-only: refuses root too.
+mkdir -m 755 "$dir/ro-mount"
+if $is_root && mount -t tmpfs -o size=1m,mode=755 tmpfs "$dir/ro-mount" 2>/dev/null; then
+  mounts+=("$dir/ro-mount")
+  cp "$dir/master.x3d" "$dir/ro-mount/curve.x3d"
+  cp "$dir/master.inc" "$dir/ro-mount/curve.inc"
+  if mount -o remount,ro "$dir/ro-mount" 2>/dev/null; then
+    fails "folder on a read-only mount (root)" "cannot write $dir/ro-mount/curve.inc" \
+      "$dir/ro-mount" "$ostrafel" "$dir/ro-mount/curve.x3d"
+  else
+    skip "read-only mount: remount refused" "folder on a read-only mount" "remount refused"
+  fi
+else
+  skip "read-only mount: needs root and tmpfs" "folder on a read-only mount" "needs root and a tmpfs mount"
+fi
+
+# -- The disk full: a small tmpfs filled to the last byte, and one with room
+# for the input but not for its include.
+mkdir -m 755 "$dir/full" "$dir/almost-full"
+if $is_root && mount -t tmpfs -o size=256k,mode=755 tmpfs "$dir/full" 2>/dev/null; then
+  mounts+=("$dir/full")
+  cp "$dir/master.x3d" "$dir/full/curve.x3d"
+  cp "$dir/master.inc" "$dir/full/curve.inc"
+  dd if=/dev/zero of="$dir/full/filler" bs=4k 2>/dev/null
+  fails "disk full (tmpfs filled)" "cannot write $dir/full/curve.inc" "$dir/full" \
+    "$ostrafel" "$dir/full/curve.x3d"
+
+  mount -t tmpfs -o size=256k,mode=755 tmpfs "$dir/almost-full" && mounts+=("$dir/almost-full")
+  make_curve "$dir/almost-full/curve.x3d" 600  # about 100 KB; its include about 250 KB
+  check "disk full while writing: the input itself fits" \
+    test "$(tail -n 1 "$dir/almost-full/curve.x3d")" = '</Scene></X3D>'
+  cp "$dir/master.inc" "$dir/almost-full/curve.inc"
+  fails "disk full while writing (tmpfs)" "cannot write $dir/almost-full/curve.inc" \
+    "$dir/almost-full" "$ostrafel" "$dir/almost-full/curve.x3d"
+else
+  skip "disk full: needs root and a tmpfs mount" "disk full" "needs root and a tmpfs mount"
+fi
+
+# -- The output's name taken by a folder (with a file in it).
+new_case output-folder
+rm "$case/curve.inc"
+mkdir "$case/curve.inc"
+cp "$dir/master.inc" "$case/curve.inc/kept.inc"
+fails "output name taken by a folder" "cannot write $case/curve.inc" "$case" \
+  "$ostrafel" "$case/curve.x3d"
+
+# -- The chosen file itself named .inc, and other spellings of the chosen
+# file as the output: a hard link and a symbolic link named like the include.
+new_case chosen-include
+fails "the chosen file is named .inc" "cannot write $case/curve.inc over the chosen file" \
+  "$case" "$ostrafel" "$case/curve.inc"
+new_case hard-link
+rm "$case/curve.inc" && ln "$case/curve.x3d" "$case/curve.inc"
+fails "the include is a hard link to it" "cannot write $case/curve.inc over the chosen file" \
+  "$case" "$ostrafel" "$case/curve.x3d"
+new_case symbolic-link
+rm "$case/curve.inc" && ln -s curve.x3d "$case/curve.inc"
+fails "the include is a symbolic link to it" \
+  "cannot write $case/curve.inc over the chosen file" "$case" "$ostrafel" "$case/curve.x3d"
+
+# -- And after all of it a run that may write replaces the earlier include.
+new_case works
+"$ostrafel" "$case/curve.x3d" > "$dir/out" 2> "$dir/err"; code=$?
+check "a writable folder converts (exit $code)" test "$code" = 0
+check "the earlier include is replaced" test "$(head -c 20 "$case/curve.inc")" = "//   pointData from "
+check "the input is unchanged" cmp -s "$case/curve.x3d" "$dir/master.x3d"
+check "no temporary file is left" test "$(ls -A "$case" | tr '\n' ' ')" = "curve.inc curve.x3d "
+
+echo
+echo "fault                              | message | exit | files afterwards"
+printf '%s\n' "${table[@]}"
+echo
+echo "$passed passed, $failures failed"
+test "$failures" = 0
