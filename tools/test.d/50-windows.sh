@@ -81,6 +81,9 @@ for input in "${inputs[@]}"; do
     "$input" > "$work/linux/$name-points.x3d"
   names+=("$name" "$name-points")
 done
+# A name beyond ASCII, with a space, through the wide command line.
+cp "$repo/examples/curve.x3d" "$work/linux/kurv"$'\xc3\xa9'" 2023.x3d"
+names+=("kurv"$'\xc3\xa9'" 2023")
 cp "$work"/linux/*.x3d "$work/windows/"
 linux_args=() windows_args=()
 for name in "${names[@]}"; do
@@ -128,8 +131,16 @@ wine 60 wineboot >/dev/null 2>&1
 window() {
   local id
   for _ in $(seq 100); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) || true
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
     [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# focus WINDOW: keyboard focus to it (there is no window manager to ask).
+focus() {
+  for _ in $(seq 20); do
+    timeout 10 xdotool windowfocus --sync "$1" 2>/dev/null && return 0
     sleep 0.1
   done
   return 1
@@ -157,7 +168,7 @@ check "the common-controls 6.0 COMCTL32.dll is loaded" \
   grep -qi 'winsxs\\amd64_microsoft\.windows\.common-controls_6595b64144ccf1df_6\.0\..*\\comctl32\.dll' \
   "$work/comctl"
 shot windows-chooser
-[ -n "$chooser" ] && timeout 10 xdotool windowfocus --sync "$chooser" key Escape
+[ -n "$chooser" ] && focus "$chooser" && timeout 10 xdotool key Escape || true
 wine 20 "$probe" box 'Info:' > "$work/box" 2>/dev/null || true
 check "Esc shows \"canceled\" under \"Info:\"" test "$(cat "$work/box")" = canceled
 timeout 60 tail --pid="$run" -f /dev/null || kill "$run"
@@ -168,11 +179,11 @@ check "and writes nothing" test "$(ls "$dialog_dir")" = curve.x3d
 (wine 60 "$exe" > /dev/null 2>&1; echo $? > "$work/code") &
 run=$!
 chooser=$(window 'open x3d file') || chooser=
-if [ -n "$chooser" ]; then
+if [ -n "$chooser" ] && focus "$chooser"; then
   # Wine's dialog refuses "/" in a typed name: the Windows form goes in.
-  timeout 10 xdotool windowfocus --sync "$chooser" key ctrl+a
-  timeout 30 xdotool type --delay 10 "$(windows_path "$dialog_dir/curve.x3d")"
-  timeout 10 xdotool key Return
+  timeout 10 xdotool key ctrl+a || true
+  timeout 30 xdotool type --delay 10 "$(windows_path "$dialog_dir/curve.x3d")" || true
+  timeout 10 xdotool key Return || true
 fi
 window "$summary_title" > /dev/null || true
 sleep 0.5  # drawn, for the picture
