@@ -13,8 +13,9 @@ std::u16string sphereLine(const TransformRecord& record) {
 }  // namespace
 
 // The spheres are the first point-data record, every point-data record, then
-// the last one again: a spline's end spheres only steer it, so the doubled
-// ends make the sweep pass through every point. The count line agrees.
+// the last one again: a cubic spline's end spheres only steer it, so the
+// doubled ends make the sweep pass through every point; the linear sweep
+// lists the same spheres. The count line agrees with them.
 void writeSweep(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
                 SweepSpline spline) {
   const bool cubic = spline == SweepSpline::cubic;
