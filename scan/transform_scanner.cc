@@ -41,8 +41,9 @@ TransformRecord readRecord(const std::u16string& line, std::int64_t p, TextLineR
 void scan(TextLineReader& reader, RecordTable& table) {
   while (!reader.atEnd()) {
     // Most lines are geometry data: test their bytes and decode only the
-    // lines that are accepted. Under a code page that keeps ASCII as it is,
-    // this answers exactly what the search in the decoded line would.
+    // lines that are accepted. lineHolds answers exactly what the search in
+    // the decoded line would (it decodes itself under a code page in which
+    // ASCII bytes may be parts of other characters).
     reader.readUndecodedLine();
     if (!reader.lineHolds("Transform DEF=") || reader.lineHolds("ifs")) continue;
     const std::u16string line = reader.decodedLine();
