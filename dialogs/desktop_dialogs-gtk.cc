@@ -21,16 +21,6 @@ std::string displayText(std::u16string_view text) {
   return out;
 }
 
-// The program has no window of its own, so its dialogs have no parent; GTK
-// says so on the terminal each time unless told not to.
-void quietAboutParentlessDialogs(const gchar* domain, GLogLevelFlags level, const gchar* message,
-                                 gpointer) {
-  if (std::string_view(message).find("without a transient parent") != std::string_view::npos) {
-    return;
-  }
-  g_log_default_handler(domain, level, message, nullptr);
-}
-
 // Handles what is pending, so that a closed dialog is gone from the screen
 // before the next one opens.
 void settle() {
@@ -50,11 +40,7 @@ bool isUsableFolder(const std::string& folder) {
 
 void DesktopDialogs::initDialogs() {
   onDesktop_ = gtk_init_check(nullptr, nullptr);
-  if (!onDesktop_) {
-    fallback_->initDialogs();
-    return;
-  }
-  g_log_set_handler("Gtk", G_LOG_LEVEL_MESSAGE, quietAboutParentlessDialogs, nullptr);
+  if (!onDesktop_) fallback_->initDialogs();
 }
 
 std::u16string DesktopDialogs::chooseInputFile(const std::u16string& title,
