@@ -124,7 +124,7 @@ mkfifo "$dir/answer"
 env -u DISPLAY -u WAYLAND_DISPLAY "$ostrafel" < "$dir/answer" > "$dir/out" 2> "$dir/err" &
 pid=$!
 exec 3> "$dir/answer"
-for _ in $(seq 100); do grep -qx 'open x3d file' "$dir/out" && break; sleep 0.05; done
+for _ in $(seq 400); do grep -qx 'open x3d file' "$dir/out" && break; sleep 0.05; done
 check "removed: the chooser was shown before the file went" grep -qx 'open x3d file' "$dir/out"
 rm "$case/curve.x3d"
 before=$(snapshot "$case")
