@@ -21,6 +21,9 @@ std::string displayText(std::u16string_view text) {
   return out;
 }
 
+// Room in a title bar for its buttons and margins, in pixels.
+constexpr int kTitleBarButtonsWidth = 160;
+
 // Handles what is pending, so that a closed dialog is gone from the screen
 // before the next one opens.
 void settle() {
@@ -118,7 +121,15 @@ void DesktopDialogs::showMessage(const std::u16string& title, const std::u16stri
   }
   GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER,
                                           GTK_BUTTONS_OK, "%s", displayText(lines).c_str());
-  gtk_window_set_title(GTK_WINDOW(box), displayText(title).c_str());
+  const std::string titleText = displayText(title);
+  gtk_window_set_title(GTK_WINDOW(box), titleText.c_str());
+  // Wide enough for the title bar to show the whole title beside its
+  // buttons; a short text would otherwise cut it.
+  PangoLayout* layout = gtk_widget_create_pango_layout(box, titleText.c_str());
+  int titleWidth = 0;
+  pango_layout_get_pixel_size(layout, &titleWidth, nullptr);
+  g_object_unref(layout);
+  gtk_window_set_default_size(GTK_WINDOW(box), titleWidth + kTitleBarButtonsWidth, -1);
   gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);
   settle();

@@ -288,6 +288,14 @@ TEST_F(DesktopDialogsTest, TheMessageHasTheTitleTheLinesOneOkButtonAndNoIcon) {
     seen = true;
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(box)), "Ostrafel 0.5  p.wendlo 8.8.23");
     EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(box)));
+    PangoLayout* title = gtk_widget_create_pango_layout(box, "Ostrafel 0.5  p.wendlo 8.8.23");
+    int titleWidth = 0;
+    pango_layout_get_pixel_size(title, &titleWidth, nullptr);
+    g_object_unref(title);
+    int width = 0;
+    gtk_window_get_size(GTK_WINDOW(box), &width, nullptr);
+    // A title bar needs room for its buttons too.
+    EXPECT_GE(width, titleWidth + 120) << "the whole title fits above the short lines";
     std::vector<GtkWidget*> widgets;
     collect(box, widgets);
     std::vector<GtkWidget*> buttons;
