@@ -108,6 +108,12 @@ echo "$identical of ${#names[@]} include files byte-identical"
 check "no other file is left beside the includes" \
   test "$(ls "$work/windows" | wc -l)" = "$(ls "$work/linux" | wc -l)"
 
+echo "-- the program file"
+x86_64-w64-mingw32-objdump -p "$exe" > "$work/headers"
+check "a GUI program: no console window" grep -q 'Subsystem.*(Windows GUI)' "$work/headers"
+check "it needs only the DLLs of Windows itself" \
+  test -z "$(grep 'DLL Name' "$work/headers" | grep -iv -E ' (kernel32|user32|comctl32|comdlg32|ole32|shell32|msvcrt)\.dll$')"
+
 echo "-- the command line on Windows"
 wine 30 "$exe" "$(windows_path "$work/missing.x3d")" > "$work/out" 2> "$work/err" && code=0 || code=$?
 check "a missing file exits 1" test "$code" = 1
