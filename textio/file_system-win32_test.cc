@@ -297,6 +297,13 @@ TEST_F(Win32FileSystemTest, SameFileByIdentityNotSpelling) {
   }
 }
 
+TEST_F(Win32FileSystemTest, HardLinksAreTheSameFile) {
+  put(u"gear.inc", "x");
+  ASSERT_TRUE(
+      CreateHardLinkW(nativePath(path(u"link.inc")), nativePath(path(u"gear.inc")), nullptr));
+  EXPECT_TRUE(realFileSystem().isSameFile(path(u"gear.inc"), path(u"link.inc")));
+}
+
 TEST_F(Win32FileSystemTest, SameFileAlsoWhileHeldOpen) {
   put(u"held.inc", "x");
   HANDLE other = holdOpen(u"held.inc");

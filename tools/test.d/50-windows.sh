@@ -95,6 +95,8 @@ timeout 120 "$native" "${linux_args[@]}" > "$work/linux.out" 2>&1 || linux_code=
 wine 120 "$exe" "${windows_args[@]}" > "$work/windows.out" 2>&1 || windows_code=$?
 check "both exit $linux_code" test "$linux_code" = "$windows_code"
 check "both print the same summaries" cmp -s "$work/linux.out" <(tr -d '\r' < "$work/windows.out")
+check "the Windows lines end in CR LF" \
+  test "$(grep -c $'\r$' "$work/windows.out")" = "$(wc -l < "$work/windows.out")"
 identical=0
 for name in "${names[@]}"; do
   if cmp -s "$work/linux/$name.inc" "$work/windows/$name.inc"; then
