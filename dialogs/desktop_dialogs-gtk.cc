@@ -129,7 +129,14 @@ void DesktopDialogs::showMessage(const std::u16string& title, const std::u16stri
   int titleWidth = 0;
   pango_layout_get_pixel_size(layout, &titleWidth, nullptr);
   g_object_unref(layout);
-  gtk_window_set_default_size(GTK_WINDOW(box), titleWidth + kTitleBarButtonsWidth, -1);
+  gtk_widget_set_size_request(box, titleWidth + kTitleBarButtonsWidth, -1);
+  // The lines stand at the left, as in a list, not centred in the wider box.
+  GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
+  gtk_widget_set_hexpand(area, TRUE);
+  gtk_widget_set_halign(area, GTK_ALIGN_FILL);
+  GList* labels = gtk_container_get_children(GTK_CONTAINER(area));
+  for (GList* l = labels; l; l = l->next) gtk_widget_set_halign(GTK_WIDGET(l->data), GTK_ALIGN_START);
+  g_list_free(labels);
   gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);
   settle();
