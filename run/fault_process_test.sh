@@ -116,6 +116,17 @@ mkdir "$case/scene.x3d"
 cp "$dir/master.inc" "$case/scene.inc"
 fails "input is a folder" "cannot open $case/scene.x3d" "$case" "$ostrafel" "$case/scene.x3d"
 
+# -- A FIFO or a device as input: refused at once, neither waiting for a
+# writer nor reading without end (the timeout only guards the test).
+new_case fifo-input
+mkfifo "$case/pipe.x3d"
+fails "input is a FIFO" "cannot open $case/pipe.x3d" "$case" \
+  timeout 20 "$ostrafel" "$case/pipe.x3d"
+mkdir -m 755 "$dir/nothing"
+fails "input is a device (/dev/zero)" "cannot open /dev/zero" "$dir/nothing" \
+  timeout 20 "$ostrafel" /dev/zero
+check "no include for /dev/zero" test ! -e /dev/.inc
+
 # -- The input removed between the dialog and the read: the terminal run
 # shows its chooser, the file goes, then the path is answered. The dialog
 # run always exits 0 and shows its message on standard output.
@@ -188,6 +199,18 @@ else
   skip "disk full: needs root and a tmpfs mount" "disk full" "needs root and a tmpfs mount"
 fi
 
+# -- A rename refused after the whole new file was written: in a sticky
+# folder a user may not replace another user's include. The new file must
+# go again.
+if $is_root; then
+  new_case sticky
+  chmod 1777 "$case"
+  fails "rename refused (sticky folder, as nobody)" "cannot write $case/curve.inc" "$case" \
+    as_nobody "$ostrafel" "$case/curve.x3d"
+else
+  skip "sticky folder: needs root" "rename refused (sticky folder)" "needs root"
+fi
+
 # -- The output's name taken by a folder (with a file in it).
 new_case output-folder
 rm "$case/curve.inc"
@@ -217,6 +240,17 @@ check "a writable folder converts (exit $code)" test "$code" = 0
 check "the earlier include is replaced" test "$(head -c 20 "$case/curve.inc")" = "//   pointData from "
 check "the input is unchanged" cmp -s "$case/curve.x3d" "$dir/master.x3d"
 check "no temporary file is left" test "$(ls -A "$case" | tr '\n' ' ')" = "curve.inc curve.x3d "
+
+# -- An include name that is a symbolic link to a file elsewhere: the link
+# is replaced, the file it pointed to is not written.
+new_case link-elsewhere
+rm "$case/curve.inc"
+cp "$dir/master.inc" "$dir/elsewhere.txt"
+ln -s ../elsewhere.txt "$case/curve.inc"
+"$ostrafel" "$case/curve.x3d" > "$dir/out" 2> "$dir/err"; code=$?
+check "a link to elsewhere: converts (exit $code)" test "$code" = 0
+check "a link to elsewhere: the file it named is unchanged" cmp -s "$dir/elsewhere.txt" "$dir/master.inc"
+check "a link to elsewhere: the include is a file of its own" test -f "$case/curve.inc" -a ! -L "$case/curve.inc"
 
 echo
 echo "fault                              | message | exit | files afterwards"

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +88,23 @@ TEST_F(PosixFileSystemTest, FoldersAndMissingFilesDoNotOpen) {
   EXPECT_EQ(fs.openForReading(wide("missing.x3d")), nullptr);
   ::mkdir(path("folder.x3d").c_str(), 0755);
   EXPECT_EQ(fs.openForReading(wide("folder.x3d")), nullptr);
+}
+
+// A FIFO would block the open until some writer came, and a device such as
+// /dev/zero would never end: only regular files are read.
+TEST_F(PosixFileSystemTest, OnlyRegularFilesOpen) {
+  FileSystem& fs = realFileSystem();
+  ASSERT_EQ(::mkfifo(path("fifo.x3d").c_str(), 0644), 0);
+  // With a writer present the open could not block even if it tried.
+  const int writer = ::open(path("fifo.x3d").c_str(), O_RDWR | O_NONBLOCK);
+  EXPECT_EQ(fs.openForReading(wide("fifo.x3d")), nullptr);
+  ::close(writer);
+  EXPECT_EQ(fs.openForReading(u"/dev/zero"), nullptr);
+  put("plain.x3d", "A\n");
+  auto file = fs.openForReading(wide("plain.x3d"));
+  ASSERT_NE(file, nullptr);
+  char buffer[8];
+  EXPECT_EQ(file->read(buffer, sizeof buffer), 2u);
 }
 
 TEST_F(PosixFileSystemTest, FailedReplacementLeavesTheFolderAsItWas) {
