@@ -73,22 +73,20 @@ std::u16string DesktopDialogs::chooseInputFile(const std::u16string& title,
     }
   }
 
-  // An open dialog shows an initial name only as a selected existing file.
   // Without a usable initial folder the chooser opens in the current folder,
-  // where Windows takes "C:" to mean the current folder of drive C; GTK's own
-  // first view, the recent files, loses the first keys typed into it and
-  // reports internal errors on the terminal.
+  // as Windows does for a missing one and for "C:", the current folder of
+  // drive C. (GTK's own first view, the recent files, loses the first keys
+  // typed into it and reports internal errors on the terminal.) An open
+  // dialog shows the initial name only as a selected existing file.
   const InitialFile initial = initialFile(defaultFile);
   std::string folder = toNative(initial.folder);
-  const bool folderGiven = isUsableFolder(folder);
-  if (!folderGiven) {
+  if (!isUsableFolder(folder)) {
     gchar* current = g_get_current_dir();
     folder = current;
     g_free(current);
   }
-  const std::string file = folderGiven && !initial.name.empty()
-                               ? folder + "/" + toNative(initial.name)
-                               : std::string();
+  const std::string file =
+      initial.name.empty() ? std::string() : folder + "/" + toNative(initial.name);
   if (!file.empty() && g_file_test(file.c_str(), G_FILE_TEST_IS_REGULAR)) {
     gtk_file_chooser_set_filename(chooser, file.c_str());
   } else {

@@ -253,6 +253,9 @@ TEST_F(DesktopDialogsTest, WithoutAUsableInitialFolderTheChooserOpensInTheCurren
     EXPECT_EQ(dialogs_.chooseInputFile(u"open x3d file", defaultFile, u"x3d (*.x3d)|*.x3d", 0), u"");
     EXPECT_EQ(shownFolder, folder_);
   }
+  // There the initial name is selected when such a file exists.
+  const std::string file = makeFile("file.x3d");
+  EXPECT_EQ(acceptSelected(file, u"C:\\file.x3d"), fromNative(file));
   EXPECT_EQ(g_chdir(before), 0);
   g_free(before);
 }
