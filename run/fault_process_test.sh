@@ -40,8 +40,10 @@ ostrafel=$dir/bin/ostrafel
 
 is_root=false
 [ "$(id -u)" = 0 ] && is_root=true
-# Runs a command as an unprivileged user (root only).
+# Runs a command as an unprivileged user (root only; some containers refuse).
 as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; }
+can_switch=false
+$is_root && as_nobody true 2>/dev/null && can_switch=true
 
 # An input with some point-data records, so that its include is not short.
 make_curve() {  # make_curve FILE RECORDS
@@ -102,12 +104,14 @@ fails "input missing" "cannot open $case/curve.x3d" "$case" "$ostrafel" "$case/c
 # -- The input unreadable: mode 000 stops only users other than root.
 new_case unreadable
 chmod 000 "$case/curve.x3d"
-if $is_root; then
+if $can_switch; then
   fails "input unreadable (mode 000, as nobody)" "cannot open $case/curve.x3d" "$case" \
     as_nobody "$ostrafel" "$case/curve.x3d"
-else
+elif ! $is_root; then
   fails "input unreadable (mode 000)" "cannot open $case/curve.x3d" "$case" \
     "$ostrafel" "$case/curve.x3d"
+else
+  skip "unreadable input: root cannot run as nobody here" "input unreadable" "cannot run as nobody"
 fi
 
 # -- A folder as input.
@@ -150,15 +154,17 @@ table+=("$(printf '%-34s | %s | %s | %s' "input removed after the chooser" \
 
 # -- The folder read-only, for a user who may not write in it.
 new_case read-only
-if $is_root; then
+if $can_switch; then
   chmod 755 "$case"  # root's folder: nobody may read, not write
   fails "folder read-only (as nobody)" "cannot write $case/curve.inc" "$case" \
     as_nobody "$ostrafel" "$case/curve.x3d"
-else
+elif ! $is_root; then
   chmod 555 "$case"
   fails "folder read-only (mode 555)" "cannot write $case/curve.inc" "$case" \
     "$ostrafel" "$case/curve.x3d"
   chmod 755 "$case"
+else
+  skip "read-only folder: root cannot run as nobody here" "folder read-only" "cannot run as nobody"
 fi
 
 # -- The folder on a file system mounted read-only: refuses root too.
@@ -202,13 +208,13 @@ fi
 # -- A rename refused after the whole new file was written: in a sticky
 # folder a user may not replace another user's include. The new file must
 # go again.
-if $is_root; then
+if $can_switch; then
   new_case sticky
   chmod 1777 "$case"
   fails "rename refused (sticky folder, as nobody)" "cannot write $case/curve.inc" "$case" \
     as_nobody "$ostrafel" "$case/curve.x3d"
 else
-  skip "sticky folder: needs root" "rename refused (sticky folder)" "needs root"
+  skip "sticky folder: needs root running as nobody" "rename refused (sticky folder)" "needs root running as nobody"
 fi
 
 # -- The output's name taken by a folder (with a file in it).
