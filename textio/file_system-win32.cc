@@ -102,11 +102,6 @@ HANDLE createEmptyFile(const std::u16string& path) {
   return handle;
 }
 
-bool exists(const std::u16string& path) {
-  return GetFileAttributesW(nativePath(path)) != INVALID_FILE_ATTRIBUTES ||
-         GetLastError() != ERROR_FILE_NOT_FOUND;
-}
-
 std::u16string hexText(unsigned long value) {
   std::u16string text;
   do {
@@ -118,7 +113,8 @@ std::u16string hexText(unsigned long value) {
 
 // A name for the new file beside `path` that no file has yet: the target's
 // name, the process number and a counter, then ".new"; a shorter name when
-// that would pass the classic path limit.
+// that would pass the classic path limit. Empty text when the folder is
+// missing or cannot be looked into.
 std::u16string newFileBeside(const std::u16string& path) {
   const std::size_t cut = path.find_last_of(u"\\/:");
   const std::size_t nameStart = cut == std::u16string::npos ? 0 : cut + 1;
@@ -130,7 +126,9 @@ std::u16string newFileBeside(const std::u16string& path) {
     tag.append(u".new");
     std::u16string candidate = path + tag;
     if (candidate.size() >= MAX_PATH) candidate = folder + u"ostrafel" + tag;
-    if (!exists(candidate)) return candidate;
+    if (GetFileAttributesW(nativePath(candidate)) != INVALID_FILE_ATTRIBUTES) continue;
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) break;
+    return candidate;
   }
   return std::u16string();
 }
