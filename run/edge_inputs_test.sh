@@ -78,6 +78,17 @@ convert "one 200 MB line ending in a DEF" "$dir/longdef.x3d"
 check "200 MB DEF line: one point-data record" test "$(points_of "$dir/longdef.inc")" = 1
 rm -f "$dir"/long*.x3d "$dir"/long*.inc
 
+# -- A value of 20 MB: a number without "." comes through whole, into
+# every section that names the point.
+{
+  printf '<Transform DEF="pointData_1_TRANSFORM"\n  translation="'
+  head -c 20000000 /dev/zero | tr '\0' '7'
+  printf ' 1 2"\n  scale="1 1 1"\n  rotation="0 0 1 0"\n'
+} > "$dir/value.x3d"
+convert "one value of 20 MB" "$dir/value.x3d"
+check "20 MB value: one point-data record" test "$(points_of "$dir/value.inc")" = 1
+rm -f "$dir"/value.*
+
 # -- 100 000 Transform lines, and 10 000 to compare.
 for n in 10000 100000; do
   for ((i = 1; i <= n; i++)); do record "pointData_$i" "-$i.123456" "$i.5" "0.25" "0.1" $'\n'; done \
