@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "fuzz/reference_model.h"
+#include "include_writer/degenerate_cone.h"
 
 namespace ostrafel {
 namespace {
@@ -282,13 +283,27 @@ class IncludeReader {
     }
   }
 
-  // One cone from each record to the next.
+  // The record texts of a sphere; its values hold number characters only.
+  static TransformRecord recordOf(const Point& sphere) {
+    const auto wide = [](const std::string& text) { return std::u16string(text.begin(), text.end()); };
+    TransformRecord record;
+    record.xText = wide(sphere.position.x);
+    record.yText = wide(sphere.position.y);
+    record.zText = wide(sphere.position.z);
+    record.positionText = u"<" + record.xText + u", " + record.yText + u", " + record.zText + u"> ";
+    record.radiusText = wide(sphere.radius);
+    return record;
+  }
+
+  // One cone from each record to the next, but where POV-Ray would refuse
+  // it: both ends at one point.
   void cones() {
     expectLine("");
     expectLine("//--- plotted cones");
     declaration("_cones =");
     expectLine("union {");
     for (std::size_t i = 0; i + 1 < spheres_.size(); ++i) {
+      if (isDegenerateCone(recordOf(spheres_[i]), recordOf(spheres_[i + 1]))) continue;
       std::string_view line = before(after(take(), "     cone{"), "}");
       Point from, to;
       from.position = position(line);

@@ -159,6 +159,24 @@ TEST(IncludeChecks, EveryBrokenPromiseIsCaught) {
   }
 }
 
+// Record 2 at record 1's place, spelt otherwise: the cone between them is
+// left out, and a file that holds it breaks the promise.
+TEST(IncludeChecks, NoConeBetweenRecordsAtOnePlace) {
+  std::string bytes = joined(kCurveLines);
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"3.250, 1.000, -0.750", "1.0, 0.5, 2"},
+                                 {"3.250,-0.750", "1.0,2"},
+                                 {"3.250,1.000", "1.0,0.5"}}) {
+    for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at)) {
+      bytes.replace(at, from.size(), to);
+    }
+  }
+  const std::string cone = "     cone{<1.000, 0.500, 2.000> ,0.100,<1.0, 0.5, 2> ,0.200}\r\n";
+  ASSERT_NE(bytes.find(cone), std::string::npos);
+  EXPECT_NE(includeFault(bytes, curve()), "");
+  bytes.erase(bytes.find(cone), cone.size());
+  EXPECT_EQ(includeFault(bytes, curve()), "");
+}
+
 TEST(IncludeChecks, LineEndsAndLengthAreChecked) {
   const std::string bytes = joined(kCurveLines);
   EXPECT_NE(includeFault(bytes.substr(0, bytes.size() - 2), curve()), "") << "no final CR LF";

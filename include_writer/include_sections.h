@@ -39,7 +39,8 @@ void writeSweep(TextLineWriter& writer, const RecordTable& table, const std::u16
 // A union of one sphere per record, every record.
 void writeSpheres(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName);
 
-// A union of one cone per pair of consecutive records, every record.
+// A union of one cone per pair of consecutive records, every record, but
+// for the pairs whose two ends are one point (see isDegenerateCone).
 void writeCones(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName);
 
 }  // namespace ostrafel

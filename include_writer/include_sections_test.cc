@@ -222,6 +222,74 @@ TEST(WriteCones, ASingleRecordGivesAnEmptyUnion) {
             crlfLines({"", "//--- plotted cones", "#declare curve_cones =", "union {", "     }"}));
 }
 
+// Whether the cone between two records is left out, as POV-Ray 3.7 refuses
+// a cone whose ends lie less than 1e-10 apart (measured for each spelling).
+TEST(WriteCones, LeavesOutAConeWhoseEndsAreOnePoint) {
+  const struct {
+    const char* what;
+    TransformRecord from, to;
+    bool leftOut;
+  } cases[] = {
+      {"the same texts", pd1(), makeRecord(u"pointData_9", u"1.000", u"0.500", u"2.000", u"0.900"), true},
+      {"both radii 0", makeRecord(u"pointData_1", u"1.000", u"0.500", u"2.000", u"0"),
+       makeRecord(u"pointData_2", u"1.000", u"0.500", u"2.000", u"0"), true},
+      {"-0.000 and 0.000", makeRecord(u"pointData_1", u"-0.000", u"0.000", u"0.000", u"0.1"),
+       makeRecord(u"pointData_2", u"0.000", u"-0.000", u"0.000", u"0.2"), true},
+      {"1.0 and 1.000", makeRecord(u"pointData_1", u"1.0", u"0.5", u"2", u"0.1"),
+       makeRecord(u"pointData_2", u"1.000", u"0.500", u"2.000", u"0.2"), true},
+      {"integers with their space", makeRecord(u"pointData_1", u"-13 ", u"10 ", u"13", u"1 "),
+       makeRecord(u"pointData_2", u"-13.000", u"10.0", u"13", u"1 "), true},
+      {"an exponent without digits", makeRecord(u"pointData_1", u"1.5e-", u"0", u"0", u"0.1"),
+       makeRecord(u"pointData_2", u"1.500", u"0", u"0", u"0.2"), true},
+      {"closer than 1e-10", makeRecord(u"pointData_1", u"0", u"0", u"0", u"0.1"),
+       makeRecord(u"pointData_2", u"0.00000000009", u"0", u"0", u"0.2"), true},
+      {"closer than 1e-10 on two axes", makeRecord(u"pointData_1", u"0", u"0", u"0", u"0.1"),
+       makeRecord(u"pointData_2", u"0.00000000007", u"0.00000000007", u"0", u"0.2"), true},
+      {"one double", makeRecord(u"pointData_1", u"1e20", u"0", u"0", u"0.1"),
+       makeRecord(u"pointData_2", u"1.00000000000000001e20", u"0", u"0", u"0.2"), true},
+      {"equal texts that are no numbers", makeRecord(u"pointData_1", u"-", u"", u"", u""),
+       makeRecord(u"pointData_2", u"-", u"", u"", u""), true},
+      {"0.001 apart", pd1(), makeRecord(u"pointData_2", u"1.000", u"0.500", u"2.001", u"0.2"), false},
+      {"exactly 1e-10 apart", makeRecord(u"pointData_1", u"0", u"0", u"0", u"0.1"),
+       makeRecord(u"pointData_2", u"0.0000000001", u"0", u"0", u"0.2"), false},
+      {"1.06e-10 apart on two axes", makeRecord(u"pointData_1", u"0", u"0", u"0", u"0.1"),
+       makeRecord(u"pointData_2", u"0.000000000075", u"0.000000000075", u"0", u"0.2"), false},
+      {"other texts that are no numbers", makeRecord(u"pointData_1", u"-", u"", u"", u""),
+       makeRecord(u"pointData_2", u"-", u" ", u"", u""), false},
+      {"one text no number, the others equal", makeRecord(u"pointData_1", u"1.0", u"x", u"2", u"0.1"),
+       makeRecord(u"pointData_2", u"1.000", u"x", u"2", u"0.2"), false},
+      {"two records elsewhere", pd1(), pd2(), false},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = bytesWrittenBy([&](TextLineWriter& writer) {
+      writeCones(writer, makeTable({c.from, c.to}), u"curve");
+    });
+    const std::string head = crlfLines({"", "//--- plotted cones", "#declare curve_cones =", "union {"});
+    const std::u16string cone = u"     cone{" + c.from.positionText + u"," + c.from.radiusText + u"," +
+                                c.to.positionText + u"," + c.to.radiusText + u"}\r\n";
+    EXPECT_EQ(bytes, head + (c.leftOut ? "" : std::string(cone.begin(), cone.end())) + "     }\r\n")
+        << c.what;
+  }
+}
+
+// Nested transforms at one place: only the cones between distinct places
+// stay, each with its records' texts as they are.
+TEST(WriteCones, KeepsTheConesBetweenDistinctPlacesAsTheyAre) {
+  const RecordTable table = makeTable({
+      makeRecord(u"pointData_1", u"1.000", u"0.000", u"0.000", u"0.1"),
+      makeRecord(u"pointData_2", u"1.0", u"-0.000", u"0", u"0.2"),
+      makeRecord(u"Camera", u"2.000", u"0.000", u"0.000", u"0.3"),
+      makeRecord(u"pointData_3", u"2.000", u"0.000", u"0.000", u"0.4"),
+      makeRecord(u"pointData_4", u"2.000", u"0.000", u"0.000", u"0.5"),
+      makeRecord(u"pointData_5", u"3.000", u"0.000", u"0.000", u"0.6"),
+      makeRecord(u"pointData_6", u"3.000", u"0.000", u"0.000", u"0.7"),
+  });
+  EXPECT_EQ(bytesWrittenBy([&](TextLineWriter& writer) { writeCones(writer, table, u"curve"); }),
+            crlfLines({"", "//--- plotted cones", "#declare curve_cones =", "union {",
+                       "     cone{<1.0, -0.000, 0> ,0.2,<2.000, 0.000, 0.000> ,0.3}",
+                       "     cone{<2.000, 0.000, 0.000> ,0.5,<3.000, 0.000, 0.000> ,0.6}", "     }"}));
+}
+
 // An empty record text leaves its place empty; the fixed pieces stay.
 TEST(WriteSections, EmptyRecordTextsContributeNothing) {
   const RecordTable table = makeTable({makeRecord(u"pointData_9", u"-", u"", u"", u"")});

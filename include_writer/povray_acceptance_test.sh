@@ -13,7 +13,9 @@
 #     last (corpus files only: real data does not keep x positive);
 #   - the cubic lathe with fewer than four points;
 #   - the cubic sphere sweep with fewer than four spheres (one point).
-# Warnings are printed with the input that caused them.
+# A cone between two records at one place ("Degenerate cone/cylinder") is a
+# failure: the writer leaves such cones out. Warnings are printed with the
+# input that caused them.
 #
 # usage: povray_acceptance_test.sh OSTRAFEL [CORPUS_FOLDER]
 set -u
@@ -78,6 +80,43 @@ make_curve() {  # make_curve N FILE
   }' > "$2"
 }
 
+# An X3D file of five places, most of them held by nested Transforms at the
+# same position, spelt in several ways ("-0.000000" and "0.000000", "1.0"
+# and "1.000000", "2" and "2.000"): the places are 8, 1 and 2 apart, so
+# that only the four cones between places stay. x is written negative or
+# zero, so that the lathe takes it after the sign change.
+make_nested() {  # make_nested FILE
+  local places=(
+    "-1.0 0.0 0.0|-1.000000 0.000000 -0.000000|-1 0 0"
+    "-1.5 0.5 0.25|-1.500000 0.500000 0.250000"
+    "-2 1 0.5"
+    "-0.000000 1.5 0.000000|0.000000 1.500000 -0.000000"
+    "-1.25 2 -0.5|-1.250000 2.000000 -0.500000|-1.25 2.0 -0.5"
+  )
+  local n=0 place spelling depth
+  {
+    echo '<?xml version="1.0" encoding="UTF-8"?>'
+    echo '<X3D version="3.0" profile="Immersive">'
+    echo '<Scene>'
+    for place in "${places[@]}"; do
+      depth=0
+      IFS='|' read -ra spellings <<< "$place"
+      for spelling in "${spellings[@]}"; do
+        n=$((n + 1))
+        printf '\t<Transform DEF="pointData_%02d_TRANSFORM"\n' "$n"
+        printf '\t           translation="%s"\n' "$spelling"
+        printf '\t           scale="0.100000 0.100000 0.100000"\n'
+        printf '\t           rotation="0.000000 0.000000 1.000000 0.000000"\n'
+        printf '\t           >\n'
+        depth=$((depth + 1))
+      done
+      for ((; depth > 0; depth--)); do printf '\t</Transform>\n'; done
+    done
+    echo '</Scene>'
+    echo '</X3D>'
+  } > "$1"
+}
+
 # POV-Ray's line N of a file: it ends a line at CR LF and at a lone CR.
 pov_lines() { sed 's/\r$//' "$1" | tr '\r' '\n'; }
 
@@ -88,13 +127,6 @@ lathe_has_negative_inner_x() {
     /^\/\/--- / { in_lathe = ($0 == "//--- lathe"); next }
     in_lathe && /^      </ { x[++n] = substr($0, 8) + 0 }
     END { for (i = 2; i < n; i++) if (x[i] < 0) exit 0; exit 1 }'
-}
-
-# True when the cone on POV-Ray's line N of the file has the same point at
-# both ends.
-cone_with_equal_ends() {  # cone_with_equal_ends FILE N
-  pov_lines "$1" | sed -n "$2p" | tr -d ' ' |
-    awk -F'[<>,]' '/^cone\{/ { exit !($2 + 0 == $8 + 0 && $3 + 0 == $9 + 0 && $4 + 0 == $10 + 0) } { exit 1 }'
 }
 
 render() {  # render SCENE: in the current folder, leaves fatal.txt, warn.txt, err.txt
@@ -159,6 +191,8 @@ check_case() {
     where=$(grep -a '^File: ' "$case_dir/fatal.txt" 2> /dev/null | tail -n 1)
     [ -n "$where" ] || where=$(grep -a '^File: ' "$case_dir/warn.txt" 2> /dev/null | tail -n 1)
     message=$(grep -a 'Parse Error' "$case_dir/fatal.txt" 2> /dev/null | tail -n 1)
+    # "Degenerate cone/cylinder" comes in the warning stream.
+    [ -n "$message" ] || message=$(grep -a 'Possible Parse Error' "$case_dir/warn.txt" 2> /dev/null | tail -n 1)
     line=$(echo "$where" | sed -n 's/^File: load.inc  *Line: \([0-9]*\).*/\1/p')
     section=""
     if [ -n "$line" ]; then
@@ -176,11 +210,6 @@ check_case() {
         [ "$count" -lt 2 ] && allowed="cubic sweep refused (only $count)" ;;
       "prism "[YZ]"|Parse Error: Prism with linear splines must have at least three points.")
         [ "$count" -lt 2 ] && allowed="$section refused (only $count)" ;;
-      "plotted cones|")
-        if [ "$kind" = corpus ] && grep -aq 'Degenerate cone/cylinder' "$case_dir/warn.txt" &&
-          cone_with_equal_ends "$case_dir/load.inc" "$line"; then
-          allowed="cones refused (a cone between two equal positions)"
-        fi ;;
     esac
     if [ -z "$allowed" ]; then
       fail "$name: POV-Ray refused it: ${section:-?} ${where:-} ${message:-$(grep -a 'error' "$case_dir/err.txt" | tr '\n' ' ')}${refused:+ (after: }$refused${refused:+)}"
@@ -239,6 +268,18 @@ for n in 4 5 50 5000; do
   make_curve "$n" "$dir/${curve_names[$n]}"
   check_case curve "curve of $n points ($(printf %q "${curve_names[$n]}"))" "$dir/${curve_names[$n]}" "$n"
 done
+
+# Nested transforms at one place give no cone between them.
+dir=$work/nested
+mkdir -p "$dir"
+make_nested "$dir/nested.x3d"
+check_case curve "nested transforms at one place" "$dir/nested.x3d" 11
+cones=$(grep -ac '^     cone{' "$dir/nested.inc")
+if [ "$cones" = 4 ]; then
+  pass "nested transforms at one place: 4 cones for 11 records at 5 places"
+else
+  fail "nested transforms at one place: $cones cones, expected 4"
+fi
 
 # The corpus, with every Transform name made a point-data name.
 # Only the files in the layout that the scanner expects (category "a" in the

@@ -1,0 +1,18 @@
+// Which cones between two records POV-Ray refuses.
+#ifndef OSTRAFEL_INCLUDE_WRITER_DEGENERATE_CONE_H_
+#define OSTRAFEL_INCLUDE_WRITER_DEGENERATE_CONE_H_
+
+#include "scan/record_table.h"
+
+namespace ostrafel {
+
+// True when a cone from `from` to `to` has both ends at one point, where
+// POV-Ray 3.7 stops with "Degenerate cone/cylinder" and rejects the whole
+// file, whatever the radii. When all six coordinate texts are numbers (see
+// povrayNumber) the ends are one point if they lie less than 1e-10 apart,
+// POV-Ray's own limit; otherwise if the two position texts are equal.
+bool isDegenerateCone(const TransformRecord& from, const TransformRecord& to);
+
+}  // namespace ostrafel
+
+#endif  // OSTRAFEL_INCLUDE_WRITER_DEGENERATE_CONE_H_

@@ -1,0 +1,45 @@
+#include "include_writer/povray_number.h"
+
+#include <charconv>
+#include <string>
+
+namespace ostrafel {
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+std::optional<double> povrayNumber(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (char16_t c : text) {
+    if (c > 0x7F) return std::nullopt;
+    bytes.push_back(static_cast<char>(c));
+  }
+  std::string_view s = bytes;
+  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  // POV-Ray takes each sign as a unary operator: "--1" is 1, "-+1" is -1.
+  bool negative = false;
+  while (!s.empty() && (s.front() == '-' || s.front() == '+' || isSpace(s.front()))) {
+    if (s.front() == '-') negative = !negative;
+    s.remove_prefix(1);
+  }
+  // from_chars would also take "inf" and "nan", which POV-Ray reads as names.
+  if (s.empty() || !((s.front() >= '0' && s.front() <= '9') || s.front() == '.')) return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (error != std::errc()) return std::nullopt;
+  const std::string_view read(s.data(), static_cast<std::size_t>(end - s.data()));
+  std::string_view rest = s.substr(read.size());
+  // POV-Ray reads "1.5e-" as 1.5; from_chars stops before such an exponent.
+  if (read.find_first_of("eE") == std::string_view::npos && !rest.empty() &&
+      (rest.front() == 'e' || rest.front() == 'E')) {
+    rest.remove_prefix(1);
+    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) rest.remove_prefix(1);
+  }
+  if (!rest.empty()) return std::nullopt;
+  return negative ? -value : value;
+}
+
+}  // namespace ostrafel

@@ -1,0 +1,47 @@
+#include "include_writer/povray_number.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace ostrafel {
+namespace {
+
+// Each value as POV-Ray 3.7 printed it for the same text with str(V, 0, 6).
+TEST(PovrayNumber, ReadsTheTextsThatPovRayTakesAsNumbers) {
+  const struct {
+    std::u16string text;
+    double value;
+  } cases[] = {
+      {u"1.000", 1.0},      {u"-0.750", -0.75},  {u"0", 0.0},          {u"13 ", 13.0},
+      {u"-13 ", -13.0},     {u" 2.5", 2.5},      {u".5", 0.5},         {u"-.5", -0.5},
+      {u"1.", 1.0},         {u"00.5", 0.5},      {u"1e5", 1e5},        {u"1E5", 1e5},
+      {u"1e+5", 1e5},       {u"1.e5", 1e5},      {u"1.5e-05", 1.5e-5}, {u"1.5e-", 1.5},
+      {u"2.0e+", 2.0},      {u"1.25e", 1.25},    {u"1e", 1.0},         {u"+1", 1.0},
+      {u"-+1", -1.0},       {u"+-1", -1.0},      {u"--1", 1.0},        {u"- 1", -1.0},
+      {u"358.918", 358.918}, {u"1.00000000000000001e20", 1e20},
+  };
+  for (const auto& c : cases) {
+    const std::optional<double> value = povrayNumber(c.text);
+    ASSERT_TRUE(value.has_value()) << std::string(c.text.begin(), c.text.end());
+    EXPECT_EQ(*value, c.value) << std::string(c.text.begin(), c.text.end());
+  }
+}
+
+// -0.000 and 0.000 are one coordinate.
+TEST(PovrayNumber, MinusZeroEqualsZero) {
+  EXPECT_EQ(povrayNumber(u"-0.000"), povrayNumber(u"0.000"));
+  EXPECT_EQ(povrayNumber(u"-0.000"), std::optional<double>(0.0));
+}
+
+TEST(PovrayNumber, AnythingElseIsNoNumber) {
+  for (const std::u16string text :
+       {u"", u"-", u" ", u".", u"e5", u"-e", u"inf", u"nan", u"-infinity", u"0x10", u"1 2", u"1,5",
+        u"1e5e", u"1.5e-05x", u"1-", u"1e--5", u"1.0.0", u"\u0661", u"1\u00A0", u"1e999", u"a1"}) {
+    EXPECT_FALSE(povrayNumber(text).has_value()) << std::string(text.begin(), text.end());
+  }
+}
+
+}  // namespace
+}  // namespace ostrafel
