@@ -45,7 +45,10 @@ for t in "${targets[@]}"; do
   if wait "$(cat "$work/$t.pid")"; then status=ok; else status=FINDING; failed=1; fi
   runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$work/$t.log" | tail -n 1)
   # A target that stopped at a finding has no total: its last status line.
-  [ -n "$runs" ] || runs="$(grep -o '^#[0-9]*' "$work/$t.log" | tail -n 1 | tr -d '#') or more"
+  if [ -z "$runs" ]; then
+    runs=$(grep -o '^#[0-9]*' "$work/$t.log" | tail -n 1 | tr -d '#')
+    runs="${runs:-0} or more"
+  fi
   printf '%-12s %-8s %s executions in %s s\n' "$t" "$status" "${runs:-?}" "$seconds"
   if [ "$status" != ok ]; then
     grep -E 'property broken|include:|ERROR|SUMMARY|Test unit written' "$work/$t.log" | head -n 20
