@@ -22,17 +22,35 @@ void require(bool condition, const char* what) {
   std::abort();
 }
 
-// Read sizes around the reader's buffer and the odd small ones at which a
+// Read sizes around the reader's block and the odd small ones at which a
 // CR LF or a line falls across two reads.
-constexpr std::size_t kReadSizes[] = {1, 2, 3, 5, 7, 64, 4095, 4096, 4097, static_cast<std::size_t>(-1)};
+constexpr std::size_t kReadSizes[] = {1,
+                                      2,
+                                      3,
+                                      5,
+                                      7,
+                                      64,
+                                      4095,
+                                      4096,
+                                      4097,
+                                      ostrafel::readBlockSize - 1,
+                                      ostrafel::readBlockSize,
+                                      ostrafel::readBlockSize + 1,
+                                      static_cast<std::size_t>(-1)};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const std::uint8_t chunkChoice = data[0];
-  const std::uint8_t askPattern = data[1];  // when to call atEnd between lines
-  const std::string input(reinterpret_cast<const char*>(data + 2), size - 2);
+  // Byte 1: the read size (low four bits) and whether the bytes come after
+  // a line that nearly fills one block (high four bits: how nearly), so that
+  // they meet the end of a whole block; byte 2: when atEnd is asked.
+  const std::size_t chunkChoice = data[0] & 0x0F;
+  const std::size_t padding = data[0] >> 4;
+  const std::uint8_t askPattern = data[1];
+  std::string input;
+  if (padding > 0) input.assign(ostrafel::readBlockSize - padding, 'x');
+  input.append(reinterpret_cast<const char*>(data + 2), size - 2);
 
   ostrafel::MemoryFileSystem fs;
   fs.files[u"in.x3d"] = input;
