@@ -149,6 +149,8 @@ class IncludeReader {
     const std::string_view name = before(after(line, "#declare "), suffix);
     const std::string declared = std::string(name) + std::string(before(suffix, " ="));
     if (!isIdentifier(declared)) fail("«" + declared + "» is not a POV-Ray identifier");
+    // POV-Ray 3.7 stops at a longer one with "String too long".
+    if (declared.size() > 255) fail("«" + declared + "» is longer than 255 characters");
     if (!prefix_) prefix_ = std::string(name);
     if (*prefix_ != name) fail("declared names with different prefixes");
   }

@@ -177,6 +177,22 @@ TEST(IncludeChecks, NoConeBetweenRecordsAtOnePlace) {
   EXPECT_EQ(includeFault(bytes, curve()), "");
 }
 
+// POV-Ray takes names of up to 255 characters: prefix + "_sweep_linear".
+TEST(IncludeChecks, DeclaredNamesFitPovRay) {
+  for (const std::size_t prefix : {242u, 243u}) {
+    std::vector<std::string> lines = kCurveLines;
+    for (std::string& line : lines) {
+      if (line.starts_with("#declare curve_")) line.replace(9, 5, std::string(prefix, 'c'));
+    }
+    const std::string fault = includeFault(joined(lines), curve());
+    if (prefix == 242) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find("longer than 255 characters"), std::string::npos) << fault;
+    }
+  }
+}
+
 TEST(IncludeChecks, LineEndsAndLengthAreChecked) {
   const std::string bytes = joined(kCurveLines);
   EXPECT_NE(includeFault(bytes.substr(0, bytes.size() - 2), curve()), "") << "no final CR LF";

@@ -16,6 +16,7 @@ std::u16string identifierPrefix(const std::u16string& baseName) {
   prefix.reserve(baseName.size() + 1);
   if (!baseName.empty() && isAsciiDigit(baseName.front())) prefix.push_back(u'_');
   for (char16_t c : baseName) prefix.push_back(isIdentifierChar(c) ? c : u'_');
+  if (prefix.size() > kLongestPrefix) prefix.resize(kLongestPrefix);
   return prefix;
 }
 

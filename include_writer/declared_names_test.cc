@@ -35,6 +35,28 @@ TEST(IdentifierPrefix, MakesAPovRayIdentifierOfTheBaseName) {
   }
 }
 
+// Cut so that prefix + "_sweep_linear" stays within POV-Ray's 255
+// characters, after the "_" before a digit.
+TEST(IdentifierPrefix, IsCutToFitTheLongestDeclaredName) {
+  const std::u16string a241(241, u'a');
+  const struct {
+    std::u16string baseName;
+    std::u16string prefix;
+  } cases[] = {
+      {a241 + u"b", a241 + u"b"},
+      {a241 + u"bc", a241 + u"b"},
+      {std::u16string(1000, u'x'), std::u16string(242, u'x')},
+      {u"7" + a241, u"_7" + a241.substr(0, 240)},
+      {u"7" + a241.substr(0, 240), u"_7" + a241.substr(0, 240)},
+      {a241 + u".x3d", a241 + u"_"},
+      {a241 + u"\U0001F600", a241 + u"_"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(identifierPrefix(c.baseName), c.prefix) << c.baseName.size() << " characters";
+    EXPECT_LE(identifierPrefix(c.baseName).size(), 242u);
+  }
+}
+
 TEST(CommentName, WritesEachControlCharacterAsUnderscore) {
   std::u16string all;
   for (char16_t c = 0; c < 32; ++c) all.push_back(c);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "include_writer/declared_names.h"
 #include "include_writer/include_test_support.h"
 #include "scan/text_ops.h"
 #include "scan/transform_scanner.h"
@@ -246,6 +247,38 @@ TEST(WriteInclude, DeclaresNamesWithTheIdentifierPrefix) {
         << suffix;
   }
   EXPECT_EQ(bytes.find("#declare 2023"), std::string::npos);
+}
+
+// A base name of 250 characters: each declared name is cut to POV-Ray's
+// 255 characters at most, the longest exactly; the header keeps the name.
+TEST(WriteInclude, DeclaresNamesThatFitPovRayForALongBaseName) {
+  std::u16string baseName;
+  for (int i = 0; baseName.size() < 250; ++i) baseName += u"long name " + decimalText(i) + u".";
+  baseName.resize(250);
+  const std::string bytes = includeFor(workedExampleTable(), baseName);
+  EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")),
+            "//   pointData from " + std::string(baseName.begin(), baseName.end()) + ".x3d");
+  const std::u16string prefix = identifierPrefix(baseName);
+  ASSERT_EQ(prefix.size(), 242u);
+  std::size_t longest = 0, names = 0;
+  for (std::size_t at = bytes.find("\r\n#declare "); at != std::string::npos;
+       at = bytes.find("\r\n#declare ", at + 1)) {
+    const std::size_t start = at + 11;
+    const std::size_t end = bytes.find_first_of(" =", start);
+    const std::string name = bytes.substr(start, end - start);
+    if (name == "pointDataCount" || name == "pointArray" || name.starts_with("pointArray[") ||
+        name == "sf") {
+      continue;
+    }
+    ++names;
+    EXPECT_EQ(name.substr(0, 242), std::string(prefix.begin(), prefix.end()));
+    EXPECT_LE(name.size(), 255u) << name;
+    longest = std::max(longest, name.size());
+  }
+  EXPECT_EQ(names, 7u);
+  EXPECT_EQ(longest, 255u);
+  EXPECT_NE(bytes.find("\r\n#declare " + std::string(prefix.begin(), prefix.end()) + "_sweep_linear =\r\n"),
+            std::string::npos);
 }
 
 TEST(WriteInclude, AWriterThatIsNotOpenWritesNothing) {

@@ -2,8 +2,9 @@
 # Loads the include files that ostrafel writes into the real POV-Ray and
 # renders a small scene that uses every shape they declare: for the bundled
 # examples (and the preview scene), for generated curves of 4, 5, 50 and
-# 5000 points, and for the corpus files with their Transform names changed to
-# begin with "pointData".
+# 5000 points, one of them under a file name of 250 characters, for nested
+# transforms at one place, and for the corpus files with their Transform
+# names changed to begin with "pointData".
 #
 # POV-Ray 3.7 has no "array mixed" (that comes with 3.8), so the copy that it
 # loads leaves out the point array's declarations. Any parse error fails,
@@ -268,6 +269,23 @@ for n in 4 5 50 5000; do
   make_curve "$n" "$dir/${curve_names[$n]}"
   check_case curve "curve of $n points ($(printf %q "${curve_names[$n]}"))" "$dir/${curve_names[$n]}" "$n"
 done
+
+# A file name of 250 characters: the declared names are cut to POV-Ray's
+# 255 characters, the include's name, its header and the summary keep it.
+long_name=$(printf 'a-long-name-%03d.' $(seq 1 20) | cut -c1-250)
+dir=$work/long-name
+mkdir -p "$dir"
+make_curve 5 "$dir/$long_name.x3d"
+check_case curve "curve under a file name of ${#long_name} characters" "$dir/$long_name.x3d" 5
+longest=$(grep -a '^#declare [A-Za-z0-9_]* =.$' "$dir/$long_name.inc" | sed 's/^#declare \([A-Za-z0-9_]*\) =.$/\1/' |
+  awk '{ if (length($0) > n) n = length($0) } END { print n + 0 }')
+if [ "$longest" = 255 ] &&
+  [ "$(head -n 1 "$dir/$long_name.inc")" = "//   pointData from $long_name.x3d"$'\r' ] &&
+  grep -aqF "$long_name.inc created" "$dir/summary.txt"; then
+  pass "file name of ${#long_name} characters: longest declared name 255, the name kept elsewhere"
+else
+  fail "file name of ${#long_name} characters: longest declared name $longest, header $(head -c 40 "$dir/$long_name.inc" | tr -d '\r')..., summary $(head -c 40 "$dir/summary.txt")..."
+fi
 
 # Nested transforms at one place give no cone between them.
 dir=$work/nested
