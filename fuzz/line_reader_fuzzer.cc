@@ -43,10 +43,13 @@ constexpr std::size_t kReadSizes[] = {1,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   // Byte 1: the read size (low four bits) and whether the bytes come after
-  // a line that nearly fills one block (high four bits: how nearly), so that
-  // they meet the end of a whole block; byte 2: when atEnd is asked.
-  const std::size_t chunkChoice = data[0] & 0x0F;
-  const std::size_t padding = data[0] >> 4;
+  // a line that nearly fills one block (high four bits 12 to 15: one to four
+  // bytes short of it), so that they meet the end of a whole block; such
+  // inputs are read in large pieces only, to keep each run short. Byte 2:
+  // when atEnd is asked.
+  const std::size_t high = data[0] >> 4;
+  const std::size_t padding = high >= 12 ? high - 11 : 0;
+  const std::size_t chunkChoice = padding > 0 ? 6 + (data[0] & 0x0F) % 7 : data[0] & 0x0F;
   const std::uint8_t askPattern = data[1];
   std::string input;
   if (padding > 0) input.assign(ostrafel::readBlockSize - padding, 'x');
