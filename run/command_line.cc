@@ -1,5 +1,6 @@
 #include "run/command_line.h"
 
+#include "dialogs/given_file_dialogs.h"
 #include "dialogs/terminal_dialogs.h"
 #include "run/conversion_run.h"
 
@@ -18,26 +19,6 @@ constexpr char16_t kUsage[] =
     u"\n"
     u"Exit status: 0 when every FILE was converted, 1 when any was not,\n"
     u"2 for a usage error.\n";
-
-// Dialogs for one file named on the command line: the chooser answers with
-// that file, and the message is kept for the caller to print.
-class CommandLineDialogs : public UserDialogs {
- public:
-  explicit CommandLineDialogs(std::u16string path) : path_(std::move(path)) {}
-  void initDialogs() override {}
-  std::u16string chooseInputFile(const std::u16string&, const std::u16string&,
-                                 const std::u16string&, int) override {
-    return path_;
-  }
-  void showMessage(const std::u16string& /*title*/, const std::u16string& text) override {
-    message_ = text;
-  }
-  const std::u16string& message() const { return message_; }
-
- private:
-  std::u16string path_;
-  std::u16string message_;
-};
 
 }  // namespace
 
@@ -73,11 +54,14 @@ int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSys
 
   int exitCode = kExitSuccess;
   for (const std::u16string& file : files) {
-    CommandLineDialogs dialogs(file);
+    GivenFileDialogs dialogs(file);
     const RunOutcome outcome = ConversionRun(dialogs, fileSystem).run();
     const bool converted = outcome == RunOutcome::converted;
-    console.write(converted ? ConsoleStream::output : ConsoleStream::error,
-                  terminalText(dialogs.message()));
+    // Every outcome ends with exactly one message; its title is not printed.
+    for (const ShownMessage& message : dialogs.messages) {
+      console.write(converted ? ConsoleStream::output : ConsoleStream::error,
+                    terminalText(message.text));
+    }
     if (!converted) exitCode = kExitFailure;
   }
   return exitCode;

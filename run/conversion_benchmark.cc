@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dialogs/given_file_dialogs.h"
 #include "run/conversion_run.h"
 #include "scan/record_table.h"
 #include "scan/transform_scanner.h"
@@ -14,22 +15,6 @@
 
 namespace ostrafel {
 namespace {
-
-// Answers the chooser with the file and keeps the summary.
-class AnsweringDialogs : public UserDialogs {
- public:
-  explicit AnsweringDialogs(std::u16string path) : path_(std::move(path)) {}
-  void initDialogs() override {}
-  std::u16string chooseInputFile(const std::u16string&, const std::u16string&,
-                                 const std::u16string&, int) override {
-    return path_;
-  }
-  void showMessage(const std::u16string&, const std::u16string& text) override { summary = text; }
-  std::u16string summary;
-
- private:
-  std::u16string path_;
-};
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -59,11 +44,11 @@ double timeScan(const std::u16string& path, long long& records) {
 }
 
 double timeConversion(const std::u16string& path, std::u16string& summary, RunOutcome& outcome) {
-  AnsweringDialogs dialogs(path);
+  GivenFileDialogs dialogs(path);
   const auto start = std::chrono::steady_clock::now();
   outcome = ConversionRun(dialogs, realFileSystem()).run();
   const double seconds = secondsSince(start);
-  summary = dialogs.summary;
+  summary = dialogs.messages.empty() ? std::u16string() : dialogs.messages.back().text;
   return seconds;
 }
 
