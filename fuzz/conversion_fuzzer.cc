@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/given_file_dialogs.h"
 #include "fuzz/include_checks.h"
 #include "fuzz/reference_model.h"
 #include "run/conversion_run.h"
@@ -41,28 +42,6 @@ class WatchedFileSystem : public ostrafel::MemoryFileSystem {
     created.push_back(path);
     return MemoryFileSystem::createReplacement(path);
   }
-};
-
-struct Message {
-  std::u16string title;
-  std::u16string text;
-};
-
-class OneFileDialogs : public ostrafel::UserDialogs {
- public:
-  explicit OneFileDialogs(std::u16string path) : path_(std::move(path)) {}
-  void initDialogs() override {}
-  std::u16string chooseInputFile(const std::u16string&, const std::u16string&,
-                                 const std::u16string&, int) override {
-    return path_;
-  }
-  void showMessage(const std::u16string& title, const std::u16string& text) override {
-    messages.push_back({title, text});
-  }
-  std::vector<Message> messages;
-
- private:
-  std::u16string path_;
 };
 
 // Chosen paths: plain names, names that are no POV-Ray identifiers, names
@@ -95,11 +74,11 @@ std::string headerName(std::u16string baseName) {
 
 struct Result {
   ostrafel::RunOutcome outcome;
-  std::vector<Message> messages;
+  std::vector<ostrafel::ShownMessage> messages;
 };
 
 Result convert(WatchedFileSystem& fs, const std::u16string& path) {
-  OneFileDialogs dialogs(path);
+  ostrafel::GivenFileDialogs dialogs(path);
   const ostrafel::RunOutcome outcome = ostrafel::ConversionRun(dialogs, fs).run();
   require(dialogs.messages.size() == 1, "one message per run");
   require(fs.openOutputs == 0, "no new file is left open or unfinished");

@@ -10,6 +10,7 @@
 
 #include "include_writer/declared_names.h"
 #include "include_writer/include_test_support.h"
+#include "include_writer/worked_example.h"
 #include "scan/text_ops.h"
 #include "scan/transform_scanner.h"
 #include "textio/memory_file_system.h"
@@ -28,91 +29,11 @@ std::string includeFor(const RecordTable& table, const std::u16string& baseName)
   return bytesWrittenBy([&](TextLineWriter& writer) { writeInclude(writer, table, baseName); });
 }
 
-// The whole include file of the curve example, line by line.
+// The whole include file of the curve example.
 std::string workedExampleFile() {
-  return crlfLines({
-      "//   pointData from curve.x3d",
-      "//   p.wendlo 8.8.2023\r",
-      "//   note: lathe requires positive x for all points",
-      "//         prisms are plotted on z plane and extrude in y",
-      "\r",
-      "\r",
-      "//--- pointArray ",
-      "#declare pointDataCount = 2 ;",
-      "#declare pointArray = array mixed [pointDataCount][2] ;",
-      "#declare pointArray[0][0] = <1.000, 0.500, 2.000>  ;",
-      "#declare pointArray[0][1] = 0.100 ;",
-      "#declare pointArray[1][0] = <3.250, 1.000, -0.750>  ;",
-      "#declare pointArray[1][1] = 0.200 ;",
-      "\r",
-      "//--- prism Z",
-      "#declare curve_prism_z =",
-      "prism {",
-      "    linear_spline",
-      "    0, 1, 3,",
-      "    <1.000,2.000>,",
-      "    <3.250,-0.750>",
-      "    <1.000,2.000>",
-      "}",
-      "\r",
-      "//--- prism Y",
-      "#declare curve_prism_y =",
-      "prism {",
-      "    linear_spline",
-      "    0, 1, 3,",
-      "    <1.000,0.500>,",
-      "    <3.250,1.000>",
-      "    <1.000,0.500>",
-      "}",
-      "",
-      "//--- lathe",
-      "#declare curve_lathe =",
-      "lathe{ ",
-      "      cubic_spline",
-      "      2,",
-      "      <1.000,0.500>, ",
-      "      <3.250,1.000>",
-      "      }",
-      "",
-      "//--- cubic spline sweep",
-      "#declare sf=1;",
-      "#declare curve_sweep_cubic =",
-      "sphere_sweep {",
-      "     cubic_spline",
-      "     4,",
-      "     <1.000, 0.500, 2.000> , 0.100*sf, ",
-      "     <1.000, 0.500, 2.000> , 0.100*sf, ",
-      "     <3.250, 1.000, -0.750> , 0.200*sf, ",
-      "     <3.250, 1.000, -0.750> , 0.200*sf",
-      "     tolerance 0.000001",
-      "     }",
-      "",
-      "//--- linear spline sweep",
-      "#declare sf=1;",
-      "#declare curve_sweep_linear =",
-      "sphere_sweep {",
-      "     linear_spline",
-      "     4,",
-      "     <1.000, 0.500, 2.000> , 0.100*sf, ",
-      "     <1.000, 0.500, 2.000> , 0.100*sf, ",
-      "     <3.250, 1.000, -0.750> , 0.200*sf, ",
-      "     <3.250, 1.000, -0.750> , 0.200*sf",
-      "     tolerance 0.000001",
-      "     }",
-      "",
-      "//--- plotted spheres",
-      "#declare curve_spheres =",
-      "union {",
-      "     sphere{<0,0,0>, 0.100 translate <1.000, 0.500, 2.000>  }",
-      "     sphere{<0,0,0>, 0.200 translate <3.250, 1.000, -0.750>  }",
-      "     }",
-      "",
-      "//--- plotted cones",
-      "#declare curve_cones =",
-      "union {",
-      "     cone{<1.000, 0.500, 2.000> ,0.100,<3.250, 1.000, -0.750> ,0.200}",
-      "     }",
-  });
+  std::string bytes;
+  for (const std::string& line : workedExampleLines()) bytes += line + "\r\n";
+  return bytes;
 }
 
 TEST(WriteInclude, WorkedExampleComesOutByteForByte) {
