@@ -163,7 +163,8 @@ TEST_F(Win32FileSystemTest, EveryByteRoundTripsThroughTheCodePage) {
 }
 
 TEST_F(Win32FileSystemTest, LongLinesComeWholeBothWays) {
-  const std::string longLine(3 * fileBufferSize + 17, 'x');
+  // Longer than several read blocks and write buffers.
+  const std::string longLine(3 * readBlockSize + 17, 'x');
   put(u"long.x3d", "a\n" + longLine + "\nb");
   EXPECT_EQ(readAll(u"long.x3d"), (Lines{u"a", std::u16string(longLine.size(), u'x'), u"b"}));
 
