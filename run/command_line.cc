@@ -24,7 +24,8 @@ constexpr char16_t kUsage[] =
 
 int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSystem,
                Console& console,
-               const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs) {
+               const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs,
+               FileMessages fileMessages) {
   if (arguments.empty()) {
     auto dialogs = platformDialogs();
     ConversionRun(*dialogs, fileSystem).run();
@@ -52,15 +53,25 @@ int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSys
     return kExitUsage;
   }
 
+  std::unique_ptr<UserDialogs> shown;
+  if (fileMessages == FileMessages::shownInDialogs) {
+    shown = platformDialogs();
+    shown->initDialogs();
+  }
   int exitCode = kExitSuccess;
   for (const std::u16string& file : files) {
     GivenFileDialogs dialogs(file);
     const RunOutcome outcome = ConversionRun(dialogs, fileSystem).run();
     const bool converted = outcome == RunOutcome::converted;
-    // Every outcome ends with exactly one message; its title is not printed.
+    // Every outcome ends with exactly one message: shown as the dialog run
+    // shows it, or its text printed without the title.
     for (const ShownMessage& message : dialogs.messages) {
-      console.write(converted ? ConsoleStream::output : ConsoleStream::error,
-                    terminalText(message.text));
+      if (shown) {
+        shown->showMessage(message.title, message.text);
+      } else {
+        console.write(converted ? ConsoleStream::output : ConsoleStream::error,
+                      terminalText(message.text));
+      }
     }
     if (!converted) exitCode = kExitFailure;
   }

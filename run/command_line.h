@@ -18,11 +18,20 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;  // some file was not converted
 inline constexpr int kExitUsage = 2;
 
+// Where the command line puts each file's message.
+enum class FileMessages {
+  printed,         // its text on the console, failures on standard error
+  shownInDialogs,  // title and text in the platform's message box, as the
+                   // dialog run shows them: for a program with no console
+};
+
 // Runs the program for `arguments` (without the program's name) and gives
-// the exit code. `platformDialogs` is called only for the dialog run.
+// the exit code. `platformDialogs` is called for the dialog run, and once
+// for a command line whose file messages are shown in dialogs.
 int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSystem,
                Console& console,
-               const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs);
+               const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs,
+               FileMessages fileMessages = FileMessages::printed);
 
 }  // namespace ostrafel
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/given_file_dialogs.h"
 #include "dialogs/terminal_dialogs.h"
 #include "textio/memory_file_system.h"
 #include "textio/scripted_console.h"
@@ -75,6 +76,124 @@ TEST_F(CommandLineTest, NoArgumentsIsTheDialogRunAndAlwaysExitsZero) {
   console.output.clear();
   EXPECT_EQ(run({}), 0);  // end of input: canceled
   EXPECT_EQ(console.output, u"open x3d file\nInfo:\ncanceled\n");
+}
+
+// The command line of a program that has nowhere to print: each file's
+// message goes to the platform's dialogs, recorded here.
+class CommandLineWithoutConsoleTest : public CommandLineTest {
+ protected:
+  // Dialogs that log every call into the fixture; the chooser answers
+  // `answer`.
+  class RecordingDialogs : public UserDialogs {
+   public:
+    RecordingDialogs(CommandLineWithoutConsoleTest& test, std::u16string answer)
+        : test_(test), answer_(std::move(answer)) {}
+    void initDialogs() override { test_.calls.push_back(u"init"); }
+    std::u16string chooseInputFile(const std::u16string&, const std::u16string&,
+                                   const std::u16string&, int) override {
+      test_.calls.push_back(u"choose");
+      return answer_;
+    }
+    void showMessage(const std::u16string& title, const std::u16string& text) override {
+      test_.calls.push_back(u"message");
+      test_.messages.push_back({title, text});
+    }
+
+   private:
+    CommandLineWithoutConsoleTest& test_;
+    std::u16string answer_;
+  };
+
+  int runWithoutConsole(std::vector<std::u16string> arguments) {
+    return runProgram(
+        arguments, fs, console,
+        [this] {
+          ++dialogsMade;
+          return std::make_unique<RecordingDialogs>(*this, u"");
+        },
+        FileMessages::shownInDialogs);
+  }
+
+  // The messages of the dialog run when the user chooses `path`.
+  std::vector<ShownMessage> dialogRunMessages(const std::u16string& path) {
+    calls.clear();
+    messages.clear();
+    EXPECT_EQ(runProgram({}, fs, console,
+                         [this, path] { return std::make_unique<RecordingDialogs>(*this, path); }),
+              0);
+    std::vector<ShownMessage> shown = std::move(messages);
+    calls.clear();
+    messages.clear();
+    return shown;
+  }
+
+  std::vector<std::u16string> calls;
+  std::vector<ShownMessage> messages;
+  int dialogsMade = 0;
+};
+
+TEST_F(CommandLineWithoutConsoleTest, EachFileMessageIsTheDialogRunsWithTheExitCode) {
+  const std::u16string summaryTitle = u"Ostrafel 0.5  p.wendlo 8.8.23";
+  struct Case {
+    const char* what;
+    std::u16string path;
+    bool failCreate;
+    int exitCode;
+    ShownMessage expected;
+  };
+  const Case cases[] = {
+      {"converted", u"/m/a.x3d", false, 0,
+       {summaryTitle, u"a.inc created \r0  points\r-   array added\r-   prism added\r"
+                      u"-   lathe added\r-   cubic sweep added\r-   linear sweep added\r"
+                      u"-   spheres added\r-   cones added\r"}},
+      {"missing", u"/m/missing.x3d", false, 1, {u"Info:", u"cannot open /m/missing.x3d"}},
+      {"its own include", u"/m/g.inc", false, 1,
+       {u"Info:", u"cannot write /m/g.inc over the chosen file"}},
+      {"not writable", u"/m/a.x3d", true, 1, {u"Info:", u"cannot write /m/a.inc"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs = MemoryFileSystem();
+    fs.files[u"/m/a.x3d"] = "";
+    fs.files[u"/m/g.inc"] = "chosen";
+    fs.failCreate = c.failCreate;
+    const std::vector<ShownMessage> dialogRun = dialogRunMessages(c.path);
+    ASSERT_EQ(dialogRun, std::vector<ShownMessage>{c.expected});
+
+    fs.files.erase(u"/m/a.inc");
+    dialogsMade = 0;
+    EXPECT_EQ(runWithoutConsole({c.path}), c.exitCode);
+    EXPECT_EQ(messages, dialogRun);
+    EXPECT_EQ(calls, (std::vector<std::u16string>{u"init", u"message"}));  // no chooser
+    EXPECT_EQ(dialogsMade, 1);
+    EXPECT_EQ(fs.files.count(u"/m/a.inc"), c.exitCode == 0 && c.path == u"/m/a.x3d" ? 1u : 0u);
+    EXPECT_EQ(fs.files[u"/m/g.inc"], "chosen");
+    EXPECT_EQ(console.output, u"");
+    EXPECT_EQ(console.error, u"");
+  }
+}
+
+TEST_F(CommandLineWithoutConsoleTest, OneBoxPerFileInTurn) {
+  fs.files[u"/m/a.x3d"] = "";
+  fs.files[u"/m/b.x3d"] = "";
+  EXPECT_EQ(runWithoutConsole({u"/m/a.x3d", u"--", u"/m/missing.x3d", u"/m/b.x3d"}), 1);
+  EXPECT_EQ(dialogsMade, 1);
+  EXPECT_EQ(calls, (std::vector<std::u16string>{u"init", u"message", u"message", u"message"}));
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0].text.substr(0, 15), u"a.inc created \r");
+  EXPECT_EQ(messages[1], (ShownMessage{u"Info:", u"cannot open /m/missing.x3d"}));
+  EXPECT_EQ(messages[2].text.substr(0, 15), u"b.inc created \r");
+  EXPECT_TRUE(fs.files.count(u"/m/a.inc"));
+  EXPECT_TRUE(fs.files.count(u"/m/b.inc"));
+  EXPECT_EQ(console.output, u"");
+  EXPECT_EQ(console.error, u"");
+
+  // Usage errors are no file's message: they stay on the console.
+  calls.clear();
+  EXPECT_EQ(runWithoutConsole({u"--frobnicate", u"/m/a.x3d"}), 2);
+  EXPECT_EQ(runWithoutConsole({u"--"}), 2);
+  EXPECT_EQ(dialogsMade, 1);
+  EXPECT_TRUE(calls.empty());
 }
 
 }  // namespace

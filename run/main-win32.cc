@@ -1,6 +1,7 @@
 // The Windows program's entry. Without arguments it is the dialog run and
 // exits 0; with arguments, the command line, which prints to the console it
-// was started from and sets the exit code.
+// was started from (or shows message boxes when there is none) and sets the
+// exit code.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <shellapi.h>
@@ -23,6 +24,12 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
     }
     LocalFree(words);
   }
+  // Started with files but nowhere to print (from Explorer, "Open with", a
+  // shortcut): each file's message in a box instead. Asked only for the
+  // command line, so that the dialog run never attaches to a console.
+  const bool printed = arguments.empty() || ostrafel::standardConsoleReachesUser();
   return ostrafel::runProgram(arguments, ostrafel::realFileSystem(), ostrafel::standardConsole(),
-                              ostrafel::createPlatformDialogs);
+                              ostrafel::createPlatformDialogs,
+                              printed ? ostrafel::FileMessages::printed
+                                      : ostrafel::FileMessages::shownInDialogs);
 }

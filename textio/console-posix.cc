@@ -34,4 +34,8 @@ Console& standardConsole() {
   return console;
 }
 
+// A POSIX process always has its standard streams; the parent chose where
+// they lead.
+bool standardConsoleReachesUser() { return true; }
+
 }  // namespace ostrafel

@@ -16,7 +16,13 @@
 namespace ostrafel {
 namespace {
 
-bool isUsable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+// A handle that leads somewhere: a GUI process may hold none, or one that is
+// not open in it (of a console it does not have).
+bool isUsable(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  SetLastError(NO_ERROR);
+  return GetFileType(handle) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
+}
 
 bool isConsole(HANDLE handle) {
   DWORD mode;
@@ -84,17 +90,29 @@ class Win32Console : public Console {
     }
   }
 
+  // A usable standard output or error, or the parent's console.
+  bool reachesUser() {
+    return isUsable(GetStdHandle(STD_OUTPUT_HANDLE)) || isUsable(GetStdHandle(STD_ERROR_HANDLE)) ||
+           attachToParent();
+  }
+
  private:
+  // Attaches to the parent's console on the first call only: a second
+  // AttachConsole would fail, as the process has a console by then.
+  bool attachToParent() {
+    if (!attachTried_) {
+      attachTried_ = true;
+      attached_ = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
+    }
+    return attached_;
+  }
+
   // The process's standard handle `id`, or else the named device of the
   // parent's console once this process has attached to it.
   HANDLE stream(DWORD id, const wchar_t* device) {
     HANDLE handle = GetStdHandle(id);
     if (isUsable(handle)) return handle;
-    if (!attachTried_) {
-      attachTried_ = true;
-      attached_ = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
-    }
-    if (!attached_) return INVALID_HANDLE_VALUE;
+    if (!attachToParent()) return INVALID_HANDLE_VALUE;
     handle = CreateFileW(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          nullptr, OPEN_EXISTING, 0, nullptr);
     if (isUsable(handle)) SetStdHandle(id, handle);
@@ -105,11 +123,15 @@ class Win32Console : public Console {
   bool attached_ = false;
 };
 
-}  // namespace
-
-Console& standardConsole() {
+Win32Console& win32Console() {
   static Win32Console console;
   return console;
 }
+
+}  // namespace
+
+Console& standardConsole() { return win32Console(); }
+
+bool standardConsoleReachesUser() { return win32Console().reachesUser(); }
 
 }  // namespace ostrafel

@@ -21,6 +21,12 @@ class Console {
 // The process's own standard streams.
 Console& standardConsole();
 
+// Whether text written to standardConsole() can reach the user: false only
+// for a Windows program started with no usable standard output or error
+// and no parent console to attach to (from Explorer, say). May attach to
+// that console, once, as the first write would.
+bool standardConsoleReachesUser();
+
 }  // namespace ostrafel
 
 #endif  // OSTRAFEL_TEXTIO_CONSOLE_H_
