@@ -168,13 +168,20 @@ shot() {  # shot NAME: the screen, cut to what is drawn on it
   timeout 20 convert "$work/shot.png" -trim +repage "$OSTRAFEL_SCREENSHOTS/$1.png"
 }
 summary_title='Ostrafel 0.5  p.wendlo 8.8.23'
+# start ARGS...: `wine 60 ARGS...` in the background as $run, its exit code
+# into $work/code when it ends (set -e would end the subshell before an
+# `echo $?` after a failing command).
+start() {
+  rm -f "$work/code"
+  (wine 60 "$@" > /dev/null 2>&1 && echo 0 || echo $?) > "$work/code" &
+  run=$!
+}
 dialog_dir=$work/dialogs
 mkdir "$dialog_dir"
 cp "$repo/examples/curve.x3d" "$dialog_dir/"
 
 # Cancel with Esc.
-(wine 60 "$exe" > /dev/null 2>&1; echo $? > "$work/code") &
-run=$!
+start "$exe"
 chooser=$(window 'open x3d file') || chooser=
 check "the file dialog opens, titled \"open x3d file\"" test -n "$chooser"
 wine 20 "$probe" chooser 'open x3d file' > "$work/chooser" 2>/dev/null || true
@@ -193,8 +200,7 @@ check "the canceled run exits 0" test "$(cat "$work/code")" = 0
 check "and writes nothing" test "$(ls "$dialog_dir")" = curve.x3d
 
 # A typed path converts.
-(wine 60 "$exe" > /dev/null 2>&1; echo $? > "$work/code") &
-run=$!
+start "$exe"
 chooser=$(window 'open x3d file') || chooser=
 if [ -n "$chooser" ] && focus "$chooser"; then
   # Wine's dialog refuses "/" in a typed name: the Windows form goes in.
@@ -214,6 +220,40 @@ check "the converting run exits 0" test "$(cat "$work/code")" = 0
 cp "$repo/examples/curve.x3d" "$work/curve.x3d"
 "$native" "$work/curve.x3d" > /dev/null
 check "its include is the Linux program's" cmp -s "$dialog_dir/curve.inc" "$work/curve.inc"
+
+echo "-- the command line with nowhere to print, as from Explorer"
+# Started with no console to attach to and no standard handles, the program
+# shows each file's message in the box of the dialog run.
+launcher=$repo/build-windows/run/start_child.exe
+cp "$work/expected" "$work/summary"
+dropped="$work/dropped files"
+mkdir "$dropped"
+cp "$repo/examples/curve.x3d" "$dropped/"
+start "$launcher" detached "$exe" "$(windows_path "$dropped/curve.x3d")"
+wine 20 "$probe" box "$summary_title" > "$work/box" 2>/dev/null || true
+check "a converted file shows the summary box: its title, text exact" \
+  cmp -s "$work/box" "$work/expected"
+timeout 60 tail --pid="$run" -f /dev/null || kill "$run"
+check "that run exits 0" test "$(cat "$work/code")" = 0
+check "and writes the Linux program's include" cmp -s "$dropped/curve.inc" "$work/curve.inc"
+missing=$(windows_path "$dropped/missing.x3d")
+printf 'cannot open %s' "$missing" > "$work/expected"
+start "$launcher" detached "$exe" "$missing"
+wine 20 "$probe" box 'Info:' > "$work/box" 2>/dev/null || true
+check "a missing file shows \"cannot open\" and its path under \"Info:\"" \
+  cmp -s "$work/box" "$work/expected"
+timeout 60 tail --pid="$run" -f /dev/null || kill "$run"
+check "that run exits 1" test "$(cat "$work/code")" = 1
+check "and writes nothing" test "$(ls "$dropped" | tr '\n' ' ')" = 'curve.inc curve.x3d '
+# Started from a console without redirection, as from cmd.exe, it attaches
+# to that console and prints there, no box (which would hold it till the
+# time is up).
+wine 30 "$launcher" console "$exe" "$missing" "$(windows_path "$dropped/curve.x3d")" \
+  > "$work/console" 2>/dev/null && code=0 || code=$?
+check "with a console to attach to, the same run prints and exits 1" test "$code" = 1
+{ printf 'cannot open %s\n' "$missing"; tr '\r' '\n' < "$work/summary" | sed 's/ *$//'; } \
+  > "$work/expected"
+check "both messages are in that console" cmp -s "$work/console" "$work/expected"
 
 echo "$failures failed"
 test "$failures" = 0
