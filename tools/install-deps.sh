@@ -10,4 +10,4 @@ as_root=()
 [ "$(id -u)" = 0 ] || as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -o DPkg::Lock::Timeout=600 >/dev/null
-"${as_root[@]}" apt-get install -y -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get install -y -o DPkg::Lock::Timeout=600 "${missing[@]}"
