@@ -5,16 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/given_file_dialogs.h"
 #include "textio/memory_file_system.h"
 
 namespace ostrafel {
 namespace {
-
-struct Message {
-  std::u16string title;
-  std::u16string text;
-  bool operator==(const Message&) const = default;
-};
 
 // Dialogs that answer the chooser from a script and record every call.
 class ScriptedDialogs : public UserDialogs {
@@ -32,7 +27,7 @@ class ScriptedDialogs : public UserDialogs {
     messages.push_back({title, text});
   }
   std::vector<std::u16string> calls;
-  std::vector<Message> messages;
+  std::vector<ShownMessage> messages;
 
  private:
   std::u16string answer_;
@@ -58,7 +53,7 @@ TEST(ConversionRun, CancelShowsOneMessageAndTouchesNothing) {
   EXPECT_EQ(dialogs.calls,
             (std::vector<std::u16string>{
                 u"init", u"choose open x3d file|C:\\file.x3d|x3d (*.x3d)|*.x3d|0", u"message"}));
-  EXPECT_EQ(dialogs.messages, (std::vector<Message>{{u"Info:", u"canceled"}}));
+  EXPECT_EQ(dialogs.messages, (std::vector<ShownMessage>{{u"Info:", u"canceled"}}));
   EXPECT_EQ(fs.files.size(), 1u);
   EXPECT_EQ(fs.reads, 0);
   EXPECT_EQ(fs.openOutputs, 0);
@@ -72,7 +67,7 @@ TEST(ConversionRun, WritesTheIncludeBesideTheInputAndShowsTheSummary) {
   EXPECT_EQ(fs.files[u"D:\\Models\\scene.inc"], kHeader);
   EXPECT_EQ(std::string(kHeader).size(), 174u);  // "scene" is as long as "curve"
   EXPECT_EQ(dialogs.messages,
-            (std::vector<Message>{{u"Ostrafel 0.5  p.wendlo 8.8.23", kSceneSummary}}));
+            (std::vector<ShownMessage>{{u"Ostrafel 0.5  p.wendlo 8.8.23", kSceneSummary}}));
   EXPECT_EQ(fs.files[u"D:\\Models\\scene.x3d"], "<X3D>\n<Scene/>\n</X3D>\n");
 }
 
@@ -126,7 +121,7 @@ TEST(ConversionRun, FaultsLeaveTheFilesAsTheyWere) {
     fs.failCommit = fault.failCommit;
     ScriptedDialogs dialogs(fault.chosen);
     EXPECT_EQ(ConversionRun(dialogs, fs).run(), fault.outcome);
-    EXPECT_EQ(dialogs.messages, (std::vector<Message>{{u"Info:", fault.text}}));
+    EXPECT_EQ(dialogs.messages, (std::vector<ShownMessage>{{u"Info:", fault.text}}));
     EXPECT_EQ(fs.files, before);
     EXPECT_EQ(fs.openOutputs, 0);
   }
