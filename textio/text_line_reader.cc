@@ -63,17 +63,19 @@ TextLineReader::TextLineReader(std::unique_ptr<InputFile> file)
     : file_(std::move(file)), buffer_(new char[readBlockSize]) {}
 
 TextLineReader TextLineReader::openForReading(FileSystem& fileSystem, const std::u16string& path) {
-  auto file = fileSystem.openForReading(path);
-  if (!file) return TextLineReader();
+  std::error_code error;
+  auto file = fileSystem.openForReading(path, error);
+  if (!file) return TextLineReader(error);
   return TextLineReader(std::move(file));
 }
 
 // Fetches the next block when every byte of the last one has been handed out.
-// False when no byte is left.
+// False when no byte is left, or after a read error: nothing is read past
+// it.
 bool TextLineReader::refill() {
   if (consumed_ < filled_) return true;
-  if (!file_) return false;
-  filled_ = file_->read(buffer_.get(), readBlockSize);
+  if (!file_ || error_) return false;
+  filled_ = file_->read(buffer_.get(), readBlockSize, error_);
   consumed_ = 0;
   return filled_ > 0;
 }
@@ -121,6 +123,7 @@ void TextLineReader::close() {
   buffer_.reset();
   filled_ = consumed_ = 0;
   line_ = std::string();
+  // error_ stays: the caller asks for it after the close.
 }
 
 }  // namespace ostrafel

@@ -1,6 +1,8 @@
 // Reads an 8-bit text file as lines of wide text. A line ends at LF, CR,
 // CR LF, a zero byte or the end of the file; the line end is never part of
-// the line. A reader that could not be opened yields no line.
+// the line. A reader that could not be opened yields no line; a read error
+// ends the lines as the end of the file would, and `error` tells the two
+// apart.
 #ifndef OSTRAFEL_TEXTIO_TEXT_LINE_READER_H_
 #define OSTRAFEL_TEXTIO_TEXT_LINE_READER_H_
 
@@ -8,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "textio/file_system.h"
 
@@ -29,6 +32,9 @@ class TextLineReader {
   static TextLineReader openForReading(FileSystem& fileSystem, const std::u16string& path);
 
   bool isOpen() const { return file_ != nullptr; }
+  // Why the file could not be opened, or why a read failed; empty while
+  // every read succeeded.
+  const std::error_code& error() const { return error_; }
 
   // True when no byte is left to read (always, for a reader that is not
   // open). Consumes nothing.
@@ -50,6 +56,7 @@ class TextLineReader {
 
  private:
   explicit TextLineReader(std::unique_ptr<InputFile> file);
+  explicit TextLineReader(std::error_code openError) : error_(openError) {}
   bool refill();
 
   std::unique_ptr<InputFile> file_;
@@ -57,6 +64,7 @@ class TextLineReader {
   std::size_t filled_ = 0;    // bytes the last block brought
   std::size_t consumed_ = 0;  // of those, bytes handed out
   std::string line_;          // bytes of the last line read
+  std::error_code error_;
 };
 
 }  // namespace ostrafel

@@ -11,14 +11,15 @@ TextLineWriter::TextLineWriter(std::unique_ptr<OutputFile> file)
     : file_(std::move(file)), buffer_(new char[fileBufferSize]) {}
 
 TextLineWriter TextLineWriter::createForWriting(FileSystem& fileSystem, const std::u16string& path) {
-  auto file = fileSystem.createReplacement(path);
-  if (!file) return TextLineWriter();
+  std::error_code error;
+  auto file = fileSystem.createReplacement(path, error);
+  if (!file) return TextLineWriter(error);
   return TextLineWriter(std::move(file));
 }
 
 void TextLineWriter::flush() {
   if (held_ == 0) return;
-  if (!file_->write(buffer_.get(), held_)) failed_ = true;
+  if (const std::error_code e = file_->write(buffer_.get(), held_); e && !error_) error_ = e;
   held_ = 0;
 }
 
@@ -27,7 +28,7 @@ void TextLineWriter::flush() {
 void TextLineWriter::append(const char* data, std::size_t size) {
   if (size > fileBufferSize - held_) flush();
   if (size >= fileBufferSize) {
-    if (!file_->write(data, size)) failed_ = true;
+    if (const std::error_code e = file_->write(data, size); e && !error_) error_ = e;
     return;
   }
   std::memcpy(buffer_.get() + held_, data, size);
@@ -47,10 +48,10 @@ void TextLineWriter::writeLine(std::u16string_view text) {
 bool TextLineWriter::close() {
   if (!file_) return false;
   flush();
-  const bool committed = !failed_ && file_->commit();
+  if (!error_) error_ = file_->commit();
   file_.reset();  // an uncommitted file removes itself
   buffer_.reset();
-  return committed;
+  return !error_;
 }
 
 }  // namespace ostrafel

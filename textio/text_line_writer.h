@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "textio/file_system.h"
 
@@ -23,6 +24,9 @@ class TextLineWriter {
   static TextLineWriter createForWriting(FileSystem& fileSystem, const std::u16string& path);
 
   bool isOpen() const { return file_ != nullptr; }
+  // Why the file could not be created, or the first write, the close or the
+  // replacement failed; empty while everything succeeded.
+  const std::error_code& error() const { return error_; }
 
   // Appends the text in the ANSI code page, then CR LF. Does nothing on a
   // writer that is not open.
@@ -35,13 +39,14 @@ class TextLineWriter {
 
  private:
   explicit TextLineWriter(std::unique_ptr<OutputFile> file);
+  explicit TextLineWriter(std::error_code createError) : error_(createError) {}
   void append(const char* data, std::size_t size);
   void flush();
 
   std::unique_ptr<OutputFile> file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t held_ = 0;
-  bool failed_ = false;
+  std::error_code error_;
   std::string encoded_;  // reused for each line's bytes
 };
 
