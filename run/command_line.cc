@@ -9,17 +9,21 @@ namespace ostrafel {
 namespace {
 
 constexpr char16_t kUsage[] =
-    u"usage: ostrafel [FILE...]\n"
+    u"usage: ostrafel [--strict] [FILE...]\n"
     u"\n"
     u"Writes a POV-Ray include file beside each X3D FILE, named after it with\n"
     u"the ending .inc, and prints what it wrote.\n"
     u"Without FILE, asks for one file in a dialog.\n"
     u"\n"
+    u"  --strict    a warning about an include (one that POV-Ray will refuse or\n"
+    u"              that does not show the points as they are) fails the FILE;\n"
+    u"              the include is written all the same\n"
     u"  -h, --help  show this text\n"
     u"  --          every argument after it is a FILE\n"
     u"\n"
-    u"Exit status: 0 when every FILE was converted, 1 when any was not,\n"
-    u"2 for a usage error.\n";
+    u"Warnings go to standard error as \"ostrafel: warning: FILE: ...\".\n"
+    u"Exit status: 0 when every FILE was converted, 1 when any was not (or,\n"
+    u"with --strict, had a warning), 2 for a usage error.\n";
 
 }  // namespace
 
@@ -35,12 +39,15 @@ int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSys
 
   std::vector<std::u16string> files;
   bool optionsEnded = false;
+  bool strict = false;
   for (const std::u16string& argument : arguments) {
     if (!optionsEnded && argument == u"--") {
       optionsEnded = true;
     } else if (!optionsEnded && (argument == u"-h" || argument == u"--help")) {
       console.write(ConsoleStream::output, kUsage);
       return kExitSuccess;
+    } else if (!optionsEnded && argument == u"--strict") {
+      strict = true;
     } else if (!optionsEnded && argument.size() > 1 && argument[0] == u'-') {
       console.write(ConsoleStream::error,
                     u"ostrafel: unknown option " + argument + u"\n" + kUsage);
@@ -75,7 +82,12 @@ int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSys
       if (conversion.error) line += u": " + errorText(conversion.error);
       console.write(ConsoleStream::error, line + u"\n");
     }
-    if (!conversion.converted()) exitCode = kExitFailure;
+    if (!shown) {
+      for (const std::u16string& warning : conversion.warnings) {
+        console.write(ConsoleStream::error, u"ostrafel: warning: " + file + u": " + warning + u"\n");
+      }
+    }
+    if (!conversion.converted() || (strict && !conversion.warnings.empty())) exitCode = kExitFailure;
   }
   return exitCode;
 }

@@ -4,6 +4,7 @@
 
 #include "dialogs/terminal_dialogs.h"
 #include "run/conversion_run.h"
+#include "run/warning_texts_for_tests.h"
 #include "textio/memory_file_system.h"
 #include "textio/native_text.h"
 #include "textio/scripted_console.h"
@@ -37,14 +38,17 @@ TEST_F(CommandLineTest, ConvertsEachFileAndPrintsItsSummary) {
   EXPECT_EQ(console.output.substr(0, 30), u"a.inc created \n0  points\n-   a");
   EXPECT_NE(console.output.find(u"-   cones added\nb.inc created \n0  points\n"), std::u16string::npos);
   EXPECT_EQ(console.output.find(u"Ostrafel"), std::u16string::npos);  // no title
-  EXPECT_EQ(console.error, u"");
+  // Each include holds only its header; each file's warning names it.
+  EXPECT_EQ(console.error, u"ostrafel: warning: /m/a.x3d: " + std::u16string(kNoTransformWarning) +
+                               u"\nostrafel: warning: /m/b.x3d: " + kNoTransformWarning + u"\n");
   EXPECT_EQ(dialogRuns, 0);
 }
 
 TEST_F(CommandLineTest, FailuresGoToStandardErrorAndTheExitCode) {
   fs.files[u"/m/a.x3d"] = "";
   EXPECT_EQ(run({u"/m/missing.x3d", u"/m/a.x3d"}), 1);
-  EXPECT_EQ(console.error, u"ostrafel: cannot open /m/missing.x3d: " + kNoSuchFile + u"\n");
+  EXPECT_EQ(console.error, u"ostrafel: cannot open /m/missing.x3d: " + kNoSuchFile +
+                               u"\nostrafel: warning: /m/a.x3d: " + kNoTransformWarning + u"\n");
   EXPECT_EQ(console.output.substr(0, 15), u"a.inc created \n");
   EXPECT_TRUE(fs.files.count(u"/m/a.inc"));
 }
@@ -149,9 +153,10 @@ TEST_F(CommandLineWithoutConsoleTest, EachFileMessageIsTheDialogRunsWithTheExitC
   };
   const Case cases[] = {
       {"converted", u"/m/a.x3d", false, 0,
-       {summaryTitle, u"a.inc created \r0  points\r-   array added\r-   prism added\r"
+       {summaryTitle, std::u16string(u"a.inc created \r0  points\r-   array added\r-   prism added\r"
                       u"-   lathe added\r-   cubic sweep added\r-   linear sweep added\r"
-                      u"-   spheres added\r-   cones added\r"}},
+                      u"-   spheres added\r-   cones added\r\rwarning: ") +
+                      kNoTransformWarning + u"\r"}},
       {"missing", u"/m/missing.x3d", false, 1,
        {u"Info:", u"cannot open /m/missing.x3d\r" + kNoSuchFile}},
       {"its own include", u"/m/g.inc", false, 1,

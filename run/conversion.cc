@@ -2,9 +2,11 @@
 
 #include "include_writer/include_writer.h"
 #include "run/file_names.h"
+#include "run/warnings.h"
 #include "scan/record_table.h"
 #include "scan/text_ops.h"
 #include "scan/transform_scanner.h"
+#include "textio/decoding_file_system.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
 
@@ -50,9 +52,12 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath) 
   };
 
   RecordTable table;
-  TextLineReader reader = TextLineReader::openForReading(fileSystem, inputPath);
+  ScanFacts facts;
+  // A gzip-compressed file (Blender's "Compress") reads as its contents.
+  DecodingFileSystem input(fileSystem);
+  TextLineReader reader = TextLineReader::openForReading(input, inputPath);
   if (!reader.isOpen()) return fail(ConversionStatus::cannotOpen, reader.error());
-  scan(reader, table);
+  scan(reader, table, &facts);
   reader.close();
   // A read error ends the lines as the end of the file would: the table
   // then holds only part of the file, and an include made from it would
@@ -70,6 +75,7 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath) 
   if (!writer.close()) return fail(ConversionStatus::cannotWrite, writer.error());
 
   conversion.pointDataCount = table.pointDataCount();
+  conversion.warnings = includeWarnings(table, facts, input.leadingBytes(), conversion.baseName);
   return conversion;
 }
 

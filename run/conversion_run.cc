@@ -6,7 +6,12 @@ namespace ostrafel {
 
 RunMessage conversionMessage(const Conversion& conversion) {
   if (conversion.converted()) {
-    return {kSummaryTitle, summaryText(conversion.baseName, conversion.pointDataCount)};
+    // The summary stays as it is; what the user should know follows it
+    // after an empty line.
+    std::u16string text = summaryText(conversion.baseName, conversion.pointDataCount);
+    if (!conversion.warnings.empty()) text += u"\r";
+    for (const std::u16string& warning : conversion.warnings) text += u"warning: " + warning + u"\r";
+    return {kSummaryTitle, text};
   }
   std::u16string text = failureText(conversion);
   if (conversion.error) text += u"\r" + errorText(conversion.error);

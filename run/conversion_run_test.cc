@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "run/warning_texts_for_tests.h"
 #include "textio/memory_file_system.h"
 #include "textio/native_text.h"
 
@@ -67,7 +68,8 @@ TEST(ConversionRun, WritesTheIncludeBesideTheInputAndShowsTheSummary) {
   EXPECT_EQ(fs.files[u"D:\\Models\\scene.inc"], kHeader);
   EXPECT_EQ(std::string(kHeader).size(), 174u);  // "scene" is as long as "curve"
   EXPECT_EQ(dialogs.messages,
-            (std::vector<RunMessage>{{u"Ostrafel 0.5  p.wendlo 8.8.23", kSceneSummary}}));
+            (std::vector<RunMessage>{{u"Ostrafel 0.5  p.wendlo 8.8.23",
+                                      kSceneSummary + u"\rwarning: " + kNoTransformWarning + u"\r"}}));
   EXPECT_EQ(fs.files[u"D:\\Models\\scene.x3d"], "<X3D>\n<Scene/>\n</X3D>\n");
 }
 

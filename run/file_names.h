@@ -11,8 +11,9 @@ namespace ostrafel {
 std::u16string pathPart(const std::u16string& path);
 // The characters after the last separator; the whole path without one.
 std::u16string filePart(const std::u16string& path);
-// The file part less its last four characters; empty when it has four or
-// fewer.
+// The file part less its last four characters (five for one that ends in
+// ".x3dz", in either case of letters, a compressed scene); empty when it has
+// four or fewer.
 std::u16string baseName(const std::u16string& path);
 // pathPart + baseName + ".inc".
 std::u16string outputPath(const std::u16string& path);

@@ -36,6 +36,11 @@ TEST(FileNames, DeriveFromTheChosenPath) {
       {u"/home/u/models/", u"/home/u/models/", u"", u"", u"/home/u/models/.inc"},
       {u"", u"", u"", u"", u".inc"},
       {u"D:\\Models\\gear.inc", u"D:\\Models\\", u"gear.inc", u"gear", u"D:\\Models\\gear.inc"},
+      // A compressed scene gives the include of its plain text.
+      {u"D:\\Models\\scene.x3dz", u"D:\\Models\\", u"scene.x3dz", u"scene", u"D:\\Models\\scene.inc"},
+      {u"/m/Scene.X3DZ", u"/m/", u"Scene.X3DZ", u"Scene", u"/m/Scene.inc"},
+      {u"/m/.x3dz", u"/m/", u".x3dz", u"", u"/m/.inc"},
+      {u"/m/a.x3dzz", u"/m/", u"a.x3dzz", u"a.x", u"/m/a.x.inc"},
   };
   for (const NameCase& c : cases) {
     const std::u16string path = c.path;

@@ -1,0 +1,54 @@
+// What the scan notices besides the records: where each record stands in the
+// file and what holds it, and how many Transform lines it saw. The warnings
+// about an include are made from these and the record table.
+#ifndef OSTRAFEL_SCAN_SCAN_FACTS_H_
+#define OSTRAFEL_SCAN_SCAN_FACTS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "textio/text_line_reader.h"
+
+namespace ostrafel {
+
+struct RecordPlace {
+  std::int64_t line = 0;        // the number of its Transform line, from 1
+  std::int64_t parent = 0;      // the record whose Transform holds it; 0 for none
+  std::int64_t parentLine = 0;  // the line of the Transform that holds it, if any
+  bool attributesOnTransformLine = false;  // translation= or scale= on that line
+  bool singleQuotes = false;               // DEF='...'
+};
+
+struct ScanFacts {
+  std::int64_t lines = 0;               // lines read
+  std::int64_t transformLines = 0;      // lines holding "Transform DEF="
+  std::int64_t meshTransformLines = 0;  // of those, the ones with "ifs", which are skipped
+  std::int64_t meshPointDataLines = 0;  // of those, the ones that also hold "pointData"
+  std::vector<RecordPlace> records;     // one per record, in the table's order
+};
+
+// Follows the lines of one scan: which Transforms are open, and where.
+class ScanFactCollector {
+ public:
+  explicit ScanFactCollector(ScanFacts& facts) : facts_(facts) {}
+  // Called for every line the scan reads itself, after reading it.
+  void noteLine(const TextLineReader& reader);
+  // Called when that line became record number `record`.
+  void noteRecord(const std::u16string& line, std::int64_t record);
+  // Called for each attribute line that the record consumed.
+  void noteAttributeLine() { ++facts_.lines; }
+
+ private:
+  struct Open {
+    std::int64_t record;  // 0 for a Transform that is no record
+    std::int64_t line;
+    bool mesh;
+  };
+  ScanFacts& facts_;
+  std::vector<Open> open_;
+};
+
+}  // namespace ostrafel
+
+#endif  // OSTRAFEL_SCAN_SCAN_FACTS_H_

@@ -1,0 +1,201 @@
+#include "textio/decoding_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#ifdef OSTRAFEL_HAVE_ZLIB
+#include <zlib.h>
+#endif
+
+namespace ostrafel {
+namespace {
+
+class GzipCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "gzip"; }
+  std::string message(int value) const override {
+    switch (static_cast<GzipError>(value)) {
+      case GzipError::corrupt:
+        return "the compressed data is damaged";
+      case GzipError::truncated:
+        return "the compressed data ends early";
+      case GzipError::noMemory:
+        return "not enough memory to decompress";
+      case GzipError::notSupported:
+        return "compressed files cannot be read by this build";
+    }
+    return "unknown gzip error";
+  }
+};
+
+constexpr std::size_t kBlock = 64 * 1024;
+
+// Reads the inner file, decompressing it when it begins with the gzip magic
+// bytes, and keeps the first bytes of what it hands out.
+class DecodingInputFile final : public InputFile {
+ public:
+  DecodingInputFile(std::unique_ptr<InputFile> inner, std::shared_ptr<std::string> leading,
+                    std::shared_ptr<bool> compressed)
+      : inner_(std::move(inner)), leading_(std::move(leading)), compressed_(std::move(compressed)) {
+    leading_->clear();
+    *compressed_ = false;
+  }
+  ~DecodingInputFile() override {
+#ifdef OSTRAFEL_HAVE_ZLIB
+    if (zlibStarted_) inflateEnd(&stream_);
+#endif
+  }
+
+  std::size_t read(char* buffer, std::size_t size, std::error_code& error) override {
+    if (failed_) {
+      error = failure_;
+      return 0;
+    }
+    if (!started_ && !start(error)) return 0;
+    const std::size_t n = gzip_ ? inflateSome(buffer, size, error) : passOn(buffer, size, error);
+    if (leading_->size() < kLeadingBytes) {
+      leading_->append(buffer, std::min(n, kLeadingBytes - leading_->size()));
+    }
+    return n;
+  }
+
+ private:
+  // Reads until the first two bytes are there (or the file ends) and decides.
+  bool start(std::error_code& error) {
+    started_ = true;
+    pending_.resize(kBlock);
+    while (pendingEnd_ < 2) {
+      std::error_code readError;
+      const std::size_t n = inner_->read(pending_.data() + pendingEnd_, kBlock - pendingEnd_, readError);
+      if (readError) return fail(readError, error);
+      if (n == 0) {
+        innerEnded_ = true;
+        break;
+      }
+      pendingEnd_ += n;
+    }
+    gzip_ = pendingEnd_ >= 2 && static_cast<unsigned char>(pending_[0]) == 0x1F &&
+            static_cast<unsigned char>(pending_[1]) == 0x8B;
+    *compressed_ = gzip_;
+    if (!gzip_) return true;
+#ifdef OSTRAFEL_HAVE_ZLIB
+    std::memset(&stream_, 0, sizeof stream_);
+    if (inflateInit2(&stream_, 16 + MAX_WBITS) != Z_OK) return fail(GzipError::noMemory, error);
+    zlibStarted_ = true;
+    return true;
+#else
+    return fail(GzipError::notSupported, error);
+#endif
+  }
+
+  bool fail(std::error_code cause, std::error_code& error) {
+    failed_ = true;
+    failure_ = cause;
+    error = cause;
+    return false;
+  }
+
+  std::size_t passOn(char* buffer, std::size_t size, std::error_code& error) {
+    if (pendingStart_ < pendingEnd_) {
+      const std::size_t n = std::min(size, pendingEnd_ - pendingStart_);
+      std::memcpy(buffer, pending_.data() + pendingStart_, n);
+      pendingStart_ += n;
+      return n;
+    }
+    if (innerEnded_) return 0;
+    return inner_->read(buffer, size, error);
+  }
+
+#ifdef OSTRAFEL_HAVE_ZLIB
+  std::size_t inflateSome(char* buffer, std::size_t size, std::error_code& error) {
+    stream_.next_out = reinterpret_cast<Bytef*>(buffer);
+    stream_.avail_out = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+    while (stream_.avail_out > 0) {
+      if (pendingStart_ == pendingEnd_) {
+        if (innerEnded_) {
+          if (!memberOpen_) break;  // every member ended: the end of the text
+          fail(GzipError::truncated, error);
+          return 0;
+        }
+        std::error_code readError;
+        const std::size_t n = inner_->read(pending_.data(), kBlock, readError);
+        if (readError) {
+          fail(readError, error);
+          return 0;
+        }
+        pendingStart_ = 0;
+        pendingEnd_ = n;
+        if (n == 0) {
+          innerEnded_ = true;
+          continue;
+        }
+      }
+      if (!memberOpen_) {
+        // Another member follows the last one (gzip files may be joined).
+        if (inflateReset(&stream_) != Z_OK) {
+          fail(GzipError::corrupt, error);
+          return 0;
+        }
+        memberOpen_ = true;
+      }
+      stream_.next_in = reinterpret_cast<Bytef*>(pending_.data() + pendingStart_);
+      stream_.avail_in = static_cast<uInt>(pendingEnd_ - pendingStart_);
+      const int result = inflate(&stream_, Z_NO_FLUSH);
+      pendingStart_ = pendingEnd_ - stream_.avail_in;
+      if (result == Z_STREAM_END) {
+        memberOpen_ = false;
+      } else if (result == Z_MEM_ERROR) {
+        fail(GzipError::noMemory, error);
+        return 0;
+      } else if (result != Z_OK && result != Z_BUF_ERROR) {
+        fail(GzipError::corrupt, error);
+        return 0;
+      }
+    }
+    return size - stream_.avail_out;
+  }
+#else
+  std::size_t inflateSome(char*, std::size_t, std::error_code& error) {
+    fail(GzipError::notSupported, error);
+    return 0;
+  }
+#endif
+
+  std::unique_ptr<InputFile> inner_;
+  std::shared_ptr<std::string> leading_;
+  std::shared_ptr<bool> compressed_;
+  std::vector<char> pending_;
+  std::size_t pendingStart_ = 0;
+  std::size_t pendingEnd_ = 0;
+  bool started_ = false;
+  bool innerEnded_ = false;
+  bool gzip_ = false;
+  bool failed_ = false;
+  std::error_code failure_;
+#ifdef OSTRAFEL_HAVE_ZLIB
+  z_stream stream_;
+  bool zlibStarted_ = false;
+  bool memberOpen_ = true;
+#endif
+};
+
+}  // namespace
+
+const std::error_category& gzipCategory() {
+  static const GzipCategory category;
+  return category;
+}
+
+std::error_code make_error_code(GzipError error) {
+  return std::error_code(static_cast<int>(error), gzipCategory());
+}
+
+std::unique_ptr<InputFile> DecodingFileSystem::openForReading(const std::u16string& path,
+                                                              std::error_code& error) {
+  std::unique_ptr<InputFile> file = inner_.openForReading(path, error);
+  if (!file) return nullptr;
+  return std::make_unique<DecodingInputFile>(std::move(file), leading_, compressed_);
+}
+
+}  // namespace ostrafel
