@@ -53,6 +53,26 @@ TEST_F(CommandLineTest, FailuresGoToStandardErrorAndTheExitCode) {
   EXPECT_TRUE(fs.files.count(u"/m/a.inc"));
 }
 
+TEST_F(CommandLineTest, StrictMakesAWarningAFailureAndStillWritesTheInclude) {
+  fs.files[u"/m/a.x3d"] = "";
+  fs.files[u"/m/vase.x3d"] = "";
+  for (int i = 1; i <= 5; ++i) {
+    fs.files[u"/m/vase.x3d"] += "<Transform DEF=\"pointData_" + std::to_string(i) +
+                                "_TRANSFORM\"\n translation=\"-" + std::to_string(1 + i % 2) + " " +
+                                std::to_string(i) + " " + std::to_string(i * i % 3) +
+                                "\"\n scale=\"0.1 0.1 0.1\"\n r\n>\n</Transform>\n";
+  }
+  EXPECT_EQ(run({u"--strict", u"/m/vase.x3d"}), 0);  // no warning
+  EXPECT_EQ(console.error, u"");
+  EXPECT_EQ(run({u"/m/a.x3d"}), 0);
+  EXPECT_EQ(run({u"--strict", u"/m/a.x3d", u"/m/vase.x3d"}), 1);
+  EXPECT_EQ(run({u"/m/vase.x3d", u"--strict"}), 0);
+  EXPECT_EQ(run({u"--", u"--strict"}), 1);  // a FILE of that name, not there
+  EXPECT_TRUE(fs.files.count(u"/m/a.inc"));
+  EXPECT_TRUE(fs.files.count(u"/m/vase.inc"));
+  EXPECT_EQ(console.error.find(u"ostrafel: warning: /m/vase.x3d"), std::u16string::npos);
+}
+
 TEST_F(CommandLineTest, OptionsAndUsage) {
   EXPECT_EQ(run({u"--help"}), 0);
   EXPECT_EQ(console.output.substr(0, 16), u"usage: ostrafel ");

@@ -21,7 +21,8 @@ RunMessage conversionMessage(const Conversion& conversion) {
 RunOutcome ConversionRun::run() {
   dialogs_.initDialogs();
   const std::u16string chosen =
-      dialogs_.chooseInputFile(u"open x3d file", u"C:\\file.x3d", u"x3d (*.x3d)|*.x3d", 0);
+      dialogs_.chooseInputFile(u"open x3d file", u"C:\\file.x3d",
+                                 u"x3d (*.x3d)|*.x3d|compressed x3d (*.x3dz)|*.x3dz", 0);
   if (chosen.empty()) {
     dialogs_.showMessage(kInfoTitle, u"canceled");
     return RunOutcome::canceled;

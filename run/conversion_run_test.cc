@@ -53,7 +53,9 @@ TEST(ConversionRun, CancelShowsOneMessageAndTouchesNothing) {
   EXPECT_EQ(ConversionRun(dialogs, fs).run(), RunOutcome::canceled);
   EXPECT_EQ(dialogs.calls,
             (std::vector<std::u16string>{
-                u"init", u"choose open x3d file|C:\\file.x3d|x3d (*.x3d)|*.x3d|0", u"message"}));
+                u"init",
+                u"choose open x3d file|C:\\file.x3d|x3d (*.x3d)|*.x3d|compressed x3d (*.x3dz)|*.x3dz|0",
+                u"message"}));
   EXPECT_EQ(dialogs.messages, (std::vector<RunMessage>{{u"Info:", u"canceled"}}));
   EXPECT_EQ(fs.files.size(), 1u);
   EXPECT_EQ(fs.reads, 0);

@@ -117,9 +117,12 @@ check() {
     [ -n "$reason" ] || reason=$(grep -a -i 'error' "$dir/err.txt" "$dir/fatal.txt" 2> /dev/null | head -n 1)
   fi
   local rules
-  rules=$(sed -n 's/^ostrafel: warning: [^:]*: //p' "$dir/stderr.txt" | sed 's/: .*//' | sed "s/^${base//./\\.}_//; s/, ${base//./\\.}_/,/g" | sort -u | tr '\n' ';')
+  rules=$(sed -n 's/^ostrafel: warning: [^:]*: //p' "$dir/stderr.txt" | sed 's/: .*//' |
+    sed -E 's/[A-Za-z0-9_]*_(prism_z|prism_y|lathe|sweep_cubic|sweep_linear|spheres|cones)/\1/g' | tr '\n' ';')
   if [ "$warned" = "$refused" ]; then
-    if [ "$refused" = yes ] && ! grep -qF "$reason" "$dir/stderr.txt"; then
+    # POV-Ray's reason up to its first comma ("Expected 'numeric
+    # expression', , found instead") is what the warning quotes.
+    if [ "$refused" = yes ] && ! grep -qF "${reason%%,*}" "$dir/stderr.txt"; then
       fail "$name: POV-Ray $version refused it with \"$reason\", which no warning names"
       return
     fi
@@ -190,6 +193,14 @@ if [ -d "$corpus" ]; then
     sed -e 's/Transform DEF="/Transform DEF="pointData_/g' -e "s/Transform DEF='/Transform DEF='pointData_/g" \
       "$x3d" > "$dir/$stem.x3d"
     check "corpus $stem with pointData_ names" "$dir/$stem.x3d"
+    # Compressed, the same file gives the same include.
+    gzip -c "$dir/$stem.x3d" > "$dir/$stem.x3dz"
+    cp "$dir/$stem.inc" "$dir/plain.inc"
+    if "$ostrafel" "$dir/$stem.x3dz" > /dev/null 2>&1 && cmp -s "$dir/$stem.inc" "$dir/plain.inc"; then
+      pass "corpus $stem with pointData_ names, gzip-compressed: the same include"
+    else
+      fail "corpus $stem with pointData_ names, gzip-compressed: another include"
+    fi
   done
 else
   fail "the corpus is not there: $corpus"

@@ -272,7 +272,7 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
         prefix + u"_lathe: every point but the first and the last needs x >= 0 after the sign "
                  u"change (x <= 0 in the X3D file); " +
         recordList(table, facts, negativeX,
-                   [&](std::int64_t n) { return u"has x " + table.recordAt(n).xText; }) +
+                   [&](std::int64_t n) { return u"has x " + trimmed(table.recordAt(n).xText); }) +
         u"; " + kRefusal + u" (\"Incorrect point in lathe\")");
   }
 

@@ -1,0 +1,124 @@
+#include "textio/decoding_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "textio/memory_file_system.h"
+
+#ifdef OSTRAFEL_HAVE_ZLIB
+#include <zlib.h>
+#endif
+
+namespace ostrafel {
+namespace {
+
+// All the bytes `fs` gives for `path`, reads of at most `chunk` bytes.
+std::string readAll(FileSystem& fs, const std::u16string& path, std::error_code& error,
+                    std::size_t chunk = 4096) {
+  std::unique_ptr<InputFile> file = fs.openForReading(path, error);
+  if (!file) return "(not open)";
+  std::string bytes;
+  std::string block(chunk, '\0');
+  for (;;) {
+    const std::size_t n = file->read(block.data(), block.size(), error);
+    if (n == 0) break;
+    bytes.append(block.data(), n);
+  }
+  return bytes;
+}
+
+TEST(DecodingFileSystem, PlainFilesPassUnchanged) {
+  MemoryFileSystem memory;
+  memory.readChunk = 1;
+  const std::string text = "<X3D>\r\n<Scene/>\x1F\x8B\n" + std::string(70000, 'x');
+  memory.files[u"/m/a.x3d"] = text;
+  memory.files[u"/m/one"] = "\x1F";
+  memory.files[u"/m/empty"] = "";
+  DecodingFileSystem fs(memory);
+  for (const std::u16string path : {u"/m/a.x3d", u"/m/one", u"/m/empty"}) {
+    SCOPED_TRACE(std::string(path.begin(), path.end()));
+    std::error_code error;
+    EXPECT_EQ(readAll(fs, path, error, path == u"/m/a.x3d" ? 3 : 4096), memory.files[path]);
+    EXPECT_FALSE(error);
+    EXPECT_FALSE(fs.compressed());
+    EXPECT_EQ(fs.leadingBytes(), memory.files[path].substr(0, kLeadingBytes));
+  }
+  std::error_code error;
+  EXPECT_EQ(fs.openForReading(u"/m/missing", error), nullptr);
+  EXPECT_TRUE(error);
+}
+
+#ifdef OSTRAFEL_HAVE_ZLIB
+std::string gzipped(const std::string& text) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&stream, text.size()) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+TEST(DecodingFileSystem, GzipReadsAsItsContents) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "<Transform DEF=\"pointData_" + std::to_string(i) + "\"\n";
+  const std::string packed = gzipped(text);
+  ASSERT_LT(packed.size(), text.size() / 4);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::size_t readChunk;
+    std::string expected;
+    std::error_code error;
+  };
+  const Case cases[] = {
+      {"whole", packed, static_cast<std::size_t>(-1), text, {}},
+      {"one byte at a time", packed, 1, text, {}},
+      {"two members joined", gzipped("first\n") + gzipped("second\n"), 7, "first\nsecond\n", {}},
+      {"empty contents", gzipped(""), static_cast<std::size_t>(-1), "", {}},
+      {"cut short", packed.substr(0, packed.size() / 2), 100, "", GzipError::truncated},
+      {"only the magic bytes", "\x1F\x8B", 100, "", GzipError::truncated},
+      {"damaged", packed.substr(0, 10) + std::string(200, '\xFF') + packed.substr(210), 100, "",
+       GzipError::corrupt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem memory;
+    memory.readChunk = c.readChunk;
+    memory.files[u"/m/s.x3dz"] = c.bytes;
+    DecodingFileSystem fs(memory);
+    std::error_code error;
+    const std::string read = readAll(fs, u"/m/s.x3dz", error, 1000);
+    EXPECT_EQ(error, c.error) << error.message();
+    if (!c.error) {
+      EXPECT_EQ(read, c.expected);
+    } else {
+      EXPECT_EQ(error.category(), gzipCategory());
+    }
+    EXPECT_TRUE(fs.compressed());
+    EXPECT_EQ(fs.leadingBytes(), read.substr(0, kLeadingBytes));
+  }
+}
+
+TEST(DecodingFileSystem, AReadErrorUnderneathIsPassedOn) {
+  MemoryFileSystem memory;
+  memory.files[u"/m/s.x3dz"] = gzipped(std::string(100000, 'a') + "\n");
+  memory.readLimit = 20;
+  DecodingFileSystem fs(memory);
+  std::error_code error;
+  readAll(fs, u"/m/s.x3dz", error);
+  EXPECT_EQ(error, std::make_error_code(std::errc::io_error));
+}
+#else
+TEST(DecodingFileSystem, GzipReadsAsItsContents) {
+  GTEST_SKIP() << "built without zlib: compressed files are not read";
+}
+#endif
+
+}  // namespace
+}  // namespace ostrafel
