@@ -99,22 +99,69 @@ check() {
   else
     cp "$inc" "$dir/load.inc"
   fi
-  {
-    echo "#version $version;"
-    echo 'global_settings { assumed_gamma 1 }'
-    echo '#include "load.inc"'
-    echo 'camera { location <3, 4, -12> look_at <1, 2, 0> }'
-    echo 'light_source { <10, 20, -20> rgb 1 }'
-    local shape
-    for shape in $names; do echo "object { $shape pigment { rgb <0.8, 0.6, 0.4> } }"; done
-  } > "$dir/scene.pov"
-  (cd "$dir" && rm -f fatal.txt out.png &&
-    "${povray[@]}" +Iscene.pov +Oout.png +W32 +H24 -D -V -GA +GFfatal.txt > /dev/null 2> err.txt)
-  local rc=$?
-  if [ "$rc" != 0 ] || [ -s "$dir/fatal.txt" ] || [ ! -f "$dir/out.png" ]; then
-    refused=yes
-    reason=$(grep -a 'Parse Error' "$dir/fatal.txt" 2> /dev/null | head -n 1 | sed 's/.*Parse Error: //; s/\.$//')
-    [ -n "$reason" ] || reason=$(grep -a -i 'error' "$dir/err.txt" "$dir/fatal.txt" 2> /dev/null | head -n 1)
+  # The sections that the warnings say POV-Ray refuses, by the suffix of
+  # their declared names; values that are no numbers stop every section that
+  # holds them, so those warnings are judged for the whole include only.
+  local warned_sections="" whole_file=no
+  warned_sections=$(grep 'POV-Ray refuses the include' "$dir/stderr.txt" | sed 's/^ostrafel: warning: [^:]*: //; s/: .*//' |
+    tr ',' '\n' | sed -E 's/.*_(prism_z|prism_y|lathe|sweep_cubic|sweep_linear|spheres|cones)$/\1/' | sort -u | tr '\n' ' ')
+  grep -q 'values that are not numbers' "$dir/stderr.txt" && whole_file=yes
+  local refused_sections="" attempt shape
+  for attempt in 1 2 3 4 5 6 7 8; do
+    {
+      echo "#version $version;"
+      echo 'global_settings { assumed_gamma 1 }'
+      echo '#include "load.inc"'
+      echo 'camera { location <3, 4, -12> look_at <1, 2, 0> }'
+      echo 'light_source { <10, 20, -20> rgb 1 }'
+      for shape in $names; do echo "object { $shape pigment { rgb <0.8, 0.6, 0.4> } }"; done
+    } > "$dir/scene.pov"
+    (cd "$dir" && rm -f fatal.txt out.png &&
+      "${povray[@]}" +Iscene.pov +Oout.png +W32 +H24 -D -V -GA +GFfatal.txt > /dev/null 2> err.txt)
+    local rc=$?
+    if [ "$rc" = 0 ] && [ ! -s "$dir/fatal.txt" ] && [ -f "$dir/out.png" ]; then break; fi
+    local first_reason
+    first_reason=$(grep -a 'Parse Error' "$dir/fatal.txt" 2> /dev/null | head -n 1 | sed 's/.*Parse Error: //; s/\.$//')
+    [ -n "$first_reason" ] || first_reason=$(grep -a -i 'error' "$dir/err.txt" "$dir/fatal.txt" 2> /dev/null | head -n 1)
+    if [ "$refused" = no ]; then
+      refused=yes
+      reason=$first_reason
+    fi
+    [ "$whole_file" = yes ] && break
+    # Which section POV-Ray stopped in: leave it out and load the rest.
+    local line section suffix
+    line=$(grep -a '^File: ' "$dir/fatal.txt" 2> /dev/null | tail -n 1 | sed -n 's/^File: load.inc  *Line: \([0-9]*\).*/\1/p')
+    [ -n "$line" ] || break
+    section=$(pov_lines "$dir/load.inc" | head -n "$line" | grep -a '^//--- ' | tail -n 1 | sed 's#^//--- ##; s/ *$//')
+    case $section in
+      "prism Z") suffix=prism_z ;;
+      "prism Y") suffix=prism_y ;;
+      lathe) suffix=lathe ;;
+      "cubic spline sweep") suffix=sweep_cubic ;;
+      "linear spline sweep") suffix=sweep_linear ;;
+      "plotted spheres") suffix=spheres ;;
+      "plotted cones") suffix=cones ;;
+      *) break ;;
+    esac
+    if ! grep 'POV-Ray refuses the include' "$dir/stderr.txt" | grep -qF "${first_reason%%,*}"; then
+      fail "$name: POV-Ray $version refused $suffix with \"$first_reason\", which no warning names"
+      return
+    fi
+    refused_sections="$refused_sections$suffix "
+    pov_lines "$dir/load.inc" | awk -v s="//--- $section" '/^\/\/--- / { skip = (index($0, s) == 1) } !skip' > "$dir/rest.inc"
+    mv "$dir/rest.inc" "$dir/load.inc"
+    local kept=""
+    for shape in $names; do
+      case $shape in *_"$suffix") ;; *) kept="$kept $shape" ;; esac
+    done
+    names=$kept
+  done
+  if [ "$whole_file" = no ] && [ "$refused" = yes ]; then
+    refused_sections=$(echo "$refused_sections" | tr ' ' '\n' | grep . | sort -u | tr '\n' ' ')
+    if [ "$refused_sections" != "$warned_sections" ]; then
+      fail "$name: POV-Ray $version refused the sections \"$refused_sections\", the warnings name \"$warned_sections\""
+      return
+    fi
   fi
   local rules
   rules=$(sed -n 's/^ostrafel: warning: [^:]*: //p' "$dir/stderr.txt" | sed 's/: .*//' |
@@ -127,13 +174,16 @@ check() {
       return
     fi
     [ "$refused" = yes ] && refusals=$((refusals + 1))
-    pass "$name | $count points | warned: ${rules:-none} | POV-Ray $version: $([ "$refused" = yes ] && echo "refused: $reason" || echo loaded)"
+    pass "$name | $count points | warned: ${rules:-none} | POV-Ray $version: $([ "$refused" = yes ] && echo "refused: $reason${refused_sections:+ (sections: }$refused_sections${refused_sections:+)}" || echo loaded)"
   elif [ "$refused" = yes ]; then
     fail "$name: POV-Ray $version refused it (\"$reason\") without a warning of a refusal; warnings: ${rules:-none}"
   else
     fail "$name: warned of a refusal, but POV-Ray $version loaded it; warnings: $(cat "$dir/stderr.txt")"
   fi
 }
+
+# POV-Ray's line N of a file: it ends a line at CR LF and at a lone CR.
+pov_lines() { sed 's/\r$//' "$1" | tr '\r' '\n'; }
 
 new_case() {  # new_case ID: a fresh folder for one case
   mkdir -p "$work/$1"
