@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "include_writer/include_writer.h"
 #include "scan/record_table.h"
 #include "textio/text_line_writer.h"
 
@@ -21,7 +22,8 @@ enum class SweepSpline { cubic, linear };
 void writeHeader(TextLineWriter& writer, const std::u16string& baseName);
 
 // The two-column array of the point-data records' positions and radii.
-void writePointArray(TextLineWriter& writer, const RecordTable& table);
+void writePointArray(TextLineWriter& writer, const RecordTable& table,
+                     PointArrayForm form = PointArrayForm::mixed);
 
 // A linear-spline prism outlined by the point-data records and closed by the
 // first of them again.

@@ -63,6 +63,31 @@ TEST(WritePointArray, NumbersThePointDataRecordsWithoutGaps) {
       {two, two, two, one});
 }
 
+// For POV-Ray 3.7, whose arrays hold one type: the radius as a vector.
+TEST(WritePointArray, ForPovray37HoldsEachRadiusAsAVector) {
+  const std::string two = crlfLines({
+      "//--- pointArray ",
+      "#declare pointDataCount = 2 ;",
+      "#declare pointArray = array [pointDataCount][2] ;",
+      "#declare pointArray[0][0] = <1.000, 0.500, 2.000>  ;",
+      "#declare pointArray[0][1] = <0.100, 0.100, 0.100> ;",
+      "#declare pointArray[1][0] = <3.250, 1.000, -0.750>  ;",
+      "#declare pointArray[1][1] = <0.200, 0.200, 0.200> ;",
+  });
+  const std::string one = crlfLines({
+      "//--- pointArray ",
+      "#declare pointDataCount = 1 ;",
+      "#declare pointArray = array [pointDataCount][2] ;",
+      "#declare pointArray[0][0] = <1.000, 0.500, 2.000>  ;",
+      "#declare pointArray[0][1] = <0.100, 0.100, 0.100> ;",
+  });
+  expectForEachMixedTable(
+      [](TextLineWriter& writer, const RecordTable& table) {
+        writePointArray(writer, table, PointArrayForm::vectorsOnly);
+      },
+      {two, two, two, one});
+}
+
 std::string prismZ(const char* first, const char* second, const char* closing) {
   std::vector<std::string> lines = {"\r", "//--- prism Z", "#declare curve_prism_z =", "prism {",
                                     "    linear_spline"};

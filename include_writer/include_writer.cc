@@ -7,10 +7,10 @@ namespace ostrafel {
 // The header always; the eight sections only when there is a point to
 // describe, so that every section has at least one point-data record.
 void writeInclude(TextLineWriter& writer, const RecordTable& table,
-                  const std::u16string& baseName) {
+                  const std::u16string& baseName, PointArrayForm form) {
   writeHeader(writer, baseName);
   if (table.pointDataCount() <= 0) return;
-  writePointArray(writer, table);
+  writePointArray(writer, table, form);
   writePrism(writer, table, baseName, PrismPlane::z);
   writePrism(writer, table, baseName, PrismPlane::y);
   writeLathe(writer, table, baseName);

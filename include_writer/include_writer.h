@@ -9,9 +9,16 @@
 
 namespace ostrafel {
 
+// How the point array is declared: as POV-Ray 3.8's `array mixed`, whose
+// column 1 holds each radius as a float, or for POV-Ray 3.7 (which 3.8 also
+// loads), whose arrays hold one type only: column 1 holds each radius r as
+// the vector <r, r, r>, so that pointArray[i][1].x is the radius.
+enum class PointArrayForm { mixed, vectorsOnly };
+
 // Writes the header and, when the table holds point-data records, the eight
 // sections of declarations.
-void writeInclude(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName);
+void writeInclude(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
+                  PointArrayForm form = PointArrayForm::mixed);
 
 }  // namespace ostrafel
 

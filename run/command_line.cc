@@ -9,7 +9,7 @@ namespace ostrafel {
 namespace {
 
 constexpr char16_t kUsage[] =
-    u"usage: ostrafel [--strict] [FILE...]\n"
+    u"usage: ostrafel [--strict] [--povray 3.7|3.8] [FILE...]\n"
     u"\n"
     u"Writes a POV-Ray include file beside each X3D FILE, named after it with\n"
     u"the ending .inc, and prints what it wrote.\n"
@@ -18,6 +18,10 @@ constexpr char16_t kUsage[] =
     u"  --strict    a warning about an include (one that POV-Ray will refuse or\n"
     u"              that does not show the points as they are) fails the FILE;\n"
     u"              the include is written all the same\n"
+    u"  --povray 3.7\n"
+    u"              an include that POV-Ray 3.7 loads as it is (and 3.8 too): the\n"
+    u"              point array holds each radius r as <r, r, r>; the shapes are\n"
+    u"              the same. The default, --povray 3.8, declares `array mixed`\n"
     u"  -h, --help  show this text\n"
     u"  --          every argument after it is a FILE\n"
     u"\n"
@@ -40,8 +44,21 @@ int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSys
   std::vector<std::u16string> files;
   bool optionsEnded = false;
   bool strict = false;
+  PointArrayForm form = PointArrayForm::mixed;
+  bool versionNext = false;
   for (const std::u16string& argument : arguments) {
-    if (!optionsEnded && argument == u"--") {
+    if (versionNext || (!optionsEnded && argument.starts_with(u"--povray="))) {
+      const std::u16string version = versionNext ? argument : argument.substr(9);
+      versionNext = false;
+      if (version != u"3.7" && version != u"3.8") {
+        console.write(ConsoleStream::error,
+                      u"ostrafel: --povray takes 3.7 or 3.8, not " + version + u"\n" + kUsage);
+        return kExitUsage;
+      }
+      form = version == u"3.7" ? PointArrayForm::vectorsOnly : PointArrayForm::mixed;
+    } else if (!optionsEnded && argument == u"--povray") {
+      versionNext = true;
+    } else if (!optionsEnded && argument == u"--") {
       optionsEnded = true;
     } else if (!optionsEnded && (argument == u"-h" || argument == u"--help")) {
       console.write(ConsoleStream::output, kUsage);
@@ -56,6 +73,10 @@ int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSys
       files.push_back(argument);
     }
   }
+  if (versionNext) {
+    console.write(ConsoleStream::error, u"ostrafel: --povray needs 3.7 or 3.8\n" + std::u16string(kUsage));
+    return kExitUsage;
+  }
   if (files.empty()) {
     console.write(ConsoleStream::error, u"ostrafel: no FILE given\n" + std::u16string(kUsage));
     return kExitUsage;
@@ -68,7 +89,7 @@ int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSys
   }
   int exitCode = kExitSuccess;
   for (const std::u16string& file : files) {
-    const Conversion conversion = convertFile(fileSystem, file);
+    const Conversion conversion = convertFile(fileSystem, file, form);
     // Every file ends with exactly one message: shown as the dialog run
     // shows it, or printed, a failure as "ostrafel: what: why".
     if (shown) {

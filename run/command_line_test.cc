@@ -73,6 +73,38 @@ TEST_F(CommandLineTest, StrictMakesAWarningAFailureAndStillWritesTheInclude) {
   EXPECT_EQ(console.error.find(u"ostrafel: warning: /m/vase.x3d"), std::u16string::npos);
 }
 
+TEST_F(CommandLineTest, Povray37DeclaresTheArrayWithoutMixedAndKeepsTheShapes) {
+  const std::string vase = "<Transform DEF=\"pointData_1_TRANSFORM\"\n translation=\"-1 0 0\"\n"
+                           " scale=\"0.1 0.1 0.1\"\n r\n";
+  fs.files[u"/m/a.x3d"] = vase;
+  EXPECT_EQ(run({u"/m/a.x3d"}), 0);
+  const std::string standard = fs.files[u"/m/a.inc"];
+  for (const std::vector<std::u16string>& arguments :
+       {std::vector<std::u16string>{u"--povray", u"3.7", u"/m/a.x3d"},
+        std::vector<std::u16string>{u"--povray=3.7", u"/m/a.x3d"}}) {
+    fs.files.erase(u"/m/a.inc");
+    EXPECT_EQ(run(arguments), 0);
+    std::string expected = standard;
+    const auto replace = [&](const std::string& from, const std::string& to) {
+      const std::size_t at = expected.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      expected.replace(at, from.size(), to);
+    };
+    replace("array mixed [", "array [");
+    replace("[0][1] = 0.1  ;", "[0][1] = <0.1 , 0.1 , 0.1 > ;");
+    EXPECT_EQ(fs.files[u"/m/a.inc"], expected);
+  }
+  fs.files.erase(u"/m/a.inc");
+  EXPECT_EQ(run({u"--povray", u"3.8", u"/m/a.x3d"}), 0);
+  EXPECT_EQ(fs.files[u"/m/a.inc"], standard);
+
+  console.error.clear();
+  EXPECT_EQ(run({u"--povray", u"3.6", u"/m/a.x3d"}), 2);
+  EXPECT_EQ(console.error.substr(0, 46), u"ostrafel: --povray takes 3.7 or 3.8, not 3.6\nu");
+  EXPECT_EQ(run({u"/m/a.x3d", u"--povray"}), 2);
+  EXPECT_EQ(run({u"--", u"--povray", u"3.7"}), 1);  // two FILEs of those names
+}
+
 TEST_F(CommandLineTest, OptionsAndUsage) {
   EXPECT_EQ(run({u"--help"}), 0);
   EXPECT_EQ(console.output.substr(0, 16), u"usage: ostrafel ");

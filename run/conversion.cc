@@ -40,7 +40,8 @@ std::u16string failureText(const Conversion& conversion) {
   return std::u16string();
 }
 
-Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath) {
+Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
+                       PointArrayForm form) {
   Conversion conversion;
   conversion.inputPath = inputPath;
   conversion.baseName = baseName(inputPath);
@@ -71,7 +72,7 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath) 
   }
 
   TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.outputPath);
-  writeInclude(writer, table, conversion.baseName);
+  writeInclude(writer, table, conversion.baseName, form);
   if (!writer.close()) return fail(ConversionStatus::cannotWrite, writer.error());
 
   conversion.pointDataCount = table.pointDataCount();

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "include_writer/include_writer.h"
 #include "textio/file_system.h"
 
 namespace ostrafel {
@@ -37,7 +38,9 @@ struct Conversion {
 // Scans `inputPath` and writes its include file beside it. The input is
 // closed before the include is created; a failure leaves every file as it
 // was.
-Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath);
+// `form` says how the point array is declared (see PointArrayForm).
+Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
+                       PointArrayForm form = PointArrayForm::mixed);
 
 // The text of the summary message for `baseName` and the number of
 // point-data records.

@@ -8,9 +8,10 @@
 # names made point-data names (which includes the files in other layouts).
 #
 # usage: povray_warnings_test.sh OSTRAFEL 3.7|3.8 [CORPUS_FOLDER] [POVRAY38]
-# POV-Ray 3.7 (Debian's povray) has no "array mixed": its copy of the include
-# leaves out the point array's declarations. POV-Ray 3.8 loads the include
-# unchanged. Exit 77 (a skip) when that POV-Ray is missing or cannot run.
+# POV-Ray 3.7 (Debian's povray) has no "array mixed": it loads the include
+# that "ostrafel --povray 3.7" writes, unchanged, after a check that this one
+# differs from the default include in the point array only. POV-Ray 3.8 loads
+# the default include unchanged. Exit 77 (a skip) when that POV-Ray is missing or cannot run.
 set -u
 export LC_ALL=C
 ostrafel=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -95,7 +96,23 @@ check() {
   count=${count:-0}
   names=$(grep -a '^#declare [A-Za-z0-9_]* =.$' "$inc" | sed 's/^#declare \([A-Za-z0-9_]*\) =.$/\1/')
   if [ "$version" = 3.7 ]; then
-    grep -av '^#declare pointArray' "$inc" > "$dir/load.inc"
+    # The include written for POV-Ray 3.7, loaded as it is: beside the
+    # point array it is the default one byte for byte.
+    mkdir -p "$dir/v37"
+    cp "$x3d" "$dir/v37/"
+    if ! "$ostrafel" --povray 3.7 "$dir/v37/$(basename "$x3d")" > /dev/null 2>&1; then
+      fail "$name: ostrafel --povray 3.7 failed"
+      return
+    fi
+    if ! cmp -s <(grep -av '^#declare pointArray' "$inc") <(grep -av '^#declare pointArray' "$dir/v37/$base.inc"); then
+      fail "$name: the include for POV-Ray 3.7 differs from the default one outside the point array"
+      return
+    fi
+    if grep -aq 'array mixed' "$dir/v37/$base.inc"; then
+      fail "$name: the include for POV-Ray 3.7 declares array mixed"
+      return
+    fi
+    cp "$dir/v37/$base.inc" "$dir/load.inc"
   else
     cp "$inc" "$dir/load.inc"
   fi
@@ -115,6 +132,11 @@ check() {
       echo 'camera { location <3, 4, -12> look_at <1, 2, 0> }'
       echo 'light_source { <10, 20, -20> rgb 1 }'
       for shape in $names; do echo "object { $shape pigment { rgb <0.8, 0.6, 0.4> } }"; done
+      # The last point by its index: the radius is a float in the default
+      # array, the x of a vector in the one for POV-Ray 3.7.
+      if [ "$count" -gt 0 ]; then
+        echo "sphere { pointArray[pointDataCount - 1][0], pointArray[pointDataCount - 1][1]$([ "$version" = 3.7 ] && echo .x) pigment { rgb 1 } }"
+      fi
     } > "$dir/scene.pov"
     (cd "$dir" && rm -f fatal.txt out.png &&
       "${povray[@]}" +Iscene.pov +Oout.png +W32 +H24 -D -V -GA +GFfatal.txt > /dev/null 2> err.txt)
