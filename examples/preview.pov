@@ -5,9 +5,10 @@
 // Write the include first, then render from the repository's folder:
 //   ostrafel examples/vase.x3d
 //   povray +Iexamples/preview.pov +Lexamples +Odocs/preview.png +W960 +H300 +A0.1 -D
-// POV-Ray 3.7 has no "array mixed", so it loads a copy without the point
-// array, made with:
-//   grep -av '^#declare pointArray' examples/vase.inc > examples/vase-3.7.inc
+// POV-Ray 3.7 has no "array mixed", so it loads the include written for it:
+//   ostrafel --povray 3.7 examples/vase.x3d
+//   cp examples/vase.inc examples/vase-3.7.inc
+// (or a copy without the point array's lines, as the acceptance test makes).
 // The labels use the font cyrvetic.ttf of POV-Ray's standard include files.
 #version version;  // the program's own, so that the test below can tell
 #if (version >= 3.8)

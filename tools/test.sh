@@ -4,7 +4,7 @@
 # each stage of tools/test.d in turn.
 set -eu
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh g++ cmake make googletest pkg-config libgtk-3-dev
+bash tools/install-deps.sh g++ cmake make googletest pkg-config libgtk-3-dev zlib1g-dev
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -9,7 +9,7 @@ set -eu
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
 bash tools/install-deps.sh g++ cmake make googletest \
-  g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 \
+  g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 libz-mingw-w64-dev \
   wine wine64 fonts-wine xvfb xauth xdotool imagemagick x11-utils
 jobs=$(nproc)
 
