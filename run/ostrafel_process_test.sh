@@ -20,7 +20,8 @@ check "a conversion exits 0" test "$code" = 0
 check "the include has the header only, 174 bytes" test "$(wc -c < "$dir/curve.inc")" = 174
 check "the summary goes to standard output" grep -qx 'curve.inc created ' "$dir/out"
 check "the summary lists the cones" grep -qx -- '-   cones added' "$dir/out"
-check "nothing goes to standard error" test ! -s "$dir/err"
+check "standard error holds only the warning that there is no point data" \
+  test "$(grep -c "^ostrafel: warning: $dir/curve.x3d: no point data: " "$dir/err")" = 1 -a "$(wc -l < "$dir/err")" = 1
 check "no temporary file is left" test "$(ls -A "$dir" | wc -l)" = 4
 
 "$ostrafel" "$dir/missing.x3d" "$dir/curve.x3d" > "$dir/out" 2> "$dir/err"; code=$?
@@ -54,8 +55,21 @@ check "end of input cancels and exits 0" test "$code" = 0 -a "$(tail -n 2 "$dir/
 
 name=$'kurv\xc3\xa9 2023.x3d'
 cp "$dir/curve.x3d" "$dir/$name"
-"$ostrafel" "$dir/$name" > "$dir/out"; code=$?
+"$ostrafel" "$dir/$name" > "$dir/out" 2> "$dir/err"; code=$?
 check "a non-ASCII file name converts" test "$code" = 0 -a -f "$dir/kurv"$'\xc3\xa9'" 2023.inc"
+check "its warning names it" grep -q "^ostrafel: warning: $dir/$name: no point data" "$dir/err"
 
-echo "$((19 - failures)) passed, $failures failed"
+"$ostrafel" --strict "$dir/curve.x3d" > /dev/null 2>&1; code=$?
+check "--strict: a warning exits 1" test "$code" = 1
+check "--strict: the include is written all the same" test "$(wc -c < "$dir/curve.inc")" = 174
+gzip -c "$dir/curve.x3d" > "$dir/packed.x3dz"
+"$ostrafel" "$dir/packed.x3dz" > "$dir/out" 2> /dev/null; code=$?
+check "a gzip-compressed .x3dz gives packed.inc" test "$code" = 0 -a -f "$dir/packed.inc"
+head -c 30 "$dir/packed.x3dz" > "$dir/cut.x3dz"
+"$ostrafel" "$dir/cut.x3dz" > /dev/null 2> "$dir/err"; code=$?
+check "a cut gzip file cannot be read, exit 1" test "$code" = 1
+check "and says why" grep -qx "ostrafel: cannot read $dir/cut.x3dz: the compressed data ends early" "$dir/err"
+check "and writes nothing" test ! -e "$dir/cut.inc"
+
+echo "$((28 - failures)) passed, $failures failed"
 test "$failures" = 0
