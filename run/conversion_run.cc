@@ -10,11 +10,13 @@ RunMessage conversionMessage(const Conversion& conversion) {
     // after an empty line.
     std::u16string text = summaryText(conversion.baseName, conversion.pointDataCount);
     if (!conversion.warnings.empty()) text += u"\r";
-    for (const std::u16string& warning : conversion.warnings) text += u"warning: " + warning + u"\r";
+    for (const std::u16string& warning : conversion.warnings) {
+      text.append(u"warning: ").append(warning).append(u"\r");
+    }
     return {kSummaryTitle, text};
   }
   std::u16string text = failureText(conversion);
-  if (conversion.error) text += u"\r" + errorText(conversion.error);
+  if (conversion.error) text.append(u"\r").append(errorText(conversion.error));
   return {kInfoTitle, text};
 }
 

@@ -91,10 +91,19 @@ for name in "${names[@]}"; do
   windows_args+=("$(windows_path "$work/windows/$name.x3d")")
 done
 linux_code=0 windows_code=0
-timeout 120 "$native" "${linux_args[@]}" > "$work/linux.out" 2>&1 || linux_code=$?
-wine 120 "$exe" "${windows_args[@]}" > "$work/windows.out" 2>&1 || windows_code=$?
+timeout 120 "$native" "${linux_args[@]}" > "$work/linux.out" 2> "$work/linux.err" || linux_code=$?
+wine 120 "$exe" "${windows_args[@]}" > "$work/windows.out" 2> "$work/windows.err" || windows_code=$?
 check "both exit $linux_code" test "$linux_code" = "$windows_code"
 check "both print the same summaries" cmp -s "$work/linux.out" <(tr -d '\r' < "$work/windows.out")
+# The warnings name each file as it was given.
+without() {  # without TEXT FILE: FILE's lines with TEXT taken out
+  # (through the environment: awk -v would read the backslashes as escapes)
+  cut_text=$1 awk '{ p = ENVIRON["cut_text"]; i = index($0, p)
+    if (i) $0 = substr($0, 1, i - 1) substr($0, i + length(p)); print }' "$2"
+}
+check "both print the same warnings" \
+  cmp -s <(grep '^ostrafel: warning: ' "$work/linux.err" | without "$work/linux/" /dev/stdin) \
+    <(tr -d '\r' < "$work/windows.err" | grep '^ostrafel: warning: ' | without "$(windows_path "$work/windows/")" /dev/stdin)
 check "the Windows lines end in CR LF" \
   test "$(grep -c $'\r$' "$work/windows.out")" = "$(wc -l < "$work/windows.out")"
 identical=0
@@ -213,8 +222,16 @@ sleep 0.5  # drawn, for the picture
 shot windows-summary
 wine 20 "$probe" box "$summary_title" > "$work/box" 2>/dev/null || true
 printf 'curve.inc created \r2  points\r-   array added\r-   prism added\r-   lathe added\r-   cubic sweep added\r-   linear sweep added\r-   spheres added\r-   cones added\r' \
-  > "$work/expected"
-check "the summary box shows exactly the summary" cmp -s "$work/box" "$work/expected"
+  > "$work/summary"
+# After the summary and an empty line, curve's warnings, as the Linux
+# program prints them.
+mkdir -p "$work/warned"
+cp "$repo/examples/curve.x3d" "$work/warned/"
+"$native" "$work/warned/curve.x3d" > /dev/null 2> "$work/warned.err" || true
+{ cat "$work/summary"; printf '\r'; without "ostrafel: warning: $work/warned/curve.x3d: " "$work/warned.err" |
+  sed 's/^/warning: /' | tr '\n' '\r'; } > "$work/expected"
+check "curve has warnings" test -s "$work/warned.err"
+check "the summary box shows exactly the summary, then the warnings" cmp -s "$work/box" "$work/expected"
 timeout 60 tail --pid="$run" -f /dev/null || kill "$run"
 check "the converting run exits 0" test "$(cat "$work/code")" = 0
 cp "$repo/examples/curve.x3d" "$work/curve.x3d"
@@ -225,7 +242,6 @@ echo "-- the command line with nowhere to print, as from Explorer"
 # Started with no console to attach to and no standard handles, the program
 # shows each file's message in the box of the dialog run.
 launcher=$repo/build-windows/run/start_child.exe
-cp "$work/expected" "$work/summary"
 dropped="$work/dropped files"
 mkdir "$dropped"
 cp "$repo/examples/curve.x3d" "$dropped/"
@@ -251,7 +267,9 @@ check "and writes nothing" test "$(ls "$dropped" | tr '\n' ' ')" = 'curve.inc cu
 wine 30 "$launcher" console "$exe" "$missing" "$(windows_path "$dropped/curve.x3d")" \
   > "$work/console" 2>/dev/null && code=0 || code=$?
 check "with a console to attach to, the same run prints and exits 1" test "$code" = 1
-{ printf 'cannot open %s\n' "$missing"; tr '\r' '\n' < "$work/summary" | sed 's/ *$//'; } \
+{ printf 'cannot open %s\n' "$missing"; tr '\r' '\n' < "$work/summary" | sed 's/ *$//'
+  without "ostrafel: warning: $work/warned/" "$work/warned.err" |
+    prefix="ostrafel: warning: $(windows_path "$dropped/")" awk '{ print ENVIRON["prefix"] $0 }'; } \
   > "$work/expected"
 check "both messages are in that console" cmp -s "$work/console" "$work/expected"
 
