@@ -240,6 +240,14 @@ dir=$(new_case flat)
 make_curve 5 "$dir/flat.x3d"
 sed -i 's/translation="\([^ ]*\) \([^ ]*\) [^"]*"/translation="\1 \2 0.000000"/' "$dir/flat.x3d"
 check "curve of 5 points drawn in one plane (z = 0)" "$dir/flat.x3d"
+# POV-Ray stops at a number token of 256 characters ("String too long").
+for digits in 255 256; do
+  dir=$(new_case "long-number-$digits")
+  make_curve 5 "$dir/long$digits.x3d"
+  long=$(printf '%*s' "$digits" '' | tr ' ' 4)
+  sed -i "0,/translation=\"\([^ ]*\) [^ ]* /s//translation=\"\1 $long /" "$dir/long$digits.x3d"
+  check "curve of 5 points, a y of $digits digits" "$dir/long$digits.x3d"
+done
 dir=$(new_case hierarchy-off)
 make_curve 5 "$dir/hierarchy-off.x3d" 1 0.05 'OB_pointData_%03d_ifs'
 check "names only on mesh transforms (\"Hierarchy\" off)" "$dir/hierarchy-off.x3d"

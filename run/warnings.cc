@@ -18,8 +18,12 @@ constexpr std::size_t kNamedRecords = 3;
 
 std::u16string number(std::int64_t value) { return decimalText(value); }
 
+// A value text as a warning shows it: without trailing spaces, and cut
+// short when it is long (a value may be megabytes of digits).
 std::u16string trimmed(std::u16string_view text) {
   while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+  constexpr std::size_t kLongest = 40;
+  if (text.size() > kLongest) return std::u16string(text.substr(0, kLongest)) + u"...";
   return std::u16string(text);
 }
 
@@ -58,6 +62,18 @@ std::u16string recordList(const RecordTable& table, const ScanFacts& facts,
     text += u" and " + number(static_cast<std::int64_t>(numbers.size() - kNamedRecords)) + u" more";
   }
   return text;
+}
+
+// POV-Ray reads a number token of 256 characters or more as "String too
+// long" and stops.
+constexpr std::size_t kLongestToken = 255;
+
+// True when POV-Ray takes `text` where it expects a number.
+bool readsAsNumber(std::u16string_view text) {
+  if (!povrayNumber(text)) return false;
+  const std::size_t start = text.find_first_not_of(u" \t+-");
+  const std::size_t end = text.find_last_not_of(u" \t");
+  return start == std::u16string_view::npos || end - start + 1 <= kLongestToken;
 }
 
 std::u16string noDetail(std::int64_t) { return std::u16string(); }
@@ -219,10 +235,10 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   bool singleQuotes = false;
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
     const TransformRecord& r = table.recordAt(i);
-    const bool x = povrayNumber(r.xText).has_value();
-    const bool y = povrayNumber(r.yText).has_value();
-    const bool z = povrayNumber(r.zText).has_value();
-    const bool radius = povrayNumber(r.radiusText).has_value();
+    const bool x = readsAsNumber(r.xText);
+    const bool y = readsAsNumber(r.yText);
+    const bool z = readsAsNumber(r.zText);
+    const bool radius = readsAsNumber(r.radiusText);
     if (x && y && z && radius) continue;
     notNumbers.push_back(i);
     const std::size_t place = static_cast<std::size_t>(i - 1);
@@ -234,15 +250,18 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   if (!notNumbers.empty()) {
     bool pointDataBad = false;
     for (std::int64_t i : notNumbers) pointDataBad = pointDataBad || isPointData(table.recordAt(i));
-    stoppingSection = pointDataBad ? prefix + u"_prism_z" : prefix + u"_spheres";
+    stoppingSection = pointDataBad ? u"pointArray and every shape"
+                                   : prefix + u"_spheres, " + prefix + u"_cones";
     std::u16string text =
         stoppingSection + u": values that are not numbers as POV-Ray reads them, in " +
         recordList(table, facts, notNumbers, [&](std::int64_t n) {
           const TransformRecord& r = table.recordAt(n);
-          return u"translation <" + r.xText + u", " + r.yText + u", " + r.zText + u"> scale " +
+          return u"translation <" + trimmed(r.xText) + u", " + trimmed(r.yText) + u", " +
+                 trimmed(r.zText) + u"> scale " +
                  u"\"" + trimmed(r.radiusText) + u"\"";
         }) +
-        u"; " + kRefusal + u" (\"Expected 'numeric expression'\"). The file is probably not in "
+        u"; " + kRefusal + u" (\"Expected 'numeric expression'\", or \"String too long\" for a "
+               u"number of more than 255 characters). The file is probably not in "
         u"the layout that Ostrafel reads (after <Transform DEF=\"..._TRANSFORM\" one attribute "
         u"per line: translation, scale, rotation)";
     if (attributesOnLine || singleQuotes) {

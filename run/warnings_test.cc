@@ -85,8 +85,8 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
         "points inside another Transform: \"pointData_002\" (line 6) in \"pointData_001\" (line 1)"}},
       {"values that are not numbers, attributes on the Transform line",
        "<Transform DEF='pointData_a' translation='1 2 3'>\n a\n b\n c\n" + profile(4),
-       {"c_spheres: values that are not numbers as POV-Ray reads them, in \"pointData_a\" (line 1) "
-        "translation <- , , > scale \"\"",
+       {"c_spheres, c_cones: values that are not numbers as POV-Ray reads them, in \"pointData_a\" (line 1) "
+        "translation <-, , > scale \"\"",
         "seen instead: attributes on the Transform line, single quotes"}},
       {"a mirrored point", profile(4) + transform("pointData_005", "-1 5 0", "-0.1 0.1 0.1") +
                                "</Transform>\n",
@@ -143,6 +143,20 @@ TEST(IncludeWarnings, LongListsNameThreeRecordsAndCountTheRest) {
                      "\"Light1\" (line 31), \"Light2\" (line 37) and 2 more"),
             std::string::npos)
       << all;
+}
+
+TEST(IncludeWarnings, LongValuesAndNamesAreCutShort) {
+  const std::string digits(45, '7');  // a number as POV-Ray reads it
+  std::string text = profile(4);
+  text += transform("pointData_005" + std::string(5000, 'n'), digits + " 5 1") + "</Transform>\n";
+  text += profile(1);  // pointData_001 again: the long one is an inner point
+  const std::string all = joined(warningsOf(text));
+  // 60 characters of the name, 40 of the value.
+  EXPECT_NE(all.find("\"pointData_005" + std::string(47, 'n') + "...\" (line 25) has x -" +
+                     std::string(39, '7') + "...;"),
+            std::string::npos)
+      << all;
+  EXPECT_LT(all.size(), 2000u);
 }
 
 TEST(IncludeWarnings, Utf16IsToldFromItsFirstBytes) {
