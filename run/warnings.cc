@@ -161,7 +161,8 @@ bool namedBefore(std::u16string_view a, std::u16string_view b) {
 
 bool looksLikeUtf16(std::string_view bytes) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  if (bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
+  if (bytes.size() >= 2 &&
+      ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
     return true;
   }
   const std::size_t pairs = std::min<std::size_t>(bytes.size() / 2, 32);
@@ -192,23 +193,26 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
 
   const std::int64_t count = table.pointDataCount();
   if (count == 0) {
-    std::u16string text = u"no point data: no Transform is named pointData... (" +
-                          plural(facts.transformLines, u"Transform DEF= line", u"Transform DEF= lines") +
-                          u" seen, " + number(facts.meshTransformLines) +
-                          u" of them mesh transforms (ifs, skipped)); ";
+    std::u16string text =
+        u"no point data: no Transform is named pointData... (" +
+        plural(facts.transformLines, u"Transform DEF= line", u"Transform DEF= lines") + u" seen, " +
+        number(facts.meshTransformLines) + u" of them mesh transforms (ifs, skipped)); ";
     if (facts.meshPointDataLines > 0) {
-      text += u"the names pointData... are only on mesh transforms (..._ifs_TRANSFORM), as "
-              u"Blender writes them with \"Hierarchy\" off: export with \"Hierarchy\" on; ";
+      text +=
+          u"the names pointData... are only on mesh transforms (..._ifs_TRANSFORM), as "
+          u"Blender writes them with \"Hierarchy\" off: export with \"Hierarchy\" on; ";
     }
     std::vector<std::int64_t> otherCase;
     for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
       if (startsWithOtherCase(table.recordAt(i).defName)) otherCase.push_back(i);
     }
     if (!otherCase.empty()) {
-      text += u"the case of the letters counts: " + recordList(table, facts, otherCase, noDetail) + u"; ";
+      text += u"the case of the letters counts: " + recordList(table, facts, otherCase, noDetail) +
+              u"; ";
     }
-    text += u"name the objects of the curve pointData_001, pointData_002, ...; the include holds "
-            u"only its header";
+    text +=
+        u"name the objects of the curve pointData_001, pointData_002, ...; the include holds "
+        u"only its header";
     warnings.push_back(text);
     return warnings;
   }
@@ -250,18 +254,19 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   if (!notNumbers.empty()) {
     bool pointDataBad = false;
     for (std::int64_t i : notNumbers) pointDataBad = pointDataBad || isPointData(table.recordAt(i));
-    stoppingSection = pointDataBad ? u"pointArray and every shape"
-                                   : prefix + u"_spheres, " + prefix + u"_cones";
+    stoppingSection =
+        pointDataBad ? u"pointArray and every shape" : prefix + u"_spheres, " + prefix + u"_cones";
     std::u16string text =
         stoppingSection + u": values that are not numbers as POV-Ray reads them, in " +
-        recordList(table, facts, notNumbers, [&](std::int64_t n) {
-          const TransformRecord& r = table.recordAt(n);
-          return u"translation <" + trimmed(r.xText) + u", " + trimmed(r.yText) + u", " +
-                 trimmed(r.zText) + u"> scale " +
-                 u"\"" + trimmed(r.radiusText) + u"\"";
-        }) +
-        u"; " + kRefusal + u" (\"Expected 'numeric expression'\", or \"String too long\" for a "
-               u"number of more than 255 characters). The file is probably not in "
+        recordList(table, facts, notNumbers,
+                   [&](std::int64_t n) {
+                     const TransformRecord& r = table.recordAt(n);
+                     return u"translation <" + trimmed(r.xText) + u", " + trimmed(r.yText) + u", " +
+                            trimmed(r.zText) + u"> scale " + u"\"" + trimmed(r.radiusText) + u"\"";
+                   }) +
+        u"; " + kRefusal +
+        u" (\"Expected 'numeric expression'\", or \"String too long\" for a "
+        u"number of more than 255 characters). The file is probably not in "
         u"the layout that Ostrafel reads (after <Transform DEF=\"..._TRANSFORM\" one attribute "
         u"per line: translation, scale, rotation)";
     if (attributesOnLine || singleQuotes) {
@@ -276,7 +281,8 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   if (count < 4) {
     warnings.push_back(prefix + u"_lathe: a cubic lathe needs at least 4 points, the file has " +
                        plural(count, u"point-data record", u"point-data records") + u"; " +
-                       kRefusal + u" (\"Prism with cubic splines must have at least four points\")");
+                       kRefusal +
+                       u" (\"Prism with cubic splines must have at least four points\")");
   }
 
   std::vector<std::int64_t> negativeX;
@@ -288,8 +294,9 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   }
   if (!negativeX.empty()) {
     warnings.push_back(
-        prefix + u"_lathe: every point but the first and the last needs x >= 0 after the sign "
-                 u"change (x <= 0 in the X3D file); " +
+        prefix +
+        u"_lathe: every point but the first and the last needs x >= 0 after the sign "
+        u"change (x <= 0 in the X3D file); " +
         recordList(table, facts, negativeX,
                    [&](std::int64_t n) { return u"has x " + trimmed(table.recordAt(n).xText); }) +
         u"; " + kRefusal + u" (\"Incorrect point in lathe\")");
@@ -299,9 +306,11 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
     warnings.push_back(prefix + u"_prism_z, " + prefix +
                        u"_prism_y: a linear prism needs at least 3 points, the outline of 1 "
                        u"point-data record has 2 (with the closing point); " +
-                       kRefusal + u" (\"Prism with linear splines must have at least three points\")");
-    warnings.push_back(prefix + u"_sweep_cubic: a cubic sphere sweep needs at least 4 spheres, "
-                                u"1 point-data record gives 3; " +
+                       kRefusal +
+                       u" (\"Prism with linear splines must have at least three points\")");
+    warnings.push_back(prefix +
+                       u"_sweep_cubic: a cubic sphere sweep needs at least 4 spheres, "
+                       u"1 point-data record gives 3; " +
                        kRefusal + u" (\"Too few modeling spheres for interpolation type\")");
   }
 
@@ -332,8 +341,9 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
     warnings.push_back(
         prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix +
         u"_spheres: the radius (the x scale) is negative in " +
-        recordList(table, facts, negativeRadius,
-                   [&](std::int64_t n) { return u"\"" + trimmed(table.recordAt(n).radiusText) + u"\""; }) +
+        recordList(
+            table, facts, negativeRadius,
+            [&](std::int64_t n) { return u"\"" + trimmed(table.recordAt(n).radiusText) + u"\""; }) +
         u"; a mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw");
   }
 
@@ -345,7 +355,8 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
     warnings.push_back(prefix + u"_spheres, " + prefix + u"_cones: " +
                        plural(static_cast<std::int64_t>(others.size()), u"Transform that is",
                               u"Transforms that are") +
-                       u" not point data joined in too: " + recordList(table, facts, others, noDetail) +
+                       u" not point data joined in too: " +
+                       recordList(table, facts, others, noDetail) +
                        u"; export only the points (Blender: \"Selection Only\") to leave them out");
   }
 
@@ -375,19 +386,21 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
     const TransformRecord& r = table.recordAt(i);
     if (!isPointData(r)) continue;
-    if (previous > 0 && namedBefore(r.defName, table.recordAt(previous).defName)) outOfOrder.push_back(i);
+    if (previous > 0 && namedBefore(r.defName, table.recordAt(previous).defName))
+      outOfOrder.push_back(i);
     previous = i;
   }
   if (!outOfOrder.empty()) {
-    warnings.push_back(u"points out of the order of their names: the shapes follow the order of "
-                       u"the file, in which " +
-                       recordList(table, facts, outOfOrder,
-                                  [&](std::int64_t n) {
-                                    std::int64_t before = n - 1;
-                                    while (before > 0 && !isPointData(table.recordAt(before))) --before;
-                                    return u"comes after " + recordName(table, facts, before);
-                                  }) +
-                       u"; rename the points in the order of the curve");
+    warnings.push_back(
+        u"points out of the order of their names: the shapes follow the order of "
+        u"the file, in which " +
+        recordList(table, facts, outOfOrder,
+                   [&](std::int64_t n) {
+                     std::int64_t before = n - 1;
+                     while (before > 0 && !isPointData(table.recordAt(before))) --before;
+                     return u"comes after " + recordName(table, facts, before);
+                   }) +
+        u"; rename the points in the order of the curve");
   }
   return warnings;
 }

@@ -23,9 +23,9 @@ std::string transform(const std::string& name, const std::string& translation,
 std::string profile(int points) {
   std::string text;
   for (int i = 1; i <= points; ++i) {
-    text += transform("pointData_00" + std::to_string(i),
-                      "-" + std::to_string(1 + i % 2) + " " + std::to_string(i) + " " +
-                          std::to_string(i * i % 3)) +
+    text += transform("pointData_00" + std::to_string(i), "-" + std::to_string(1 + i % 2) + " " +
+                                                              std::to_string(i) + " " +
+                                                              std::to_string(i * i % 3)) +
             "</Transform>\n";
   }
   return text;
@@ -56,17 +56,20 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
     std::string x3d;
     std::vector<std::string> expected;  // one part of each warning, in order
   };
-  const std::string nested = transform("pointData_001", "-1 0 0") +
-                             transform("Armature", "0 0 0") + transform("pointData_002", "-1 1 1") +
+  const std::string nested = transform("pointData_001", "-1 0 0") + transform("Armature", "0 0 0") +
+                             transform("pointData_002", "-1 1 1") +
                              "</Transform>\n</Transform>\n</Transform>\n" + profile(4).substr(0);
   const Case cases[] = {
       {"a clean profile", profile(5), {}},
-      {"no Transform at all", "<X3D/>\n", {"no point data: no Transform is named pointData... (0 "}},
+      {"no Transform at all",
+       "<X3D/>\n",
+       {"no point data: no Transform is named pointData... (0 "}},
       {"names on mesh transforms only",
        transform("OB_pointData_001_ifs", "1 0 0") + transform("OB_pointData_002_ifs", "1 1 0"),
        {"(2 Transform DEF= lines seen, 2 of them mesh transforms (ifs, skipped)); the names "
         "pointData... are only on mesh transforms"}},
-      {"names in another case", transform("PointData_001", "1 0 0"),
+      {"names in another case",
+       transform("PointData_001", "1 0 0"),
        {"the case of the letters counts: \"PointData_001\" (line 1)"}},
       {"one point",
        profile(1),
@@ -74,7 +77,9 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
         "POV-Ray refuses the include",
         "c_prism_z, c_prism_y: a linear prism needs at least 3 points",
         "c_sweep_cubic: a cubic sphere sweep needs at least 4 spheres"}},
-      {"three points", profile(3), {"c_lathe: a cubic lathe needs at least 4 points, the file has 3 "}},
+      {"three points",
+       profile(3),
+       {"c_lathe: a cubic lathe needs at least 4 points, the file has 3 "}},
       {"a negative inner x",
        transform("pointData_001", "1 0 0") + transform("pointData_002", "-1 1 0") +
            transform("pointData_003", "2 2 1") + transform("pointData_004", "-1 3 0") +
@@ -82,18 +87,22 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
        {"c_lathe: every point but the first and the last needs x >= 0",
         "\"pointData_003\" (line 11) has x -2; POV-Ray refuses the include (\"Incorrect point in "
         "lathe\")",
-        "points inside another Transform: \"pointData_002\" (line 6) in \"pointData_001\" (line 1)"}},
+        "points inside another Transform: \"pointData_002\" (line 6) in \"pointData_001\" (line "
+        "1)"}},
       {"values that are not numbers, attributes on the Transform line",
        "<Transform DEF='pointData_a' translation='1 2 3'>\n a\n b\n c\n" + profile(4),
-       {"c_spheres, c_cones: values that are not numbers as POV-Ray reads them, in \"pointData_a\" (line 1) "
+       {"c_spheres, c_cones: values that are not numbers as POV-Ray reads them, in \"pointData_a\" "
+        "(line 1) "
         "translation <-, , > scale \"\"",
         "seen instead: attributes on the Transform line, single quotes"}},
-      {"a mirrored point", profile(4) + transform("pointData_005", "-1 5 0", "-0.1 0.1 0.1") +
-                               "</Transform>\n",
+      {"a mirrored point",
+       profile(4) + transform("pointData_005", "-1 5 0", "-0.1 0.1 0.1") + "</Transform>\n",
        {"c_spheres: the radius (the x scale) is negative in \"pointData_005\" (line 25) \"-0.1\""}},
-      {"other records in the unions", transform("Cube", "0 0 0") + "</Transform>\n" + profile(4),
+      {"other records in the unions",
+       transform("Cube", "0 0 0") + "</Transform>\n" + profile(4),
        {"c_spheres, c_cones: 1 Transform that is not point data joined in too: \"Cube\" (line 1)"}},
-      {"nested points", nested,
+      {"nested points",
+       nested,
        {"points inside another Transform: \"pointData_002\" (line 11) in \"Armature\" (line 6)",
         "points out of the order of their names"}},
       {"names out of order",
@@ -109,7 +118,9 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
        transform("pointData_1", "-1 0 0") + transform("pointData_2", "-2 1 0") +
            transform("pointData_3", "-3 2 0") + transform("pointData_4", "-4 3 0"),
        {"c_prism_z: the outline in x and z has no area", "points inside another Transform"}},
-      {"UTF-16 with a byte-order mark", std::string("\xFF\xFE<\0X\0", 6), {"the file is UTF-16 text"}},
+      {"UTF-16 with a byte-order mark",
+       std::string("\xFF\xFE<\0X\0", 6),
+       {"the file is UTF-16 text"}},
       {"UTF-16 without a mark", std::string("<\0?\0x\0m\0", 8), {"the file is UTF-16 text"}},
       {"big-endian UTF-16", std::string("\0<\0?\0x\0m", 8), {"the file is UTF-16 text"}},
   };
@@ -137,7 +148,8 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
 
 TEST(IncludeWarnings, LongListsNameThreeRecordsAndCountTheRest) {
   std::string text = profile(4);
-  for (int i = 0; i < 5; ++i) text += transform("Light" + std::to_string(i), "0 0 0") + "</Transform>\n";
+  for (int i = 0; i < 5; ++i)
+    text += transform("Light" + std::to_string(i), "0 0 0") + "</Transform>\n";
   const std::string all = joined(warningsOf(text));
   EXPECT_NE(all.find("5 Transforms that are not point data joined in too: \"Light0\" (line 25), "
                      "\"Light1\" (line 31), \"Light2\" (line 37) and 2 more"),

@@ -13,9 +13,9 @@
 namespace ostrafel {
 
 struct RecordPlace {
-  std::int64_t line = 0;        // the number of its Transform line, from 1
-  std::int64_t parent = 0;      // the record whose Transform holds it; 0 for none
-  std::int64_t parentLine = 0;  // the line of the Transform that holds it, if any
+  std::int64_t line = 0;                   // the number of its Transform line, from 1
+  std::int64_t parent = 0;                 // the record whose Transform holds it; 0 for none
+  std::int64_t parentLine = 0;             // the line of the Transform that holds it, if any
   bool attributesOnTransformLine = false;  // translation= or scale= on that line
   bool singleQuotes = false;               // DEF='...'
 };

@@ -67,7 +67,8 @@ class DecodingInputFile final : public InputFile {
     pending_.resize(kBlock);
     while (pendingEnd_ < 2) {
       std::error_code readError;
-      const std::size_t n = inner_->read(pending_.data() + pendingEnd_, kBlock - pendingEnd_, readError);
+      const std::size_t n =
+          inner_->read(pending_.data() + pendingEnd_, kBlock - pendingEnd_, readError);
       if (readError) return fail(readError, error);
       if (n == 0) {
         innerEnded_ = true;

@@ -15,10 +15,10 @@ namespace ostrafel {
 
 // The causes of a failed read of compressed data.
 enum class GzipError {
-  corrupt = 1,       // the compressed data is damaged
-  truncated,         // the compressed data ends early
-  noMemory,          // no memory for the decompression
-  notSupported,      // this build reads no compressed files
+  corrupt = 1,   // the compressed data is damaged
+  truncated,     // the compressed data ends early
+  noMemory,      // no memory for the decompression
+  notSupported,  // this build reads no compressed files
 };
 const std::error_category& gzipCategory();
 std::error_code make_error_code(GzipError error);

@@ -66,7 +66,8 @@ std::string gzipped(const std::string& text) {
 
 TEST(DecodingFileSystem, GzipReadsAsItsContents) {
   std::string text;
-  for (int i = 0; i < 20000; ++i) text += "<Transform DEF=\"pointData_" + std::to_string(i) + "\"\n";
+  for (int i = 0; i < 20000; ++i)
+    text += "<Transform DEF=\"pointData_" + std::to_string(i) + "\"\n";
   const std::string packed = gzipped(text);
   ASSERT_LT(packed.size(), text.size() / 4);
   struct Case {
