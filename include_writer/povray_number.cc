@@ -17,7 +17,13 @@ std::optional<double> povrayNumber(std::u16string_view text) {
     if (c > 0x7F) return std::nullopt;
     bytes.push_back(static_cast<char>(c));
   }
-  std::string_view s = bytes;
+  return povrayNumber(std::string_view(bytes));
+}
+
+std::optional<double> povrayNumber(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) > 0x7F) return std::nullopt;
+  }
   while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
   // POV-Ray takes each sign as a unary operator: "--1" is 1, "-+1" is -1.
   bool negative = false;

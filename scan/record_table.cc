@@ -1,20 +1,100 @@
 #include "scan/record_table.h"
 
-#include <string_view>
+#include <stdexcept>
+
+#include "textio/code_page.h"
 
 namespace ostrafel {
+namespace {
+
+constexpr std::string_view kPointData = "pointData";
+
+void appendNumber(ByteBuffer& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>(0x80 | (value & 0x7F)));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+}
+
+std::uint64_t readNumber(const char*& p) {
+  std::uint64_t value = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*p++);
+    value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) return value;
+  }
+}
+
+}  // namespace
+
+TransformRecord::TransformRecord(std::u16string_view defName, std::u16string_view x,
+                                 std::u16string_view y, std::u16string_view z,
+                                 std::u16string_view radius) {
+  const std::u16string_view texts[kTextCount] = {defName, x, y, z, radius};
+  for (int i = 0; i < kTextCount; ++i) {
+    const std::size_t before = owned_.size();
+    encodeAnsi(texts[i], owned_);
+    lengths_[i] = owned_.size() - before;
+  }
+  setStarts();
+}
+
+TransformRecord::TransformRecord(const char* data,
+                                 const std::array<std::size_t, kTextCount>& lengths)
+    : data_(data), lengths_(lengths) {
+  setStarts();
+}
+
+void TransformRecord::setStarts() {
+  std::size_t at = 0;
+  for (int i = 0; i < kTextCount; ++i) {
+    starts_[i] = at;
+    at += lengths_[i];
+  }
+}
+
+std::u16string TransformRecord::wide(Text text) const { return decodeAnsi(bytes(text)); }
+
+std::u16string TransformRecord::positionText() const {
+  return u"<" + xText() + u", " + yText() + u", " + zText() + u"> ";
+}
 
 bool isPointData(const TransformRecord& record) {
-  return std::u16string_view(record.defName).starts_with(u"pointData");
+  return record.bytes(TransformRecord::kDefName).starts_with(kPointData);
 }
 
-void RecordTable::addRecord(TransformRecord record) {
-  if (isPointData(record)) ++pointDataCount_;
-  records_.push_back(std::move(record));
+void RecordTable::addRecord(const TransformRecord& record) {
+  const std::size_t start = bytes_.size();
+  std::array<std::size_t, TransformRecord::kTextCount> lengths{};
+  for (int i = 0; i < TransformRecord::kTextCount; ++i) {
+    const std::string_view text = record.bytes(static_cast<TransformRecord::Text>(i));
+    bytes_.append(text);
+    lengths[i] = text.size();
+  }
+  closeRecord(start, lengths);
 }
 
-const TransformRecord& RecordTable::recordAt(std::int64_t n) const {
-  return records_.at(static_cast<std::size_t>(n - 1));
+void RecordTable::closeRecord(std::size_t start,
+                              const std::array<std::size_t, TransformRecord::kTextCount>& lengths) {
+  const std::size_t trailer = bytes_.size();
+  for (std::size_t length : lengths) appendNumber(bytes_, length);
+  bytes_.push_back(static_cast<char>(bytes_.size() - trailer));
+  ends_.push_back(bytes_.size());
+  if (std::string_view(bytes_.data() + start, lengths[TransformRecord::kDefName]).starts_with(kPointData)) {
+    ++pointDataCount_;
+  }
+}
+
+TransformRecord RecordTable::recordAt(std::int64_t n) const {
+  if (n < 1 || n > recordCount()) throw std::out_of_range("no such record");
+  const std::size_t end = ends_[static_cast<std::size_t>(n - 1)];
+  const std::size_t start = n == 1 ? 0 : ends_[static_cast<std::size_t>(n - 2)];
+  const auto trailerLength = static_cast<unsigned char>(bytes_.data()[end - 1]);
+  const char* p = bytes_.data() + end - 1 - trailerLength;
+  std::array<std::size_t, TransformRecord::kTextCount> lengths{};
+  for (std::size_t& length : lengths) length = static_cast<std::size_t>(readNumber(p));
+  return TransformRecord(bytes_.data() + start, lengths);
 }
 
 }  // namespace ostrafel

@@ -53,6 +53,16 @@ struct AttributeValues {
 // include file, and is then passed through trimDecimals.
 AttributeValues attributeValues(std::u16string_view line);
 
+// attributeValues on the bytes of a line, for a code page in which each byte
+// is one character and the ASCII bytes stand for themselves: the same texts,
+// as bytes (ASCII only).
+struct AttributeValueBytes {
+  std::string first;
+  std::string second;
+  std::string third;
+};
+AttributeValueBytes attributeValueBytes(std::string_view line);
+
 // The base-10 text of a signed 64-bit integer: "-" before a negative value,
 // no plus sign, leading zeros, spaces or grouping.
 std::u16string decimalText(std::int64_t value);

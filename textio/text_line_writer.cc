@@ -8,7 +8,7 @@
 namespace ostrafel {
 
 TextLineWriter::TextLineWriter(std::unique_ptr<OutputFile> file)
-    : file_(std::move(file)), buffer_(new char[fileBufferSize]) {}
+    : file_(std::move(file)), buffer_(new char[writeBlockSize]) {}
 
 TextLineWriter TextLineWriter::createForWriting(FileSystem& fileSystem, const std::u16string& path) {
   std::error_code error;
@@ -26,8 +26,13 @@ void TextLineWriter::flush() {
 // Gathers a piece in the buffer; a piece that does not fit into the free room
 // sends the buffer first, and one of a whole buffer or more goes directly.
 void TextLineWriter::append(const char* data, std::size_t size) {
-  if (size > fileBufferSize - held_) flush();
-  if (size >= fileBufferSize) {
+  if (size <= writeBlockSize - held_) {
+    std::memcpy(buffer_.get() + held_, data, size);
+    held_ += size;
+    return;
+  }
+  flush();
+  if (size >= writeBlockSize) {
     if (const std::error_code e = file_->write(data, size); e && !error_) error_ = e;
     return;
   }
@@ -42,6 +47,12 @@ void TextLineWriter::writeLine(std::u16string_view text) {
     encodeAnsi(text, encoded_);
     append(encoded_.data(), encoded_.size());
   }
+  append("\r\n", 2);
+}
+
+void TextLineWriter::writeLineBytes(std::initializer_list<std::string_view> pieces) {
+  if (!file_) return;
+  for (std::string_view piece : pieces) append(piece.data(), piece.size());
   append("\r\n", 2);
 }
 

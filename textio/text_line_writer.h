@@ -5,6 +5,7 @@
 #define OSTRAFEL_TEXTIO_TEXT_LINE_WRITER_H_
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@
 #include "textio/file_system.h"
 
 namespace ostrafel {
+
+// The size of the writer's buffer and so of its writes: large enough that
+// the system calls cost little beside the copying of the bytes.
+inline constexpr std::size_t writeBlockSize = 1024 * 1024;
 
 class TextLineWriter {
  public:
@@ -32,6 +37,11 @@ class TextLineWriter {
   // writer that is not open.
   void writeLine(std::u16string_view text);
 
+  // Appends the pieces, bytes already in the ANSI code page, one after the
+  // other, then CR LF: the same bytes as writeLine of their decoded text,
+  // without the wide text in between.
+  void writeLineBytes(std::initializer_list<std::string_view> pieces);
+
   // Writes out what the buffer holds, closes the file and puts it in place.
   // True only when the writer was open and every write, the close and the
   // replacement succeeded; otherwise the earlier file is unchanged.
@@ -47,7 +57,7 @@ class TextLineWriter {
   std::unique_ptr<char[]> buffer_;
   std::size_t held_ = 0;
   std::error_code error_;
-  std::string encoded_;  // reused for each line's bytes
+  std::string encoded_;  // reused for each wide line's bytes
 };
 
 }  // namespace ostrafel
