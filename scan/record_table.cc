@@ -57,7 +57,9 @@ void TransformRecord::setStarts() {
 std::u16string TransformRecord::wide(Text text) const { return decodeAnsi(bytes(text)); }
 
 std::u16string TransformRecord::positionText() const {
-  return u"<" + xText() + u", " + yText() + u", " + zText() + u"> ";
+  std::u16string text(u"<");
+  text.append(xText()).append(u", ").append(yText()).append(u", ").append(zText()).append(u"> ");
+  return text;
 }
 
 bool isPointData(const TransformRecord& record) {

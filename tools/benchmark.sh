@@ -48,7 +48,7 @@ echo "generating the workloads in $work ..." >&2
 "$build/bench/workload_generator" longline "$work/C.x3d" $((200000000 / scale))
 cp "$repo/examples/curve.x3d" "$work/D.x3d"
 : > "$work/empty.x3d"
-line_bytes=$(awk '{ if (length($0) > n) n = length($0) } END { print n }' "$work/C.x3d")
+line_bytes=$(wc -L < "$work/C.x3d")
 
 # measure LABEL CMD...: one timed run, appended to $work/LABEL as "seconds kB".
 measure() {
@@ -115,7 +115,7 @@ row() {  # row NAME WHAT SIDE(new|ref)
   added=$(awk -v a="$rss" -v b="$empty" 'BEGIN { print (a - b) / 1000 }')
   printf '| %s | %s | %.4f s | %.4f s | %s × | +%.1f MB%s |\n' "$name" "$2" "$anchor" "$program" \
     "$ratio" "$added" "$(case $name in
-      B) awk -v a="$added" 'BEGIN { printf " (%.0f bytes a point)", a * 1e3 / '$((1000000 / scale))' }' ;;
+      B) awk -v a="$added" 'BEGIN { printf " (%.0f bytes a point)", a * 1e6 / '$((1000000 / scale))' }' ;;
       C) awk -v a="$added" -v l="$line_bytes" 'BEGIN { printf " (%.2f × the line)", a * 1e6 / l }' ;;
     esac)"
 }
