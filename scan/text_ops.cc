@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace ostrafel {
 namespace {
@@ -144,9 +145,71 @@ AttributeValues attributeValues(std::u16string_view line) {
   return {std::move(values[0]), std::move(values[1]), std::move(values[2])};
 }
 
-AttributeValueBytes attributeValueBytes(std::string_view line) {
-  auto values = attributePieces(line);
-  return {std::move(values[0]), std::move(values[1]), std::move(values[2])};
+namespace {
+
+// Cuts the number text at [start, end of `out`) as trimDecimals does, where it
+// lies.
+void trimInPlace(ByteBuffer& out, std::size_t start) {
+  char* text = out.data() + start;
+  const std::size_t length = out.size() - start;
+  const void* dot = std::memchr(text, '.', length);
+  if (dot == nullptr) return;
+  const std::size_t point = static_cast<std::size_t>(static_cast<const char*>(dot) - text) + 1;
+  std::size_t digitsEnd = point;
+  while (digitsEnd < length && isDigit(text[digitsEnd])) ++digitsEnd;
+  if (digitsEnd < length && (text[digitsEnd] == 'e' || text[digitsEnd] == 'E')) {
+    std::size_t exponentDigits = digitsEnd + 1;
+    if (exponentDigits < length && (text[exponentDigits] == '+' || text[exponentDigits] == '-')) {
+      ++exponentDigits;
+    }
+    std::size_t exponentEnd = exponentDigits;
+    while (exponentEnd < length && isDigit(text[exponentEnd])) ++exponentEnd;
+    if (exponentEnd > exponentDigits) {
+      const std::size_t keptDigits = digitsEnd - point < 3 ? digitsEnd : point + 3;
+      std::memmove(text + keptDigits, text + digitsEnd, exponentEnd - digitsEnd);
+      out.truncate(start + keptDigits + (exponentEnd - digitsEnd));
+      return;
+    }
+  }
+  out.truncate(start + std::min(length, point + 3));
+}
+
+}  // namespace
+
+void appendAttributeValues(std::string_view line, int count, bool flipFirst, ByteBuffer& out,
+                           std::size_t* lengths) {
+  using View = std::string_view;
+  const std::size_t quote = line.find('"');
+  View inner = quote == View::npos ? line : line.substr(quote + 1);
+  if (!inner.empty()) inner.remove_suffix(1);
+  View rest = inner;
+  for (int i = 0; i < count; ++i) {
+    View piece = rest;
+    if (i < 2) {
+      const std::size_t space = rest.find(' ');
+      if (space == View::npos) {
+        piece = View();
+      } else {
+        piece = rest.substr(0, space + 1);
+        rest.remove_prefix(space + 1);
+      }
+    }
+    const std::size_t start = out.size();
+    const bool flip = flipFirst && i == 0;
+    if (flip) out.push_back('-');  // flipSign's "-", taken out again below
+    const std::size_t textStart = out.size();
+    out.reserveMore(piece.size());
+    for (char c : piece) {
+      if (isNumberCharacter(c)) out.push_back(c);
+    }
+    trimInPlace(out, textStart);
+    if (flip && out.size() > textStart && out.data()[textStart] == '-') {
+      // A leading "-" goes, with the one put in front of it.
+      std::memmove(out.data() + start, out.data() + textStart + 1, out.size() - textStart - 1);
+      out.truncate(out.size() - 2);
+    }
+    lengths[i] = out.size() - start;
+  }
 }
 
 std::u16string decimalText(std::int64_t value) {

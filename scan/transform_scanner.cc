@@ -59,25 +59,9 @@ void scanBlocks(TextLineReader& reader, RecordTable& table) {
     lengths[TransformRecord::kDefName] = nameLength;
 
     reader.readUndecodedLine();
-    const AttributeValueBytes translation = attributeValueBytes(reader.undecodedLine());
-    const std::size_t xStart = bytes.size();
-    // The sign of x changes: a leading "-" goes, any other text gets one.
-    if (!translation.first.empty() && translation.first.front() == '-') {
-      bytes.append(std::string_view(translation.first).substr(1));
-    } else {
-      bytes.push_back('-');
-      bytes.append(translation.first);
-    }
-    lengths[TransformRecord::kX] = bytes.size() - xStart;
-    bytes.append(translation.second);
-    lengths[TransformRecord::kY] = translation.second.size();
-    bytes.append(translation.third);
-    lengths[TransformRecord::kZ] = translation.third.size();
-
+    appendAttributeValues(reader.undecodedLine(), 3, true, bytes, &lengths[TransformRecord::kX]);
     reader.readUndecodedLine();
-    const AttributeValueBytes scale = attributeValueBytes(reader.undecodedLine());
-    bytes.append(scale.first);
-    lengths[TransformRecord::kRadius] = scale.first.size();
+    appendAttributeValues(reader.undecodedLine(), 1, false, bytes, &lengths[TransformRecord::kRadius]);
 
     reader.skipLine();  // the third attribute line plays no part
     table.closeRecord(start, lengths);

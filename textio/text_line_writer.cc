@@ -50,8 +50,8 @@ void TextLineWriter::writeLine(std::u16string_view text) {
   append("\r\n", 2);
 }
 
-void TextLineWriter::writeLineBytes(std::initializer_list<std::string_view> pieces) {
-  if (!file_) return;
+// A line that does not fit into the buffer's free room, piece by piece.
+void TextLineWriter::writeLongLineBytes(std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces) append(piece.data(), piece.size());
   append("\r\n", 2);
 }

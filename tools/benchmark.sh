@@ -34,7 +34,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTRAFEL_TESTS=OFF >/dev/null
+# GCC 12 reports a false -Wrestrict in std::u16string operator+ at -O2.
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTRAFEL_TESTS=OFF -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
 cmake --build "$build" -j"$(nproc)" \
   --target ostrafel workload_generator process_timer >/dev/null
 program="$build/run/ostrafel"
