@@ -17,15 +17,6 @@ void appendNumber(ByteBuffer& out, std::uint64_t value) {
   out.push_back(static_cast<char>(value));
 }
 
-std::uint64_t readNumber(const char*& p) {
-  std::uint64_t value = 0;
-  for (int shift = 0;; shift += 7) {
-    const auto byte = static_cast<unsigned char>(*p++);
-    value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-    if (byte < 0x80) return value;
-  }
-}
-
 }  // namespace
 
 TransformRecord::TransformRecord(std::u16string_view defName, std::u16string_view x,
@@ -38,20 +29,6 @@ TransformRecord::TransformRecord(std::u16string_view defName, std::u16string_vie
     lengths_[i] = owned_.size() - before;
   }
   setStarts();
-}
-
-TransformRecord::TransformRecord(const char* data,
-                                 const std::array<std::size_t, kTextCount>& lengths)
-    : data_(data), lengths_(lengths) {
-  setStarts();
-}
-
-void TransformRecord::setStarts() {
-  std::size_t at = 0;
-  for (int i = 0; i < kTextCount; ++i) {
-    starts_[i] = at;
-    at += lengths_[i];
-  }
 }
 
 std::u16string TransformRecord::wide(Text text) const { return decodeAnsi(bytes(text)); }
@@ -88,15 +65,6 @@ void RecordTable::closeRecord(std::size_t start,
   }
 }
 
-TransformRecord RecordTable::recordAt(std::int64_t n) const {
-  if (n < 1 || n > recordCount()) throw std::out_of_range("no such record");
-  const std::size_t end = ends_[static_cast<std::size_t>(n - 1)];
-  const std::size_t start = n == 1 ? 0 : ends_[static_cast<std::size_t>(n - 2)];
-  const auto trailerLength = static_cast<unsigned char>(bytes_.data()[end - 1]);
-  const char* p = bytes_.data() + end - 1 - trailerLength;
-  std::array<std::size_t, TransformRecord::kTextCount> lengths{};
-  for (std::size_t& length : lengths) length = static_cast<std::size_t>(readNumber(p));
-  return TransformRecord(bytes_.data() + start, lengths);
-}
+void RecordTable::noSuchRecord() { throw std::out_of_range("no such record"); }
 
 }  // namespace ostrafel

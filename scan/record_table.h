@@ -42,10 +42,19 @@ class TransformRecord {
  private:
   friend class RecordTable;
   // A view of texts held by a table: `data` holds them one after the other.
-  TransformRecord(const char* data, const std::array<std::size_t, kTextCount>& lengths);
+  TransformRecord(const char* data, const std::array<std::size_t, kTextCount>& lengths)
+      : data_(data), lengths_(lengths) {
+    setStarts();
+  }
   const char* base() const { return data_ != nullptr ? data_ : owned_.data(); }
   std::u16string wide(Text text) const;
-  void setStarts();
+  void setStarts() {
+    std::size_t at = 0;
+    for (int i = 0; i < kTextCount; ++i) {
+      starts_[i] = at;
+      at += lengths_[i];
+    }
+  }
 
   std::string owned_;  // the bytes of a record made alone
   const char* data_ = nullptr;  // or those of a table's record
@@ -63,7 +72,15 @@ class RecordTable {
   void addRecord(const TransformRecord& record);
   // Record n, for n from 1 to recordCount(): a view that stays valid until
   // the next record is added.
-  TransformRecord recordAt(std::int64_t n) const;
+  TransformRecord recordAt(std::int64_t n) const {
+    if (n < 1 || n > recordCount()) noSuchRecord();
+    const std::size_t end = ends_[static_cast<std::size_t>(n - 1)];
+    const std::size_t start = n == 1 ? 0 : ends_[static_cast<std::size_t>(n - 2)];
+    const char* trailer = bytes_.data() + end - 1 - static_cast<unsigned char>(bytes_.data()[end - 1]);
+    std::array<std::size_t, TransformRecord::kTextCount> lengths;
+    for (std::size_t& length : lengths) length = readLength(trailer);
+    return TransformRecord(bytes_.data() + start, lengths);
+  }
   std::int64_t recordCount() const { return static_cast<std::int64_t>(ends_.size()); }
   std::int64_t pointDataCount() const { return pointDataCount_; }
 
@@ -75,6 +92,16 @@ class RecordTable {
   void closeRecord(std::size_t start, const std::array<std::size_t, TransformRecord::kTextCount>& lengths);
 
  private:
+  [[noreturn]] static void noSuchRecord();
+  // A number of the trailer, base 128, lowest seven bits first.
+  static std::size_t readLength(const char*& p) {
+    std::size_t value = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto byte = static_cast<unsigned char>(*p++);
+      value |= static_cast<std::size_t>(byte & 0x7F) << shift;
+      if (byte < 0x80) return value;
+    }
+  }
   // Every record's texts one after the other, then their lengths as a
   // trailer of base-128 numbers and the trailer's length in one byte.
   ByteBuffer bytes_;

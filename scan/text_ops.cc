@@ -12,14 +12,14 @@ namespace {
 // each byte is one character and ASCII stands for itself; both give the same
 // characters.
 template <class Char>
-bool isDigit(Char c) {
+constexpr bool isDigit(Char c) {
   return c >= '0' && c <= '9';
 }
 
 // True for the characters that a number text may hold: digits, the decimal
 // point, signs, the exponent letters and the space that separates values.
 template <class Char>
-bool isNumberCharacter(Char c) {
+constexpr bool isNumberCharacter(Char c) {
   return isDigit(c) || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E' || c == ' ';
 }
 
@@ -147,6 +147,13 @@ AttributeValues attributeValues(std::u16string_view line) {
 
 namespace {
 
+// 1 for the bytes that isNumberCharacter keeps, 0 for the others.
+constexpr auto kNumberCharacters = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = isNumberCharacter(static_cast<char>(c)) ? 1 : 0;
+  return table;
+}();
+
 // Cuts the number text at [start, end of `out`) as trimDecimals does, where it
 // lies.
 void trimInPlace(ByteBuffer& out, std::size_t start) {
@@ -198,10 +205,13 @@ void appendAttributeValues(std::string_view line, int count, bool flipFirst, Byt
     const bool flip = flipFirst && i == 0;
     if (flip) out.push_back('-');  // flipSign's "-", taken out again below
     const std::size_t textStart = out.size();
-    out.reserveMore(piece.size());
+    char* const kept = out.extend(piece.size());
+    char* at = kept;
     for (char c : piece) {
-      if (isNumberCharacter(c)) out.push_back(c);
+      *at = c;
+      at += kNumberCharacters[static_cast<unsigned char>(c)];
     }
+    out.truncate(textStart + static_cast<std::size_t>(at - kept));
     trimInPlace(out, textStart);
     if (flip && out.size() > textStart && out.data()[textStart] == '-') {
       // A leading "-" goes, with the one put in front of it.

@@ -62,6 +62,14 @@ class ByteBuffer {
     reserveMore(1);
     data_[size_++] = c;
   }
+  // Makes the buffer `count` bytes longer and gives where they begin, for
+  // the caller to fill (and truncate to what it filled).
+  char* extend(std::size_t count) {
+    reserveMore(count);
+    char* at = data_ + size_;
+    size_ += count;
+    return at;
+  }
   // Room for `count` more bytes; a quarter more than needed, so that a long
   // run of appends costs few reallocations without leaving much unused.
   void reserveMore(std::size_t count) {

@@ -82,10 +82,32 @@ std::size_t findLastLineEnd(const char* p, std::size_t n) {
   return n;
 }
 
-// Position of the first `pattern` in [p, p + n), or n.
+// Position of the first `pattern` in [p, p + n), or n. With SSE2, 16
+// places at a time are tested for the pattern's first and last byte, and
+// only where both match are the bytes between compared: in X3D text the
+// pair ("T" and "=" 13 bytes apart) is rare, a single "T" is not.
 std::size_t findBytes(const char* p, std::size_t n, std::string_view pattern) {
-  const std::size_t at = std::string_view(p, n).find(pattern);
-  return at == std::string_view::npos ? n : at;
+  const std::size_t m = pattern.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (m >= 2) {
+    const __m128i first = _mm_set1_epi8(pattern.front());
+    const __m128i last = _mm_set1_epi8(pattern.back());
+    for (; i + m - 1 + 16 <= n; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + m - 1));
+      auto bits = static_cast<std::uint32_t>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+      while (bits != 0) {
+        const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(bits));
+        if (std::memcmp(p + at + 1, pattern.data() + 1, m - 2) == 0) return at;
+        bits &= bits - 1;
+      }
+    }
+  }
+#endif
+  const std::size_t at = std::string_view(p + i, n - i).find(pattern);
+  return at == std::string_view::npos ? n : i + at;
 }
 
 bool holdsBytes(const char* p, std::size_t n, std::string_view pattern) {
