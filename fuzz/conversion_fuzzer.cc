@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "fuzz/include_checks.h"
+#include "fuzz/plain_include.h"
 #include "fuzz/reference_model.h"
 #include "run/conversion_run.h"
 #include "run/file_names.h"
+#include "scan/transform_scanner.h"
 #include "scan/text_ops.h"
 #include "textio/code_page.h"
 #include "textio/memory_file_system.h"
+#include "textio/text_line_reader.h"
 
 namespace {
 
@@ -147,6 +150,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fault_text.empty()) {
     std::fprintf(stderr, "include: %s\n", fault_text.c_str());
     require(false, "the include has the promised layout");
+  }
+  // Byte for byte the include of the straightforward path: the lines read,
+  // decoded and searched one by one, the include's lines put together as
+  // wide text.
+  {
+    ostrafel::MemoryFileSystem plainFs;
+    plainFs.files[path] = input;
+    ostrafel::TextLineReader reader = ostrafel::TextLineReader::openForReading(plainFs, path);
+    ostrafel::RecordTable table;
+    ostrafel::scanLineByLine(reader, table);
+    require(include == ostrafel::plainInclude(table, base), "the include of the straightforward path");
   }
   require(clean.message.title == ostrafel::kSummaryTitle, "the summary's title");
   require(clean.message.text.rfind(base + u".inc created \r" +
