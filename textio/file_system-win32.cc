@@ -26,6 +26,12 @@ std::error_code lastError() {
   return std::error_code(static_cast<int>(GetLastError()), std::system_category());
 }
 
+bool isReadOnly(const std::u16string& path) {
+  const DWORD attributes = GetFileAttributesW(nativePath(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 class Win32InputFile : public InputFile {
  public:
   Win32InputFile(HANDLE handle, long long sizeAtOpen) : handle_(handle), sizeAtOpen_(sizeAtOpen) {}
@@ -135,12 +141,6 @@ std::u16string newFileBeside(const std::u16string& path) {
     return candidate;
   }
   return std::u16string();
-}
-
-bool isReadOnly(const std::u16string& path) {
-  const DWORD attributes = GetFileAttributesW(nativePath(path));
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-         (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
 class Win32FileSystem : public FileSystem {
