@@ -98,6 +98,14 @@ class Win32OutputFile : public OutputFile {
     const bool replaces =
         attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     if (replaces) {
+      // Another process that holds the include open refuses the
+      // replacement; asked first, because a ReplaceFileW that fails part way
+      // may leave a file of its own behind (Wine's does).
+      HANDLE probe = CreateFileW(nativePath(path_), DELETE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      if (!isOpenHandle(probe)) return lastError();
+      CloseHandle(probe);
       if (!ReplaceFileW(nativePath(path_), nativePath(newPath_), nullptr,
                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
         return lastError();
