@@ -249,6 +249,38 @@ check "symlink: the link is now a file" test -f "$case/curve.inc" -a ! -L "$case
 check "symlink: the file it led to is unchanged" cmp -s "$dir/linked.inc" "$dir/master.inc"
 row "include is a symbolic link" "(summary)" "$code" "link replaced by a file; its target unchanged"
 
+# -- A small ext4 file system: unnamed new files there too; full while the
+# include is written, nothing is left and the earlier include stays; the
+# ACL is kept on ext4's own ACLs.
+ext4=$dir/ext4
+mkdir -m 755 "$ext4"
+if $is_root && command -v mkfs.ext4 > /dev/null &&
+    truncate -s 8M "$dir/ext4.img" && mkfs.ext4 -q -F "$dir/ext4.img" 2>/dev/null &&
+    mount -o loop "$dir/ext4.img" "$ext4" 2>/dev/null; then
+  mounts+=("$ext4")
+  rm -rf "$ext4/lost+found"
+  make_curve "$ext4/curve.x3d" 6000   # about 900 KB; its include about 2.3 MB
+  cp "$dir/master.inc" "$ext4/curve.inc"
+  # Leave room for the input but not for its include.
+  dd if=/dev/zero of="$ext4/filler" bs=64k count=$(( ($(df -k --output=avail "$ext4" | tail -n 1) - 1200) / 64 )) 2>/dev/null
+  fails "ext4 full while the include is written" \
+    "ostrafel: cannot write $ext4/curve.inc: No space left on device" "$ext4" "$ostrafel" "$ext4/curve.x3d"
+  rm -f "$ext4/filler"
+  if command -v setfacl > /dev/null && setfacl -m u:nobody:rw "$ext4/curve.inc" 2>/dev/null; then
+    acl_before=$(getfacl -cp "$ext4/curve.inc" 2>/dev/null)
+    "$ostrafel" "$ext4/curve.x3d" > /dev/null 2> "$dir/err"; code=$?
+    acl_after=$(getfacl -cp "$ext4/curve.inc" 2>/dev/null)
+    check "ext4 ACL: converts (exit $code: $(cat "$dir/err"))" test "$code" = 0
+    check "ext4 ACL kept (got $(echo $acl_after))" test "$acl_after" = "$acl_before"
+    check "ext4: no other file" test "$(entries "$ext4")" = "curve.inc curve.x3d "
+    row "ext4: earlier include with an ACL" "(summary)" "$code" "replaced, ACL: $(echo $acl_after)"
+  else
+    skip "ext4 ACL kept" "setfacl missing or refused"
+  fi
+else
+  skip "ext4 cases" "needs root, mkfs.ext4 and a loop mount"
+fi
+
 # -- Standard output that cannot be written.
 if [ -w /dev/full ]; then
   new_case stdout-full
@@ -348,4 +380,6 @@ echo "case                                     | message | exit | files afterwar
 printf '%s\n' "${table[@]}"
 echo
 echo "$passed passed, $failures failed, $skipped skipped"
-test "$failures" = 0
+[ "$failures" = 0 ] || exit 1
+# A case left out is said loudly: CTest shows the test as skipped.
+[ "$skipped" = 0 ] || exit 77

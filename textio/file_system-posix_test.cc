@@ -14,12 +14,60 @@
 
 #include "textio/file_errors.h"
 #include "textio/file_system.h"
+#include "textio/file_system_contract.h"
 #include "textio/native_text.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
 
 namespace ostrafel {
 namespace {
+
+class PosixHarness : public FileSystemHarness {
+ public:
+  PosixHarness() {
+    char pattern[] = "/tmp/ostrafel-contract-XXXXXX";
+    if (::mkdtemp(pattern)) dir_ = pattern;
+  }
+  ~PosixHarness() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  FileSystem& fileSystem() override { return realFileSystem(); }
+  std::u16string path(const std::string& name) override { return fromNative(full(name)); }
+  void put(const std::string& name, const std::string& bytes) override {
+    std::ofstream(full(name), std::ios::binary) << bytes;
+  }
+  std::optional<std::string> get(const std::string& name) override {
+    struct stat st;
+    if (::stat(full(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::ifstream in(full(name), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void makeFolder(const std::string& name) override { ::mkdir(full(name).c_str(), 0755); }
+  std::vector<std::string> entries() override {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir_.c_str());
+    while (dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void makeReadOnly(const std::string& name) override { ::chmod(full(name).c_str(), 0444); }
+  bool cut(const std::string& name, std::size_t size) override {
+    return ::truncate(full(name).c_str(), static_cast<off_t>(size)) == 0;
+  }
+
+ private:
+  std::string full(const std::string& name) const { return dir_ + "/" + name; }
+  std::string dir_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Posix, FileSystemContractTest,
+                         testing::Values(FileSystemUnderTest{
+                             "Real", [] { return std::make_unique<PosixHarness>(); }}),
+                         fileSystemName);
 
 class PosixFileSystemTest : public testing::Test {
  protected:
