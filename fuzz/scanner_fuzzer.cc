@@ -1,7 +1,8 @@
 // attributeValues on arbitrary lines of wide text, and scan on arbitrary
 // bytes read as a file. No value may hold a character other than the digits,
 // ".", "+", "-", "e", "E" and the space; the scan must find the records that
-// the plain model finds.
+// the plain model finds, and the same records, byte for byte, as the scan
+// that goes line by line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -92,16 +93,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int64_t pointData = 0;
   for (std::int64_t n = 1; n <= table.recordCount(); ++n) {
     const ostrafel::TransformRecord& record = table.recordAt(n);
-    require(record.defName == ostrafel::decodeAnsi(expected.defNames[static_cast<std::size_t>(n - 1)]),
+    require(record.defName() == ostrafel::decodeAnsi(expected.defNames[static_cast<std::size_t>(n - 1)]),
             "the DEF name cut by position");
     pointData += ostrafel::isPointData(record) ? 1 : 0;
-    require(ostrafel::isValueText(record.xText) && ostrafel::isValueText(record.yText) &&
-                ostrafel::isValueText(record.zText) && ostrafel::isValueText(record.radiusText),
+    require(ostrafel::isValueText(record.xText()) && ostrafel::isValueText(record.yText()) &&
+                ostrafel::isValueText(record.zText()) && ostrafel::isValueText(record.radiusText()),
             "a record's values hold number characters only");
-    require(record.positionText ==
-                u"<" + record.xText + u", " + record.yText + u", " + record.zText + u"> ",
+    require(record.positionText() ==
+                u"<" + record.xText() + u", " + record.yText() + u", " + record.zText() + u"> ",
             "positionText is made of the three values");
   }
   require(pointData == table.pointDataCount(), "pointDataCount counts the point-data records");
+
+  // The search in the read blocks finds exactly the records, byte for byte,
+  // of the straightforward scan that reads, decodes and searches every line.
+  ostrafel::TextLineReader plainReader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
+  ostrafel::RecordTable plain;
+  ostrafel::scanLineByLine(plainReader, plain);
+  require(plain.recordCount() == table.recordCount(), "as many records as the line-by-line scan");
+  for (std::int64_t n = 1; n <= table.recordCount(); ++n) {
+    const ostrafel::TransformRecord fast = table.recordAt(n);
+    const ostrafel::TransformRecord slow = plain.recordAt(n);
+    for (int t = 0; t < ostrafel::TransformRecord::kTextCount; ++t) {
+      const auto text = static_cast<ostrafel::TransformRecord::Text>(t);
+      require(fast.bytes(text) == slow.bytes(text), "each text as the line-by-line scan has it");
+    }
+  }
   return 0;
 }

@@ -1,5 +1,5 @@
 #include "include_writer/include_sections.h"
-#include "scan/text_ops.h"
+#include "include_writer/line_pieces.h"
 
 namespace ostrafel {
 
@@ -8,18 +8,22 @@ namespace ostrafel {
 void writePointArray(TextLineWriter& writer, const RecordTable& table, PointArrayForm form) {
   const bool mixed = form == PointArrayForm::mixed;
   writer.writeLine(u"//--- pointArray ");
-  writer.writeLine(u"#declare pointDataCount = " + decimalText(table.pointDataCount()) + u" ;");
+  writer.writeLineBytes({"#declare pointDataCount = ", DecimalBytes(table.pointDataCount()), " ;"});
   writer.writeLine(mixed ? u"#declare pointArray = array mixed [pointDataCount][2] ;"
                          : u"#declare pointArray = array [pointDataCount][2] ;");
   std::int64_t k = 0;
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    const TransformRecord& record = table.recordAt(i);
+    const TransformRecord record = table.recordAt(i);
     if (!isPointData(record)) continue;
-    const std::u16string entry = u"#declare pointArray[" + decimalText(k);
-    writer.writeLine(entry + u"][0] = " + record.positionText + u" ;");
-    const std::u16string& r = record.radiusText;
-    writer.writeLine(entry + u"][1] = " + (mixed ? r : u"<" + r + u", " + r + u", " + r + u">") +
-                     u" ;");
+    const DecimalBytes entry(k);
+    writer.writeLineBytes({"#declare pointArray[", entry, "][0] = <", xOf(record), ", ", yOf(record),
+                           ", ", zOf(record), "> ", " ;"});
+    if (mixed) {
+      writer.writeLineBytes({"#declare pointArray[", entry, "][1] = ", radiusOf(record), " ;"});
+    } else {
+      const std::string_view r = radiusOf(record);
+      writer.writeLineBytes({"#declare pointArray[", entry, "][1] = <", r, ", ", r, ", ", r, "> ;"});
+    }
     ++k;
   }
 }

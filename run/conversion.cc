@@ -1,16 +1,34 @@
 #include "run/conversion.h"
 
+#include <new>
+
 #include "include_writer/include_writer.h"
 #include "run/file_names.h"
 #include "run/warnings.h"
 #include "scan/record_table.h"
+#include "scan/scan_facts.h"
 #include "scan/text_ops.h"
 #include "scan/transform_scanner.h"
 #include "textio/decoding_file_system.h"
+#include "textio/file_errors.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
 
 namespace ostrafel {
+namespace {
+
+// What the warnings need besides the records (line numbers, the Transforms
+// that hold each record), from a second reading of the file line by line:
+// the scan passes over most lines without looking at them. A file that
+// cannot be read again only leaves the warnings without line numbers.
+void collectFacts(FileSystem& input, const std::u16string& path, ScanFacts& facts) {
+  TextLineReader reader = TextLineReader::openForReading(input, path);
+  if (!reader.isOpen()) return;
+  collectScanFacts(reader, facts);
+  if (reader.error()) facts = ScanFacts();
+}
+
+}  // namespace
 
 std::u16string summaryText(const std::u16string& baseName, std::int64_t pointDataCount) {
   return baseName + u".inc created \r" + decimalText(pointDataCount) +
@@ -36,6 +54,9 @@ std::u16string failureText(const Conversion& conversion) {
       return u"cannot write " + conversion.outputPath;
     case ConversionStatus::sameFile:
       return u"cannot write " + conversion.outputPath + u" over the chosen file";
+    case ConversionStatus::alreadyWritten:
+      return conversion.inputPath + u": " + conversion.outputPath +
+             u" was already written from " + conversion.earlierInputPath;
   }
   return std::u16string();
 }
@@ -44,8 +65,8 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
                        PointArrayForm form) {
   Conversion conversion;
   conversion.inputPath = inputPath;
-  conversion.baseName = baseName(inputPath);
-  conversion.outputPath = outputPath(inputPath);
+  conversion.baseName = baseName(inputPath, fileSystem.pathStyle());
+  conversion.outputPath = outputPath(inputPath, fileSystem.pathStyle());
   const auto fail = [&](ConversionStatus status, std::error_code error) {
     conversion.status = status;
     conversion.error = error;
@@ -58,12 +79,23 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   DecodingFileSystem input(fileSystem);
   TextLineReader reader = TextLineReader::openForReading(input, inputPath);
   if (!reader.isOpen()) return fail(ConversionStatus::cannotOpen, reader.error());
-  scan(reader, table, &facts);
+  try {
+    scan(reader, table);
+  } catch (const std::bad_alloc&) {
+    // A line or a table larger than memory: the input cannot be taken in.
+    return fail(ConversionStatus::cannotRead, FileError::outOfMemory);
+  }
   reader.close();
   // A read error ends the lines as the end of the file would: the table
   // then holds only part of the file, and an include made from it would
   // replace a good one with a cut one.
   if (reader.error()) return fail(ConversionStatus::cannotRead, reader.error());
+  const std::string leadingBytes = input.leadingBytes();
+  try {
+    collectFacts(input, inputPath, facts);
+  } catch (const std::bad_alloc&) {
+    facts = ScanFacts();  // the warnings then name no lines
+  }
 
   // A chosen file that ends in .inc would otherwise be replaced by its own
   // include file.
@@ -72,11 +104,34 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   }
 
   TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.outputPath);
-  writeInclude(writer, table, conversion.baseName, form);
+  try {
+    writeInclude(writer, table, conversion.baseName, form);
+  } catch (const std::bad_alloc&) {
+    // The writer, destroyed unclosed, leaves the earlier include as it was.
+    return fail(ConversionStatus::cannotWrite, FileError::outOfMemory);
+  }
   if (!writer.close()) return fail(ConversionStatus::cannotWrite, writer.error());
 
   conversion.pointDataCount = table.pointDataCount();
-  conversion.warnings = includeWarnings(table, facts, input.leadingBytes(), conversion.baseName);
+  conversion.warnings = includeWarnings(table, facts, leadingBytes, conversion.baseName);
+  return conversion;
+}
+
+Conversion ConversionSeries::convert(const std::u16string& inputPath, PointArrayForm form) {
+  const std::u16string output = outputPath(inputPath, fileSystem_.pathStyle());
+  for (const Written& earlier : written_) {
+    if (earlier.outputPath == output || fileSystem_.isSameFile(earlier.outputPath, output)) {
+      Conversion refused;
+      refused.status = ConversionStatus::alreadyWritten;
+      refused.inputPath = inputPath;
+      refused.baseName = baseName(inputPath, fileSystem_.pathStyle());
+      refused.outputPath = output;
+      refused.earlierInputPath = earlier.inputPath;
+      return refused;
+    }
+  }
+  Conversion conversion = convertFile(fileSystem_, inputPath, form);
+  if (conversion.converted()) written_.push_back({conversion.outputPath, inputPath});
   return conversion;
 }
 

@@ -41,7 +41,7 @@ std::u16string shownName(std::u16string_view name) {
 
 // "pointData_003" (line 40)
 std::u16string recordName(const RecordTable& table, const ScanFacts& facts, std::int64_t n) {
-  std::u16string text = u"\"" + shownName(table.recordAt(n).defName) + u"\"";
+  std::u16string text = u"\"" + shownName(table.recordAt(n).defName()) + u"\"";
   const std::size_t i = static_cast<std::size_t>(n - 1);
   if (i < facts.records.size()) text += u" (line " + number(facts.records[i].line) + u")";
   return text;
@@ -97,13 +97,13 @@ bool startsWithOtherCase(const std::u16string& name) {
 // the plane of x and `second` encloses nothing: every point lies on one line
 // (or all at one place). Nothing when a text is no number.
 std::optional<bool> outlineIsFlat(const RecordTable& table,
-                                  const std::u16string TransformRecord::*second) {
+                                  std::u16string (TransformRecord::*second)() const) {
   std::vector<std::pair<double, double>> points;
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
     const TransformRecord& record = table.recordAt(i);
     if (!isPointData(record)) continue;
-    const std::optional<double> x = povrayNumber(record.xText);
-    const std::optional<double> y = povrayNumber(record.*second);
+    const std::optional<double> x = povrayNumber(record.xText());
+    const std::optional<double> y = povrayNumber((record.*second)());
     if (!x || !y) return std::nullopt;
     points.emplace_back(*x, *y);
   }
@@ -204,7 +204,7 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
     }
     std::vector<std::int64_t> otherCase;
     for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-      if (startsWithOtherCase(table.recordAt(i).defName)) otherCase.push_back(i);
+      if (startsWithOtherCase(table.recordAt(i).defName())) otherCase.push_back(i);
     }
     if (!otherCase.empty()) {
       text += u"the case of the letters counts: " + recordList(table, facts, otherCase, noDetail) +
@@ -239,10 +239,10 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   bool singleQuotes = false;
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
     const TransformRecord& r = table.recordAt(i);
-    const bool x = readsAsNumber(r.xText);
-    const bool y = readsAsNumber(r.yText);
-    const bool z = readsAsNumber(r.zText);
-    const bool radius = readsAsNumber(r.radiusText);
+    const bool x = readsAsNumber(r.xText());
+    const bool y = readsAsNumber(r.yText());
+    const bool z = readsAsNumber(r.zText());
+    const bool radius = readsAsNumber(r.radiusText());
     if (x && y && z && radius) continue;
     notNumbers.push_back(i);
     const std::size_t place = static_cast<std::size_t>(i - 1);
@@ -261,8 +261,8 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
         recordList(table, facts, notNumbers,
                    [&](std::int64_t n) {
                      const TransformRecord& r = table.recordAt(n);
-                     return u"translation <" + trimmed(r.xText) + u", " + trimmed(r.yText) + u", " +
-                            trimmed(r.zText) + u"> scale " + u"\"" + trimmed(r.radiusText) + u"\"";
+                     return u"translation <" + trimmed(r.xText()) + u", " + trimmed(r.yText()) + u", " +
+                            trimmed(r.zText()) + u"> scale " + u"\"" + trimmed(r.radiusText()) + u"\"";
                    }) +
         u"; " + kRefusal +
         u" (\"Expected 'numeric expression'\", or \"String too long\" for a "
@@ -289,7 +289,7 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   for (std::int64_t i = first + 1; i < last; ++i) {
     const TransformRecord& r = table.recordAt(i);
     if (!isPointData(r)) continue;
-    const std::optional<double> x = povrayNumber(r.xText);
+    const std::optional<double> x = povrayNumber(r.xText());
     if (x && *x < 0) negativeX.push_back(i);
   }
   if (!negativeX.empty()) {
@@ -298,7 +298,7 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
         u"_lathe: every point but the first and the last needs x >= 0 after the sign "
         u"change (x <= 0 in the X3D file); " +
         recordList(table, facts, negativeX,
-                   [&](std::int64_t n) { return u"has x " + trimmed(table.recordAt(n).xText); }) +
+                   [&](std::int64_t n) { return u"has x " + trimmed(table.recordAt(n).xText()); }) +
         u"; " + kRefusal + u" (\"Incorrect point in lathe\")");
   }
 
@@ -334,7 +334,7 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
 
   std::vector<std::int64_t> negativeRadius;
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    const std::optional<double> radius = povrayNumber(table.recordAt(i).radiusText);
+    const std::optional<double> radius = povrayNumber(table.recordAt(i).radiusText());
     if (radius && *radius < 0) negativeRadius.push_back(i);
   }
   if (!negativeRadius.empty()) {
@@ -343,7 +343,7 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
         u"_spheres: the radius (the x scale) is negative in " +
         recordList(
             table, facts, negativeRadius,
-            [&](std::int64_t n) { return u"\"" + trimmed(table.recordAt(n).radiusText) + u"\""; }) +
+            [&](std::int64_t n) { return u"\"" + trimmed(table.recordAt(n).radiusText()) + u"\""; }) +
         u"; a mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw");
   }
 
@@ -386,7 +386,7 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
     const TransformRecord& r = table.recordAt(i);
     if (!isPointData(r)) continue;
-    if (previous > 0 && namedBefore(r.defName, table.recordAt(previous).defName))
+    if (previous > 0 && namedBefore(r.defName(), table.recordAt(previous).defName()))
       outOfOrder.push_back(i);
     previous = i;
   }

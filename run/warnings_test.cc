@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/scan_facts.h"
 #include "scan/transform_scanner.h"
 #include "textio/memory_file_system.h"
 
@@ -37,7 +38,9 @@ std::vector<std::u16string> warningsOf(const std::string& text) {
   TextLineReader reader = TextLineReader::openForReading(fs, u"/m/c.x3d");
   RecordTable table;
   ScanFacts facts;
-  scan(reader, table, &facts);
+  scan(reader, table);
+  TextLineReader again = TextLineReader::openForReading(fs, u"/m/c.x3d");
+  collectScanFacts(again, facts);
   return includeWarnings(table, facts, text.substr(0, 64), u"c");
 }
 

@@ -49,4 +49,19 @@ void ScanFactCollector::noteRecord(const std::u16string& line, std::int64_t reco
   facts_.records.push_back(place);
 }
 
+void collectScanFacts(TextLineReader& reader, ScanFacts& facts) {
+  ScanFactCollector collector(facts);
+  std::int64_t records = 0;
+  while (!reader.atEnd()) {
+    reader.readUndecodedLine();
+    collector.noteLine(reader);
+    if (!reader.lineHolds("Transform DEF=") || reader.lineHolds("ifs")) continue;
+    collector.noteRecord(reader.decodedLine(), ++records);
+    for (int i = 0; i < 3; ++i) {
+      reader.skipLine();
+      collector.noteAttributeLine();
+    }
+  }
+}
+
 }  // namespace ostrafel

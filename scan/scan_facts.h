@@ -49,6 +49,11 @@ class ScanFactCollector {
   std::vector<Open> open_;
 };
 
+// Reads `reader` to its end and fills `facts`, taking the lines as the scan
+// does: a line with "Transform DEF=" and without "ifs" is a record, and the
+// three lines after it are its attribute lines.
+void collectScanFacts(TextLineReader& reader, ScanFacts& facts);
+
 }  // namespace ostrafel
 
 #endif  // OSTRAFEL_SCAN_SCAN_FACTS_H_

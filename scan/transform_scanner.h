@@ -3,14 +3,20 @@
 #define OSTRAFEL_SCAN_TRANSFORM_SCANNER_H_
 
 #include "scan/record_table.h"
-#include "scan/scan_facts.h"
 #include "textio/text_line_reader.h"
 
 namespace ostrafel {
 
-// Reads `reader` until atEnd and adds one record per accepted Transform line;
-// fills `facts`, when given, with what it saw on the way.
-void scan(TextLineReader& reader, RecordTable& table, ScanFacts* facts = nullptr);
+// Reads `reader` until atEnd and adds one record per accepted Transform line.
+// Searches the read blocks for accepted lines and takes the values from the
+// bytes where the code page allows it (ansiKeepsAscii), otherwise goes line
+// by line as scanLineByLine does; the records are the same either way.
+void scan(TextLineReader& reader, RecordTable& table);
+
+// The same scan, line by line: each line read, searched and, when accepted,
+// decoded into wide text with the attribute lines that follow. The fast scan
+// is checked against it.
+void scanLineByLine(TextLineReader& reader, RecordTable& table);
 
 }  // namespace ostrafel
 

@@ -42,6 +42,7 @@ class DecodingFileSystem final : public FileSystem {
   bool isSameFile(const std::u16string& a, const std::u16string& b) override {
     return inner_.isSameFile(a, b);
   }
+  PathStyle pathStyle() const override { return inner_.pathStyle(); }
 
   // Up to kLeadingBytes of the text read so far from the last file opened
   // (after decompression), and whether that file was compressed.

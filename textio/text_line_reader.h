@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "textio/byte_buffer.h"
 #include "textio/file_system.h"
 
 namespace ostrafel {
@@ -51,6 +52,22 @@ class TextLineReader {
   void readUndecodedLine();
   bool lineHolds(std::string_view ascii) const;
   std::u16string decodedLine() const;
+  // The bytes of the line that readUndecodedLine read last.
+  std::string_view undecodedLine() const { return line_; }
+
+  // Passes over the next line without keeping any of it.
+  void skipLine();
+
+  // Passes over every line that does not hold `wanted` or that holds
+  // `unwanted` and stops after the first line that holds `wanted` and not
+  // `unwanted`: appends that line's bytes from the first `wanted` on to
+  // `tail` and gives true. The lines passed over are searched where they lie
+  // in the read block and never copied, nor are the bytes of the line before
+  // `wanted`. False when no such line is left: the reader is then at its end
+  // and `tail` as it was. The patterns are ASCII of at most 32 bytes without
+  // line-end bytes; the answer is what lineHolds would give line by line
+  // where ansiKeepsAscii holds (callers decode and search otherwise).
+  bool readLineHolding(std::string_view wanted, std::string_view unwanted, ByteBuffer& tail);
 
   void close();
 
@@ -58,11 +75,15 @@ class TextLineReader {
   explicit TextLineReader(std::unique_ptr<InputFile> file);
   explicit TextLineReader(std::error_code openError) : error_(openError) {}
   bool refill();
+  void endLineAt(std::size_t end);
 
   std::unique_ptr<InputFile> file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t filled_ = 0;    // bytes the last block brought
   std::size_t consumed_ = 0;  // of those, bytes handed out
+  // The last line ended in a CR that was the last byte of its block: an LF
+  // at the start of the next block belongs to that line end.
+  bool lineFeedMayFollow_ = false;
   std::string line_;          // bytes of the last line read
   std::error_code error_;
 };
