@@ -57,9 +57,12 @@ make_curve() {  # make_curve FILE RECORDS
     echo '<X3D><Scene>'
     for ((i = 1; i <= $2; i++)); do
       printf '<Transform DEF="pointData_%05d_TRANSFORM"\n' "$i"
-      printf '  translation="%d.250000 -%d.500000 0.125000"\n' "$i" "$i"
+      # x negative (positive after the sign change, as the lathe wants), y
+      # and z off a line, each Transform closed: an include without warnings.
+      printf '  translation="-%d.250000 -%d.%d00000 %d.125000"\n' "$i" "$i" $((i % 3)) $((i * i % 7))
       printf '  scale="0.100000 0.100000 0.100000"\n'
       printf '  rotation="0.000000 0.000000 1.000000 0.000000"\n'
+      printf '  >\n</Transform>\n'
     done
     echo '</Scene></X3D>'
   } > "$1"
