@@ -91,6 +91,7 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   // replace a good one with a cut one.
   if (reader.error()) return fail(ConversionStatus::cannotRead, reader.error());
   const std::string leadingBytes = input.leadingBytes();
+  reader = TextLineReader();  // its buffers go before the second reading
   try {
     collectFacts(input, inputPath, facts);
   } catch (const std::bad_alloc&) {

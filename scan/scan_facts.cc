@@ -5,9 +5,11 @@
 namespace ostrafel {
 namespace {
 
-bool endsSelfClosed(std::u16string_view line) {
-  while (!line.empty() && (line.back() == u' ' || line.back() == u'\t')) line.remove_suffix(1);
-  return line.ends_with(u"/>");
+// On the line's bytes: "/" and ">" are no trail bytes of a double-byte code
+// page, so the test holds under each of them.
+bool endsSelfClosed(std::string_view line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  return line.ends_with("/>");
 }
 
 }  // namespace
@@ -27,36 +29,29 @@ void ScanFactCollector::noteLine(const TextLineReader& reader) {
       if (reader.lineHolds("pointData")) ++facts_.meshPointDataLines;
     }
   }
-  if (!endsSelfClosed(reader.decodedLine())) open_.push_back({0, facts_.lines, mesh});
+  if (!endsSelfClosed(reader.undecodedLine())) open_.push_back({facts_.lines, mesh});
 }
 
-void ScanFactCollector::noteRecord(const std::u16string& line, std::int64_t record) {
+void ScanFactCollector::noteRecord(const TextLineReader& reader) {
   RecordPlace place;
   place.line = facts_.lines;
   for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
-    if (it->line == facts_.lines) {
-      it->record = record;  // the Transform this line opened
-      continue;
-    }
-    if (it->mesh) continue;
-    place.parent = it->record;
+    if (it->line == facts_.lines || it->mesh) continue;  // its own, or a mesh's
     place.parentLine = it->line;
     break;
   }
-  place.attributesOnTransformLine = line.find(u"translation=") != std::u16string::npos ||
-                                    line.find(u"scale=") != std::u16string::npos;
-  place.singleQuotes = line.find(u"DEF='") != std::u16string::npos;
+  place.attributesOnTransformLine = reader.lineHolds("translation=") || reader.lineHolds("scale=");
+  place.singleQuotes = reader.lineHolds("DEF='");
   facts_.records.push_back(place);
 }
 
 void collectScanFacts(TextLineReader& reader, ScanFacts& facts) {
   ScanFactCollector collector(facts);
-  std::int64_t records = 0;
   while (!reader.atEnd()) {
     reader.readUndecodedLine();
     collector.noteLine(reader);
     if (!reader.lineHolds("Transform DEF=") || reader.lineHolds("ifs")) continue;
-    collector.noteRecord(reader.decodedLine(), ++records);
+    collector.noteRecord(reader);
     for (int i = 0; i < 3; ++i) {
       reader.skipLine();
       collector.noteAttributeLine();

@@ -14,8 +14,7 @@ namespace ostrafel {
 
 struct RecordPlace {
   std::int64_t line = 0;                   // the number of its Transform line, from 1
-  std::int64_t parent = 0;                 // the record whose Transform holds it; 0 for none
-  std::int64_t parentLine = 0;             // the line of the Transform that holds it, if any
+  std::int64_t parentLine = 0;             // the line of the Transform that holds it; 0 for none
   bool attributesOnTransformLine = false;  // translation= or scale= on that line
   bool singleQuotes = false;               // DEF='...'
 };
@@ -34,14 +33,13 @@ class ScanFactCollector {
   explicit ScanFactCollector(ScanFacts& facts) : facts_(facts) {}
   // Called for every line the scan reads itself, after reading it.
   void noteLine(const TextLineReader& reader);
-  // Called when that line became record number `record`.
-  void noteRecord(const std::u16string& line, std::int64_t record);
+  // Called when that line became a record.
+  void noteRecord(const TextLineReader& reader);
   // Called for each attribute line that the record consumed.
   void noteAttributeLine() { ++facts_.lines; }
 
  private:
   struct Open {
-    std::int64_t record;  // 0 for a Transform that is no record
     std::int64_t line;
     bool mesh;
   };
