@@ -93,6 +93,7 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   const std::string leadingBytes = input.leadingBytes();
   reader = TextLineReader();  // its buffers go before the second reading
   try {
+    facts.records.reserve(static_cast<std::size_t>(table.recordCount()));
     collectFacts(input, inputPath, facts);
   } catch (const std::bad_alloc&) {
     facts = ScanFacts();  // the warnings then name no lines
