@@ -303,7 +303,6 @@ check "stdout closed, SIGPIPE ignored: no write error message ($(cat "$dir/err")
 # -- Memory that runs out on a line far longer than the memory allowed.
 new_case out-of-memory
 { printf '<Transform DEF="'; head -c 120000000 /dev/zero | tr '\0' a; printf '"\n'; } > "$case/curve.x3d"
-# The record holds the DEF name once, so 100 MB cannot take it.
 if (ulimit -v 100000 && "$ostrafel" --help > /dev/null 2>&1); then
   fails "a 120 MB line under a 100 MB address space" "ostrafel: cannot read $case/curve.x3d: out of memory" \
     "$case" bash -c 'ulimit -v 100000 && exec "$0" "$1"' "$ostrafel" "$case/curve.x3d"
