@@ -316,6 +316,7 @@ if [ -n "$asan" ]; then
   fails "a 120 MB line, allocations up to 50 MB" "ostrafel: cannot read $case/curve.x3d: out of memory" \
     "$case" oom_run "$case/curve.x3d"
 elif (ulimit -v 100000 && "$ostrafel" --help > /dev/null 2>&1); then
+  # The record holds the DEF name once, so 100 MB cannot take it.
   fails "a 120 MB line under a 100 MB address space" "ostrafel: cannot read $case/curve.x3d: out of memory" \
     "$case" bash -c 'ulimit -v 100000 && exec "$0" "$1"' "$ostrafel" "$case/curve.x3d"
 else
