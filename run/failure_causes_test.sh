@@ -233,6 +233,28 @@ if command -v setfacl > /dev/null && command -v getfacl > /dev/null; then
   else
     skip "POSIX ACL kept" "this file system takes no ACL"
   fi
+  # A new include in a folder with a default ACL gets it, as any new file
+  # there would.
+  for named in 0 1; do
+    new_case "default-acl-$named"
+    rm "$case/curve.inc"
+    extra=()
+    [ $named = 1 ] && extra=(OSTRAFEL_SHIM_NO_TMPFILE=1)
+    if setfacl -d -m u:nobody:rw "$case" 2>/dev/null; then
+      : > "$case/touched"
+      expected=$(getfacl -cp "$case/touched" 2>/dev/null)
+      rm "$case/touched"
+      with_shim "${extra[@]}" "$ostrafel" "$case/curve.x3d" > /dev/null 2>&1; code=$?
+      got=$(getfacl -cp "$case/curve.inc" 2>/dev/null)
+      check "default ACL ($named): converts (exit $code)" test "$code" = 0
+      check "default ACL ($named): the new include has the folder's (got $(echo $got))" \
+        test "$got" = "$expected"
+      row "new include, folder with a default ACL ($([ $named = 1 ] && echo named || echo unnamed))" \
+        "(summary)" "$code" "new, ACL: $(echo $got)"
+    else
+      skip "default ACL inherited" "this file system takes no default ACL"
+    fi
+  done
 else
   skip "POSIX ACL kept" "setfacl/getfacl missing (Debian package acl)"
 fi
@@ -306,12 +328,24 @@ check "stdout closed, SIGPIPE ignored: no write error message ($(cat "$dir/err")
 # -- Memory that runs out on a line far longer than the memory allowed.
 new_case out-of-memory
 { printf '<Transform DEF="'; head -c 120000000 /dev/zero | tr '\0' a; printf '"\n'; } > "$case/curve.x3d"
-# The record holds the DEF name once, so 100 MB cannot take it.
-if (ulimit -v 100000 && "$ostrafel" --help > /dev/null 2>&1); then
+if [ -n "$asan" ]; then
+  # AddressSanitizer reserves far more address space than any limit would
+  # leave: its own allocation limit instead, failing as the system would.
+  oom_run() {
+    local code
+    ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=50 "$ostrafel" "$1" 2> "$dir/raw"
+    code=$?
+    grep -v '^==[0-9]*==WARNING: AddressSanitizer failed to allocate' "$dir/raw" >&2
+    return $code
+  }
+  fails "a 120 MB line, allocations up to 50 MB" "ostrafel: cannot read $case/curve.x3d: out of memory" \
+    "$case" oom_run "$case/curve.x3d"
+elif (ulimit -v 100000 && "$ostrafel" --help > /dev/null 2>&1); then
+  # The record holds the DEF name once, so 100 MB cannot take it.
   fails "a 120 MB line under a 100 MB address space" "ostrafel: cannot read $case/curve.x3d: out of memory" \
     "$case" bash -c 'ulimit -v 100000 && exec "$0" "$1"' "$ostrafel" "$case/curve.x3d"
 else
-  skip "out of memory" "the program does not start under a 100 MB address space (a sanitizer build?)"
+  skip "out of memory" "the program does not start under a 100 MB address space"
 fi
 rm -f "$case/curve.x3d"
 
