@@ -2,6 +2,7 @@
 
 #include "dialogs/given_file_dialogs.h"
 #include "dialogs/terminal_dialogs.h"
+#include "ostrafel_version.h"
 #include "run/conversion_run.h"
 
 namespace ostrafel {
@@ -15,6 +16,7 @@ constexpr char16_t kUsage[] =
     u"Without FILE, asks for one file in a dialog.\n"
     u"\n"
     u"  -h, --help  show this text\n"
+    u"  --version   print the version\n"
     u"  --          every argument after it is a FILE\n"
     u"\n"
     u"Exit status: 0 when every FILE was converted, 1 when any was not,\n"
@@ -39,6 +41,9 @@ int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSys
       optionsEnded = true;
     } else if (!optionsEnded && (argument == u"-h" || argument == u"--help")) {
       console.write(ConsoleStream::output, kUsage);
+      return kExitSuccess;
+    } else if (!optionsEnded && argument == u"--version") {
+      console.write(ConsoleStream::output, u"ostrafel " OSTRAFEL_VERSION "\n");
       return kExitSuccess;
     } else if (!optionsEnded && argument.size() > 1 && argument[0] == u'-') {
       console.write(ConsoleStream::error,

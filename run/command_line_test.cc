@@ -4,6 +4,8 @@
 
 #include "dialogs/given_file_dialogs.h"
 #include "dialogs/terminal_dialogs.h"
+#include "ostrafel_version.h"
+#include "run/conversion_run.h"
 #include "textio/memory_file_system.h"
 #include "textio/scripted_console.h"
 
@@ -42,6 +44,17 @@ TEST_F(CommandLineTest, FailuresGoToStandardErrorAndTheExitCode) {
   EXPECT_EQ(console.error, u"cannot open /m/missing.x3d\n");
   EXPECT_EQ(console.output.substr(0, 15), u"a.inc created \n");
   EXPECT_TRUE(fs.files.count(u"/m/a.inc"));
+}
+
+TEST_F(CommandLineTest, VersionPrintsTheProjectsVersionAndConvertsNothing) {
+  fs.files[u"/m/a.x3d"] = "";
+  EXPECT_EQ(run({u"--version", u"/m/a.x3d"}), 0);
+  EXPECT_EQ(console.output, u"ostrafel " OSTRAFEL_VERSION "\n");
+  EXPECT_EQ(console.error, u"");
+  EXPECT_FALSE(fs.files.count(u"/m/a.inc"));
+  // The summary's title carries the same version.
+  EXPECT_EQ(std::u16string(kSummaryTitle), u"Ostrafel " OSTRAFEL_VERSION "  p.wendlo 8.8.23");
+  EXPECT_EQ(run({u"--", u"--version"}), 1);  // after "--" a file name
 }
 
 TEST_F(CommandLineTest, OptionsAndUsage) {
