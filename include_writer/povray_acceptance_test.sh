@@ -21,10 +21,12 @@
 # usage: povray_acceptance_test.sh OSTRAFEL [CORPUS_FOLDER]
 set -u
 export LC_ALL=C
+source "$(dirname "$0")/../tools/lib.sh"
 ostrafel=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$(cd "$(dirname "$0")" && pwd)
-repo=$(dirname "$here")
-corpus=${2:-$(dirname "$repo")/shared/corpus}
+repo=$ostrafel_root
+[ -z "${2:-}" ] || export OSTRAFEL_CORPUS=$2
+corpus=$(corpus_dir)
+need_tool povray povray || exit 77
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A user configuration of its own keeps POV-Ray from complaining about a
@@ -33,10 +35,6 @@ export HOME=$work/home
 mkdir -p "$HOME/.povray/3.7"
 : > "$HOME/.povray/3.7/povray.conf"
 
-passed=0
-failed=0
-pass() { echo "ok   $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL $*"; failed=$((failed + 1)); }
 
 # The comment line that opens the section of a declared name's suffix.
 section_of_suffix() {
@@ -49,36 +47,6 @@ section_of_suffix() {
     *_spheres) echo "plotted spheres" ;;
     *_cones) echo "plotted cones" ;;
   esac
-}
-
-# An X3D file in the layout that the scanner expects, with N points along a
-# rising wave. Each x is written negative, so that it is positive after the
-# sign change and the lathe takes it; y rises by at least 0.01 from point to
-# point, so that no two consecutive points share their three decimals.
-make_curve() {  # make_curve N FILE
-  awk -v n="$1" 'BEGIN {
-    print "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    print "<X3D version=\"3.0\" profile=\"Immersive\">"
-    print "<Scene>"
-    step = 4 / (n - 1); if (step < 0.01) step = 0.01
-    for (i = 0; i < n; i++) {
-      t = i / (n - 1)
-      printf "\t<Transform DEF=\"pointData_%04d_TRANSFORM\"\n", i + 1
-      printf "\t           translation=\"%.6f %.6f %.6f\"\n", -(1.2 + 0.5 * sin(12.566 * t) + t), i * step, 0.8 * cos(9.425 * t)
-      printf "\t           scale=\"0.050000 0.050000 0.050000\"\n"
-      printf "\t           rotation=\"0.000000 0.000000 1.000000 0.000000\"\n"
-      printf "\t           >\n"
-      printf "\t\t<Transform DEF=\"pointData_%04d_ifs_TRANSFORM\"\n", i + 1
-      printf "\t\t           translation=\"0.000000 0.000000 0.000000\"\n"
-      printf "\t\t           scale=\"1.000000 1.000000 1.000000\"\n"
-      printf "\t\t           rotation=\"1.000000 0.000000 0.000000 1.570796\"\n"
-      printf "\t\t           >\n"
-      printf "\t\t</Transform>\n"
-      printf "\t</Transform>\n"
-    }
-    print "</Scene>"
-    print "</X3D>"
-  }' > "$2"
 }
 
 # An X3D file of five places, most of them held by nested Transforms at the
@@ -266,7 +234,7 @@ curve_names=([4]="4-point curve.x3d" [5]=$'curve\r5.x3d' [50]="curve.50.x3d" [50
 for n in 4 5 50 5000; do
   dir=$work/curve-$n
   mkdir -p "$dir"
-  make_curve "$n" "$dir/${curve_names[$n]}"
+  x3d_wave "$n" "$dir/${curve_names[$n]}"
   check_case curve "curve of $n points ($(printf %q "${curve_names[$n]}"))" "$dir/${curve_names[$n]}" "$n"
 done
 
@@ -275,7 +243,7 @@ done
 long_name=$(printf 'a-long-name-%03d.' $(seq 1 20) | cut -c1-250)
 dir=$work/long-name
 mkdir -p "$dir"
-make_curve 5 "$dir/$long_name.x3d"
+x3d_wave 5 "$dir/$long_name.x3d"
 check_case curve "curve under a file name of ${#long_name} characters" "$dir/$long_name.x3d" 5
 longest=$(grep -a '^#declare [A-Za-z0-9_]* =.$' "$dir/$long_name.inc" | sed 's/^#declare \([A-Za-z0-9_]*\) =.$/\1/' |
   awk '{ if (length($0) > n) n = length($0) } END { print n + 0 }')
@@ -303,24 +271,20 @@ fi
 # Only the files in the layout that the scanner expects (category "a" in the
 # corpus README): the others give record texts cut from other attributes,
 # which no POV-Ray object takes.
-if [ -d "$corpus" ]; then
+if need_corpus "the corpus in POV-Ray"; then
   for x3d in "$corpus"/*.x3d; do
     [ -e "$x3d" ] || continue
     stem=$(basename "$x3d" .x3d)
     if [ -f "$corpus/README.md" ] &&
       ! grep -q "^| $stem\.x3d | a" "$corpus/README.md"; then
-      echo "skip corpus $stem: not in the scanner's layout"
+      echo "(corpus $stem: not in the scanner's layout, left out)"
       continue
     fi
     dir=$work/corpus-$stem
     mkdir -p "$dir"
-    sed -e 's/Transform DEF="/Transform DEF="pointData_/g' -e "s/Transform DEF='/Transform DEF='pointData_/g" \
-      "$x3d" > "$dir/$stem.x3d"
+    x3d_all_points "$x3d" "$dir/$stem.x3d"
     check_case corpus "corpus $stem" "$dir/$stem.x3d"
   done
-else
-  echo "skip the corpus: $corpus is not there"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+checks_end
