@@ -262,3 +262,67 @@ points_of() { sed -n 's/^#declare pointDataCount = \([0-9]*\) ;\r$/\1/p' "$1"; }
 project_version() {
   sed -n 's/^project(ostrafel VERSION \([0-9.]*\).*/\1/p' "$ostrafel_root/CMakeLists.txt"
 }
+
+# ---------------------------------------------------------------------------
+# The stages of tools/test.sh.
+
+junit_count() {  # junit_count ATTRIBUTE FILE
+  grep -o -m 1 "[[:space:]]$1=\"[0-9]*\"" "$2" 2> /dev/null | head -n 1 | tr -dc 0-9
+}
+
+# ctest_run BUILD_DIR CTEST_ARG...: CTest in that build; its tests are
+# counted (from its JUnit report) with the checks of the caller. A run that
+# finds no test fails.
+ctest_run() {
+  local dir=$1 junit code=0 tests failures skipped name
+  shift
+  mkdir -p "$ostrafel_logs"
+  junit=$ostrafel_logs/$(basename "${0%.sh}")-$(basename "$dir").xml
+  rm -f "$junit"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$(nproc)" \
+    --output-junit "$junit" "$@" || code=$?
+  # The counts are attributes of <testsuite>, the report's first element.
+  tests=$(junit_count tests "$junit")
+  failures=$(junit_count failures "$junit")
+  skipped=$(junit_count skipped "$junit")
+  if [ -z "$tests" ] || [ "$tests" = 0 ]; then
+    fail "CTest in $(basename "$dir") $*: no test ran (exit $code)"
+    return 0
+  fi
+  checks_passed=$((checks_passed + tests - failures - skipped))
+  checks_failed=$((checks_failed + failures))
+  checks_skipped=$((checks_skipped + skipped))
+  # Each skipped test by name, for the list at the end of the run.
+  for name in $(sed -n 's/.*<testcase name="\([^"]*\)".*status="notrun".*/\1/p' "$junit"); do
+    echo "SKIP test $name (its output above says why)"
+    [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || echo "$(basename "$0"): test $name" >> "$OSTRAFEL_SKIP_LOG"
+  done
+  if [ "$code" != 0 ] && [ "$failures" = 0 ]; then fail "CTest in $(basename "$dir") exits $code"; fi
+  return 0
+}
+
+# run_test_script DESCRIPTION SCRIPT ARG...: a shell test as one test, with
+# its exit status 77 as a skip.
+run_test_script() {
+  local what=$1 code=0
+  shift
+  bash "$@" || code=$?
+  case $code in
+    0) pass "$what" ;;
+    77) skip "$what" ;;
+    *) fail "$what (exit $code)" ;;
+  esac
+}
+
+# stage_end: the stage's counts into $OSTRAFEL_COUNTS for the summary of
+# tools/test.sh, then checks_end.
+stage_end() {
+  local name
+  name=$(basename "${0%.sh}")
+  name=${name#[0-9]*-}
+  if [ -n "${OSTRAFEL_COUNTS:-}" ]; then
+    echo "$name $((checks_passed + checks_failed + checks_skipped)) $checks_passed $checks_failed $checks_skipped" \
+      >> "$OSTRAFEL_COUNTS"
+  fi
+  checks_end
+}
