@@ -61,7 +61,7 @@ ctest_run build-windows --timeout 60
 check "Z: is the Linux root" test "$(wine 30 winepath -w /tmp/a.x3d 2>/dev/null)" = 'Z:\tmp\a.x3d'
 
 for part in "$ostrafel_root"/tools/test.d/windows/[0-9]*.sh; do
-  echo "-- $(sed -n '1s/^# Windows stage, part [0-9]*: //p' "$part")"
+  echo "-- $(sed -n '1s/^# Windows stage, part [0-9]*: \(.*\)\.$/\1/p' "$part")"
   source "$part"
 done
 stage_end

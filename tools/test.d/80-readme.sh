@@ -10,8 +10,9 @@
 # What the copy gives the commands: "sudo" runs the command itself (as root,
 # or for `cmake --install` into DESTDIR), DESTDIR is a folder of the copy, so
 # that nothing is installed into the system but Debian packages, the
-# installed bin/ comes first on the PATH, and scene.x3d and other.x3d (the
-# files the README's examples name) are there. CMAKE_BUILD_PARALLEL_LEVEL
+# installed bin/ comes first on the PATH and build/run/ (what tools/try.sh
+# built) last, and scene.x3d and other.x3d (the files that the README's
+# examples name) are there. CMAKE_BUILD_PARALLEL_LEVEL
 # lets the builds use every core.
 #
 # needs: povray povray-includes g++-mingw-w64-x86-64-posix
@@ -37,7 +38,7 @@ exec /usr/bin/sudo "$@"
 SHIM
 chmod 755 "$work/bin/sudo"
 export DESTDIR=$work/destdir
-export PATH=$DESTDIR/usr/local/bin:$work/bin:$PATH
+export PATH=$DESTDIR/usr/local/bin:$work/bin:$PATH:$copy/build/run
 export CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
 package_before=$(dpkg-query -W -f='${Status}' ostrafel 2> /dev/null || true)
 

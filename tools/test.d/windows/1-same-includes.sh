@@ -1,8 +1,8 @@
-# Windows stage, part 1: the same include files as the Linux program, byte
-# for byte, for the examples, every corpus file (each also with every
-# Transform a point, so that all eight sections are there) and a name
-# beyond ASCII with a space, through the wide command line. Sourced by
-# tools/test.d/50-windows.sh.
+# Windows stage, part 1: the same include files as the Linux program.
+# The same include files as the Linux program, byte for byte, for the
+# examples, every corpus file (each also with every Transform a point, so
+# that all eight sections are there) and a name beyond ASCII with a space,
+# through the wide command line. Sourced by tools/test.d/50-windows.sh.
 corpus=$(corpus_dir)
 inputs=("$ostrafel_root"/examples/*.x3d)
 if need_corpus "the corpus through the Windows program"; then

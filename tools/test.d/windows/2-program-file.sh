@@ -1,5 +1,6 @@
-# Windows stage, part 2: the program file is a GUI program (no console
-# window) that needs only the DLLs of Windows itself.
+# Windows stage, part 2: the program file.
+# It is a GUI program (no console window) that needs only the
+# DLLs of Windows itself.
 x86_64-w64-mingw32-objdump -p "$exe" > "$work/headers"
 check "a GUI program: no console window" grep -q 'Subsystem.*(Windows GUI)' "$work/headers"
 check "it needs only the DLLs of Windows itself" \

@@ -1,6 +1,7 @@
-# Windows stage, part 3: the command line's exit codes and messages, and a
-# chosen include under another spelling (for Windows the same file), which
-# must not be written over.
+# Windows stage, part 3: the command line.
+# The command line's exit codes and messages, and a chosen include under
+# another spelling (for Windows the same file), which must not be written
+# over.
 wine 30 "$exe" "$(windows_path "$work/missing.x3d")" > "$work/out" 2> "$work/err" && code=0 || code=$?
 check "a missing file exits 1" test "$code" = 1
 check "and says so on standard error" \

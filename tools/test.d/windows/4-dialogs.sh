@@ -1,7 +1,7 @@
-# Windows stage, part 4: the dialogs on a virtual display, driven with
-# xdotool as a user would and read back by testing/dialog_probe: Esc in the
-# file dialog cancels; a typed path converts and the summary box shows
-# exactly the summary.
+# Windows stage, part 4: the dialogs under Xvfb.
+# On a virtual display, driven with xdotool as a user would and
+# read back by testing/dialog_probe: Esc in the file dialog cancels; a typed
+# path converts and the summary box shows exactly the summary.
 start_xvfb "$work" || fail "Xvfb starts"
 # A new Wine server for the display.
 timeout 20 /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true

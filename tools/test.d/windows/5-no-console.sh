@@ -1,7 +1,8 @@
-# Windows stage, part 5: the command line with nowhere to print, as started
-# from Explorer (files dropped onto the program): each file's message in the
-# box of the dialog run; and started from a console, as from cmd.exe, the
-# messages printed there.
+# Windows stage, part 5: the command line with nowhere to print.
+# As started from Explorer (files
+# dropped onto the program): each file's message in the box of the dialog
+# run; and started from a console, as from cmd.exe, the messages printed
+# there.
 launcher=$ostrafel_root/build-windows/testing/start_child.exe
 cp "$work/expected" "$work/summary"
 dropped="$work/dropped files"
