@@ -279,6 +279,8 @@ ctest_run() {
   mkdir -p "$ostrafel_logs"
   junit=$ostrafel_logs/$(basename "${0%.sh}")-$(basename "$dir").xml
   rm -f "$junit"
+  local skips_before=0 inner
+  [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || skips_before=$(wc -l < "$OSTRAFEL_SKIP_LOG")
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$(nproc)" \
     --output-junit "$junit" "$@" || code=$?
   # The counts are attributes of <testsuite>, the report's first element.
@@ -297,6 +299,11 @@ ctest_run() {
     echo "SKIP test $name (its output above says why)"
     [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || echo "$(basename "$0"): test $name" >> "$OSTRAFEL_SKIP_LOG"
   done
+  # The cases that a test which ran skipped inside count as skipped too.
+  if [ -n "${OSTRAFEL_SKIP_LOG:-}" ]; then
+    inner=$(tail -n +$((skips_before + 1)) "$OSTRAFEL_SKIP_LOG" | grep -vc "^$(basename "$0"): test " || true)
+    checks_skipped=$((checks_skipped + inner))
+  fi
   if [ "$code" != 0 ] && [ "$failures" = 0 ]; then fail "CTest in $(basename "$dir") exits $code"; fi
   return 0
 }
@@ -318,6 +325,7 @@ run_test_script() {
 # tools/test.sh, then checks_end.
 stage_end() {
   local name
+  [ $((checks_passed + checks_failed + checks_skipped)) != 0 ] || fail "the stage ran no test"
   name=$(basename "${0%.sh}")
   name=${name#[0-9]*-}
   if [ -n "${OSTRAFEL_COUNTS:-}" ]; then

@@ -2,7 +2,7 @@
 # Installs what is missing, builds and runs every test: each stage of
 # tools/test.d in turn, each in build folders of its own (never build/, which
 # is the user's). Its last line gives the counts measured in each stage:
-# tests run, passed, failed and skipped, and the stage's time.
+# tests run (passed, failed), tests or cases skipped, and the stage's time.
 #
 # usage: tools/test.sh [STAGE...]
 #   STAGE: the name of a stage without its number (build, povray, windows,
@@ -58,17 +58,19 @@ if [ -s "$OSTRAFEL_SKIP_LOG" ]; then
   sed 's/^/  /' "$OSTRAFEL_SKIP_LOG"
 fi
 [ ${#failed_stages[@]} = 0 ] || echo "FAILED stages: ${failed_stages[*]}"
-# The last line: per stage, tests run, passed, failed, skipped, seconds.
+# The last line: per stage the tests run (passed, failed), the tests and
+# cases skipped, and the seconds it took.
 summary=""
 total_run=0 total_passed=0 total_failed=0 total_skipped=0
 for entry in "${times[@]}"; do
   read -r name seconds <<< "$entry"
   read -r _ run passed failed skipped < <(awk -v n="$name" '$1 == n { r += $2; p += $3; f += $4; s += $5 }
     END { print n, r + 0, p + 0, f + 0, s + 0 }' "$OSTRAFEL_COUNTS")
-  summary+="${summary:+ | }$name $run run, $passed passed, $failed failed, $skipped skipped, ${seconds} s"
+  run=$((passed + failed))
+  summary+="${summary:+ | }$name $run run ($passed passed, $failed failed), $skipped skipped, ${seconds} s"
   total_run=$((total_run + run)) total_passed=$((total_passed + passed))
   total_failed=$((total_failed + failed)) total_skipped=$((total_skipped + skipped))
 done
 if [ ${#failed_stages[@]} = 0 ] && [ "$total_failed" = 0 ]; then verdict=passed; else verdict=FAILED; fi
-echo "tests $verdict: $summary | all $total_run run, $total_passed passed, $total_failed failed, $total_skipped skipped"
+echo "tests $verdict: $summary | all $total_run run ($total_passed passed, $total_failed failed), $total_skipped skipped"
 [ "$verdict" = passed ]

@@ -3,7 +3,7 @@
 # OSTRAFEL_FUZZ_SECONDS otherwise) and fails on any finding.
 #
 # needs: clang libclang-rt-14-dev cmake make
-set -eu
+set -eu -o pipefail
 source "$(dirname "$0")/../lib.sh"
 cd "$ostrafel_root"
 install_packages $(stage_packages "$0")
