@@ -39,9 +39,27 @@ bool isUsableFolder(const std::string& folder) {
          g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR);
 }
 
+// True when a D-Bus session bus can be reached: its address is set, or the
+// desktop's usual socket is there.
+bool hasSessionBus() {
+  if (g_getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return true;
+  const gchar* runtime = g_getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr) return false;
+  gchar* socket = g_build_filename(runtime, "bus", nullptr);
+  const bool there = g_file_test(socket, G_FILE_TEST_EXISTS);
+  g_free(socket);
+  return there;
+}
+
 }  // namespace
 
 void DesktopDialogs::initDialogs() {
+  // Without a session bus (over SSH with X forwarding) the desktop's
+  // settings store cannot be reached and GTK's file chooser would print a
+  // warning for every setting it stores; it keeps them in memory instead.
+  if (g_getenv("GSETTINGS_BACKEND") == nullptr && !hasSessionBus()) {
+    g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+  }
   onDesktop_ = gtk_init_check(nullptr, nullptr);
   if (!onDesktop_) fallback_->initDialogs();
 }

@@ -77,6 +77,28 @@ check "the folder holds the input and its include only" \
 check "nothing is printed on the terminal" test ! -s "$dir/out" -a ! -s "$dir/err"
 [ -s "$dir/err" ] && sed 's/^/  stderr: /' "$dir/err"
 
+# Without a D-Bus session (as over SSH with X forwarding) and without a
+# settings backend chosen, the desktop's settings store cannot be reached:
+# the run still prints nothing.
+mkdir "$dir/nobus"
+cp "$example" "$dir/nobus/curve.x3d"
+(cd "$dir/nobus" && exec env -u GSETTINGS_BACKEND -u DBUS_SESSION_BUS_ADDRESS \
+   timeout 30 "$ostrafel" >"$dir/out" 2>"$dir/err") &
+app_pid=$!
+check "without a session bus the chooser appears" wait_for 20 find_window '^open x3d file$'
+press ctrl+l
+xdotool type --delay 20 "$dir/nobus/curve.x3d"
+press Return
+check "without a session bus the summary appears" \
+  wait_for 20 find_window '^Ostrafel 0\.5  p\.wendlo 8\.8\.23$'
+press Return
+end_of_run
+check "without a session bus the run exits 0" test "$code" = 0
+check "without a session bus the include has the same bytes" \
+  cmp -s "$dir/nobus/curve.inc" "$dir/expected/curve.inc"
+check "without a session bus nothing is printed on the terminal" test ! -s "$dir/out" -a ! -s "$dir/err"
+[ -s "$dir/err" ] && sed 's/^/  stderr: /' "$dir/err" | head -5
+
 # Esc in the chooser cancels.
 mkdir "$dir/canceled"
 cp "$example" "$dir/canceled/curve.x3d"

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/given_file_dialogs.h"
 #include "fuzz/include_checks.h"
 #include "fuzz/reference_model.h"
 #include "run/conversion_run.h"
@@ -34,13 +33,15 @@ class WatchedFileSystem : public ostrafel::MemoryFileSystem {
  public:
   std::vector<std::u16string> opened;
   std::vector<std::u16string> created;
-  std::unique_ptr<ostrafel::InputFile> openForReading(const std::u16string& path) override {
+  std::unique_ptr<ostrafel::InputFile> openForReading(const std::u16string& path,
+                                                      std::error_code& error) override {
     opened.push_back(path);
-    return MemoryFileSystem::openForReading(path);
+    return MemoryFileSystem::openForReading(path, error);
   }
-  std::unique_ptr<ostrafel::OutputFile> createReplacement(const std::u16string& path) override {
+  std::unique_ptr<ostrafel::OutputFile> createReplacement(const std::u16string& path,
+                                                          std::error_code& error) override {
     created.push_back(path);
-    return MemoryFileSystem::createReplacement(path);
+    return MemoryFileSystem::createReplacement(path, error);
   }
 };
 
@@ -73,20 +74,28 @@ std::string headerName(std::u16string baseName) {
 }
 
 struct Result {
-  ostrafel::RunOutcome outcome;
-  std::vector<ostrafel::ShownMessage> messages;
+  ostrafel::ConversionStatus status;
+  ostrafel::RunMessage message;  // as the dialog run shows it
+  bool hasCause;
 };
 
 Result convert(WatchedFileSystem& fs, const std::u16string& path) {
-  ostrafel::GivenFileDialogs dialogs(path);
-  const ostrafel::RunOutcome outcome = ostrafel::ConversionRun(dialogs, fs).run();
-  require(dialogs.messages.size() == 1, "one message per run");
+  const ostrafel::Conversion conversion = ostrafel::convertFile(fs, path);
   require(fs.openOutputs == 0, "no new file is left open or unfinished");
   for (const std::u16string& p : fs.opened) require(p == path, "only the chosen file is read");
   for (const std::u16string& p : fs.created) {
     require(p == ostrafel::outputPath(path), "nothing is written but outputPath");
   }
-  return {outcome, dialogs.messages};
+  return {conversion.status, ostrafel::conversionMessage(conversion),
+          static_cast<bool>(conversion.error)};
+}
+
+// The dialog run's failure message: what failed, then the cause on a line
+// of its own.
+bool failureSays(const Result& result, const std::u16string& what) {
+  return result.message.title == ostrafel::kInfoTitle && result.hasCause &&
+         result.message.text.rfind(what + u"\r", 0) == 0 &&
+         result.message.text.size() > what.size() + 1;
 }
 
 }  // namespace
@@ -94,7 +103,9 @@ Result convert(WatchedFileSystem& fs, const std::u16string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const std::u16string& path = kPaths[data[0] % std::size(kPaths)];
-  const int fault = data[1] % 8;  // 0-3 none, 4 disk full, 5 commit fails, 6 create fails, 7 unreadable
+  // 0-3 none, 4 disk full, 5 commit fails, 6 create fails, 7 unreadable,
+  // 8 a read fails
+  const int fault = data[1] % 9;
   const bool earlier = data[2] & 1;
   constexpr std::size_t kReadSizes[] = {static_cast<std::size_t>(-1), 1, 3, 4095, 4097};
   const std::size_t readChunk = kReadSizes[(data[2] >> 1) % std::size(kReadSizes)];
@@ -116,14 +127,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(fs.files.at(path) == input, "the input is unchanged");
   std::string include;
   if (output == path) {
-    require(clean.outcome == ostrafel::RunOutcome::cannotWrite, "a chosen include is refused");
-    require(clean.messages[0].title == ostrafel::kInfoTitle &&
-                clean.messages[0].text == u"cannot write " + output + u" over the chosen file",
+    require(clean.status == ostrafel::ConversionStatus::sameFile, "a chosen include is refused");
+    require(clean.message.title == ostrafel::kInfoTitle &&
+                clean.message.text == u"cannot write " + output + u" over the chosen file",
             "the refusal says why");
     require(fs.files == before && fs.created.empty(), "a refused run writes nothing");
     return 0;
   }
-  require(clean.outcome == ostrafel::RunOutcome::converted, "a readable input converts");
+  require(clean.status == ostrafel::ConversionStatus::converted, "a readable input converts");
   require(fs.files.size() == before.size() + (before.count(output) ? 0 : 1),
           "the include is the only new file");
   include = fs.files.at(output);
@@ -137,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "include: %s\n", fault_text.c_str());
     require(false, "the include has the promised layout");
   }
-  require(clean.messages[0].title == ostrafel::kSummaryTitle, "the summary's title");
-  require(clean.messages[0].text.rfind(base + u".inc created \r" +
+  require(clean.message.title == ostrafel::kSummaryTitle, "the summary's title");
+  require(clean.message.text.rfind(base + u".inc created \r" +
                                            ostrafel::decimalText(expected.pointDataCount) +
                                            u"  points\r",
                                        0) == 0,
@@ -153,24 +164,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fault == 5) faulty.failCommit = true;
   if (fault == 6) faulty.failCreate = true;
   if (fault == 7) faulty.unreadable.insert(path);
+  if (fault == 8) faulty.readLimit = limit = static_cast<long long>(data[2]) * 89 % (input.size() + 64);
   const Result failed = convert(faulty, path);
-  if (fault == 4 && static_cast<std::size_t>(limit) >= include.size()) {
-    require(failed.outcome == ostrafel::RunOutcome::converted, "room enough converts");
+  if ((fault == 4 && static_cast<std::size_t>(limit) >= include.size()) ||
+      (fault == 8 && static_cast<std::size_t>(limit) >= input.size())) {
+    require(failed.status == ostrafel::ConversionStatus::converted, "room enough converts");
     require(faulty.files.at(output) == include, "the same include");
     return 0;
   }
   require(faulty.files == before, "a failed run leaves every file as it was");
   if (fault == 7) {
-    require(failed.outcome == ostrafel::RunOutcome::cannotOpen, "an unreadable input is reported");
-    require(failed.messages[0].title == ostrafel::kInfoTitle &&
-                failed.messages[0].text == u"cannot open " + path,
-            "the message names the chosen file");
+    require(failed.status == ostrafel::ConversionStatus::cannotOpen,
+            "an unreadable input is reported");
+    require(failureSays(failed, u"cannot open " + path), "the message names the chosen file");
     require(faulty.created.empty(), "nothing is created after a failed open");
+  } else if (fault == 8) {
+    require(failed.status == ostrafel::ConversionStatus::cannotRead, "a read error is reported");
+    require(failureSays(failed, u"cannot read " + path), "the message names the chosen file");
+    require(faulty.created.empty(), "nothing is created after a failed read");
   } else {
-    require(failed.outcome == ostrafel::RunOutcome::cannotWrite, "a failed write is reported");
-    require(failed.messages[0].title == ostrafel::kInfoTitle &&
-                failed.messages[0].text == u"cannot write " + output,
-            "the message names outputPath");
+    require(failed.status == ostrafel::ConversionStatus::cannotWrite,
+            "a failed write is reported");
+    require(failureSays(failed, u"cannot write " + output), "the message names outputPath");
   }
   return 0;
 }

@@ -287,13 +287,8 @@ class IncludeReader {
   // The record texts of a sphere; its values hold number characters only.
   static TransformRecord recordOf(const Point& sphere) {
     const auto wide = [](const std::string& text) { return std::u16string(text.begin(), text.end()); };
-    TransformRecord record;
-    record.xText = wide(sphere.position.x);
-    record.yText = wide(sphere.position.y);
-    record.zText = wide(sphere.position.z);
-    record.positionText = u"<" + record.xText + u", " + record.yText + u", " + record.zText + u"> ";
-    record.radiusText = wide(sphere.radius);
-    return record;
+    return TransformRecord(u"", wide(sphere.position.x), wide(sphere.position.y),
+                           wide(sphere.position.z), wide(sphere.radius));
   }
 
   // One cone from each record to the next, but where POV-Ray would refuse

@@ -92,14 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int64_t pointData = 0;
   for (std::int64_t n = 1; n <= table.recordCount(); ++n) {
     const ostrafel::TransformRecord& record = table.recordAt(n);
-    require(record.defName == ostrafel::decodeAnsi(expected.defNames[static_cast<std::size_t>(n - 1)]),
+    require(record.defName() == ostrafel::decodeAnsi(expected.defNames[static_cast<std::size_t>(n - 1)]),
             "the DEF name cut by position");
     pointData += ostrafel::isPointData(record) ? 1 : 0;
-    require(ostrafel::isValueText(record.xText) && ostrafel::isValueText(record.yText) &&
-                ostrafel::isValueText(record.zText) && ostrafel::isValueText(record.radiusText),
+    require(ostrafel::isValueText(record.xText()) && ostrafel::isValueText(record.yText()) &&
+                ostrafel::isValueText(record.zText()) && ostrafel::isValueText(record.radiusText()),
             "a record's values hold number characters only");
-    require(record.positionText ==
-                u"<" + record.xText + u", " + record.yText + u", " + record.zText + u"> ",
+    require(record.positionText() ==
+                u"<" + record.xText() + u", " + record.yText() + u", " + record.zText() + u"> ",
             "positionText is made of the three values");
   }
   require(pointData == table.pointDataCount(), "pointDataCount counts the point-data records");

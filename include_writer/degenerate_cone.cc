@@ -6,14 +6,25 @@
 
 namespace ostrafel {
 
-bool isDegenerateCone(const TransformRecord& from, const TransformRecord& to) {
-  const auto fx = povrayNumber(from.xText), fy = povrayNumber(from.yText), fz = povrayNumber(from.zText);
-  const auto tx = povrayNumber(to.xText), ty = povrayNumber(to.yText), tz = povrayNumber(to.zText);
-  if (!(fx && fy && fz && tx && ty && tz)) return from.positionText == to.positionText;
+ConeEnd coneEndOf(const TransformRecord& record) {
+  const auto x = povrayNumber(record.bytes(TransformRecord::kX));
+  const auto y = povrayNumber(record.bytes(TransformRecord::kY));
+  const auto z = povrayNumber(record.bytes(TransformRecord::kZ));
+  if (!(x && y && z)) return ConeEnd{};
+  return ConeEnd{true, *x, *y, *z};
+}
+
+bool isDegenerateCone(const TransformRecord& from, const ConeEnd& fromEnd, const TransformRecord& to,
+                      const ConeEnd& toEnd) {
+  if (!(fromEnd.numbers && toEnd.numbers)) return from.positionText() == to.positionText();
   // The length of the axis, as POV-Ray computes it before it refuses one
   // below its EPSILON of 1e-10.
-  const double dx = *fx - *tx, dy = *fy - *ty, dz = *fz - *tz;
+  const double dx = fromEnd.x - toEnd.x, dy = fromEnd.y - toEnd.y, dz = fromEnd.z - toEnd.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz) < 1e-10;
+}
+
+bool isDegenerateCone(const TransformRecord& from, const TransformRecord& to) {
+  return isDegenerateCone(from, coneEndOf(from), to, coneEndOf(to));
 }
 
 }  // namespace ostrafel

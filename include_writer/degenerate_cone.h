@@ -13,6 +13,18 @@ namespace ostrafel {
 // POV-Ray's own limit; otherwise if the two position texts are equal.
 bool isDegenerateCone(const TransformRecord& from, const TransformRecord& to);
 
+// A record's position as POV-Ray reads it, parsed once for the two cones
+// that meet there.
+struct ConeEnd {
+  bool numbers = false;  // all three coordinate texts are numbers
+  double x = 0, y = 0, z = 0;
+};
+ConeEnd coneEndOf(const TransformRecord& record);
+
+// isDegenerateCone, with both records' positions parsed already.
+bool isDegenerateCone(const TransformRecord& from, const ConeEnd& fromEnd, const TransformRecord& to,
+                      const ConeEnd& toEnd);
+
 }  // namespace ostrafel
 
 #endif  // OSTRAFEL_INCLUDE_WRITER_DEGENERATE_CONE_H_

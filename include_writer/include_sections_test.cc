@@ -265,8 +265,8 @@ TEST(WriteCones, LeavesOutAConeWhoseEndsAreOnePoint) {
       writeCones(writer, makeTable({c.from, c.to}), u"curve");
     });
     const std::string head = crlfLines({"", "//--- plotted cones", "#declare curve_cones =", "union {"});
-    const std::u16string cone = u"     cone{" + c.from.positionText + u"," + c.from.radiusText + u"," +
-                                c.to.positionText + u"," + c.to.radiusText + u"}\r\n";
+    const std::u16string cone = u"     cone{" + c.from.positionText() + u"," + c.from.radiusText() + u"," +
+                                c.to.positionText() + u"," + c.to.radiusText() + u"}\r\n";
     EXPECT_EQ(bytes, head + (c.leftOut ? "" : std::string(cone.begin(), cone.end())) + "     }\r\n")
         << c.what;
   }

@@ -1,7 +1,6 @@
-#include "include_writer/declared_names.h"
 #include "include_writer/include_sections.h"
+#include "include_writer/line_pieces.h"
 #include "include_writer/point_data_records.h"
-#include "scan/text_ops.h"
 
 namespace ostrafel {
 
@@ -10,16 +9,15 @@ namespace ostrafel {
 void writeLathe(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName) {
   writer.writeLine(u"");
   writer.writeLine(u"//--- lathe");
-  writer.writeLine(u"#declare " + identifierPrefix(baseName) + u"_lathe =");
+  writer.writeLineBytes({"#declare ", prefixBytes(baseName), "_lathe ="});
   writer.writeLine(u"lathe{ ");
   writer.writeLine(u"      cubic_spline");
-  writer.writeLine(u"      " + decimalText(table.pointDataCount()) + u",");
+  writer.writeLineBytes({"      ", DecimalBytes(table.pointDataCount()), ","});
   const std::int64_t last = lastPointData(table);
   for (std::int64_t i = 1; i <= last; ++i) {
-    const TransformRecord& record = table.recordAt(i);
+    const TransformRecord record = table.recordAt(i);
     if (!isPointData(record)) continue;
-    const std::u16string point = u"      <" + record.xText + u"," + record.yText + u">";
-    writer.writeLine(i < last ? point + u", " : point);
+    writer.writeLineBytes({"      <", xOf(record), ",", yOf(record), ">", i < last ? ", " : ""});
   }
   writer.writeLine(u"      }");
 }

@@ -1,5 +1,5 @@
 #include "include_writer/include_sections.h"
-#include "scan/text_ops.h"
+#include "include_writer/line_pieces.h"
 
 namespace ostrafel {
 
@@ -7,15 +7,16 @@ namespace ostrafel {
 // Column 0 holds the position, column 1 the radius of the same record.
 void writePointArray(TextLineWriter& writer, const RecordTable& table) {
   writer.writeLine(u"//--- pointArray ");
-  writer.writeLine(u"#declare pointDataCount = " + decimalText(table.pointDataCount()) + u" ;");
+  writer.writeLineBytes({"#declare pointDataCount = ", DecimalBytes(table.pointDataCount()), " ;"});
   writer.writeLine(u"#declare pointArray = array mixed [pointDataCount][2] ;");
   std::int64_t k = 0;
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    const TransformRecord& record = table.recordAt(i);
+    const TransformRecord record = table.recordAt(i);
     if (!isPointData(record)) continue;
-    const std::u16string entry = u"#declare pointArray[" + decimalText(k);
-    writer.writeLine(entry + u"][0] = " + record.positionText + u" ;");
-    writer.writeLine(entry + u"][1] = " + record.radiusText + u" ;");
+    const DecimalBytes entry(k);
+    writer.writeLineBytes({"#declare pointArray[", entry, "][0] = <", xOf(record), ", ", yOf(record),
+                           ", ", zOf(record), "> ", " ;"});
+    writer.writeLineBytes({"#declare pointArray[", entry, "][1] = ", radiusOf(record), " ;"});
     ++k;
   }
 }

@@ -1,12 +1,39 @@
 #include "include_writer/povray_number.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 namespace ostrafel {
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
+
+// The value of digits with at most one "." and at most 15 digits in all, as
+// the record texts mostly are; nothing for any other text. Such a number is
+// an integer below 2^53 over a power of ten up to 10^15, both exact in a
+// double, so the one rounding of the division gives the nearest double, the
+// value that from_chars gives.
+std::optional<double> plainDecimal(std::string_view s) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  bool point = false;
+  for (char c : s) {
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return std::nullopt;
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count == 0) return std::nullopt;
+  return static_cast<double>(digits) / kPowersOfTen[decimals];
+}
 
 }  // namespace
 
@@ -17,7 +44,13 @@ std::optional<double> povrayNumber(std::u16string_view text) {
     if (c > 0x7F) return std::nullopt;
     bytes.push_back(static_cast<char>(c));
   }
-  std::string_view s = bytes;
+  return povrayNumber(std::string_view(bytes));
+}
+
+std::optional<double> povrayNumber(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) > 0x7F) return std::nullopt;
+  }
   while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
   // POV-Ray takes each sign as a unary operator: "--1" is 1, "-+1" is -1.
   bool negative = false;
@@ -27,6 +60,7 @@ std::optional<double> povrayNumber(std::u16string_view text) {
   }
   // from_chars would also take "inf" and "nan", which POV-Ray reads as names.
   if (s.empty() || !((s.front() >= '0' && s.front() <= '9') || s.front() == '.')) return std::nullopt;
+  if (const std::optional<double> plain = plainDecimal(s)) return negative ? -*plain : *plain;
   double value = 0;
   const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (error != std::errc()) return std::nullopt;

@@ -15,6 +15,8 @@ namespace ostrafel {
 // range of a double.
 // Independent of the locale.
 std::optional<double> povrayNumber(std::u16string_view text);
+// The same for text held as bytes (ASCII; any other byte makes it no number).
+std::optional<double> povrayNumber(std::string_view text);
 
 }  // namespace ostrafel
 

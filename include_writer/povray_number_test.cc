@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 
 namespace ostrafel {
@@ -40,6 +41,26 @@ TEST(PovrayNumber, AnythingElseIsNoNumber) {
        {u"", u"-", u" ", u".", u"e5", u"-e", u"inf", u"nan", u"-infinity", u"0x10", u"1 2", u"1,5",
         u"1e5e", u"1.5e-05x", u"1-", u"1e--5", u"1.0.0", u"\u0661", u"1\u00A0", u"1e999", u"a1"}) {
     EXPECT_FALSE(povrayNumber(text).has_value()) << std::string(text.begin(), text.end());
+  }
+}
+
+// The short way for plain decimals against the full parse of the same
+// text: "1.5" against "1.5e0", which takes the long way.
+TEST(PovrayNumber, ReadsPlainDecimalsAsTheFullParseDoes) {
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 15);
+    std::string text;
+    for (int d = 0; d < digits; ++d) text.push_back(static_cast<char>('0' + random() % 10));
+    const std::size_t point = random() % (text.size() + 1);
+    text.insert(point, ".");
+    const std::u16string plain(text.begin(), text.end());
+    const std::u16string withExponent = plain + u"e0";
+    SCOPED_TRACE(text);
+    const std::optional<double> fast = povrayNumber(plain);
+    const std::optional<double> full = povrayNumber(withExponent);
+    ASSERT_TRUE(fast.has_value() && full.has_value());
+    ASSERT_EQ(*fast, *full);
   }
 }
 

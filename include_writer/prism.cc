@@ -1,17 +1,17 @@
-#include "include_writer/declared_names.h"
 #include "include_writer/include_sections.h"
+#include "include_writer/line_pieces.h"
 #include "include_writer/point_data_records.h"
-#include "scan/text_ops.h"
 
 namespace ostrafel {
 namespace {
 
-const std::u16string& secondCoordinate(const TransformRecord& record, PrismPlane plane) {
-  return plane == PrismPlane::z ? record.zText : record.yText;
+std::string_view secondCoordinate(const TransformRecord& record, PrismPlane plane) {
+  return plane == PrismPlane::z ? zOf(record) : yOf(record);
 }
 
-std::u16string outlinePoint(const TransformRecord& record, PrismPlane plane) {
-  return u"    <" + record.xText + u"," + secondCoordinate(record, plane) + u">";
+void writeOutlinePoint(TextLineWriter& writer, const TransformRecord& record, PrismPlane plane,
+                       std::string_view end) {
+  writer.writeLineBytes({"    <", xOf(record), ",", secondCoordinate(record, plane), ">", end});
 }
 
 }  // namespace
@@ -24,18 +24,18 @@ void writePrism(TextLineWriter& writer, const RecordTable& table, const std::u16
   const bool z = plane == PrismPlane::z;
   writer.writeLine(u"\r");
   writer.writeLine(z ? u"//--- prism Z" : u"//--- prism Y");
-  writer.writeLine(u"#declare " + identifierPrefix(baseName) + (z ? u"_prism_z =" : u"_prism_y ="));
+  writer.writeLineBytes({"#declare ", prefixBytes(baseName), z ? "_prism_z =" : "_prism_y ="});
   writer.writeLine(u"prism {");
   writer.writeLine(u"    linear_spline");
-  writer.writeLine(u"    0, 1, " + decimalText(table.pointDataCount() + 1) + u",");
+  writer.writeLineBytes({"    0, 1, ", DecimalBytes(table.pointDataCount() + 1), ","});
   const std::int64_t last = table.recordCount();
   for (std::int64_t i = 1; i <= last; ++i) {
-    const TransformRecord& record = table.recordAt(i);
+    const TransformRecord record = table.recordAt(i);
     if (!isPointData(record)) continue;
-    writer.writeLine(i < last ? outlinePoint(record, plane) + u"," : outlinePoint(record, plane));
+    writeOutlinePoint(writer, record, plane, i < last ? "," : "");
   }
   const std::int64_t first = firstPointData(table);
-  if (first > 0) writer.writeLine(outlinePoint(table.recordAt(first), plane));
+  if (first > 0) writeOutlinePoint(writer, table.recordAt(first), plane, "");
   writer.writeLine(u"}");
 }
 

@@ -1,5 +1,5 @@
-#include "include_writer/declared_names.h"
 #include "include_writer/include_sections.h"
+#include "include_writer/line_pieces.h"
 
 namespace ostrafel {
 
@@ -8,12 +8,12 @@ namespace ostrafel {
 void writeSpheres(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName) {
   writer.writeLine(u"");
   writer.writeLine(u"//--- plotted spheres");
-  writer.writeLine(u"#declare " + identifierPrefix(baseName) + u"_spheres =");
+  writer.writeLineBytes({"#declare ", prefixBytes(baseName), "_spheres ="});
   writer.writeLine(u"union {");
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    const TransformRecord& record = table.recordAt(i);
-    writer.writeLine(u"     sphere{<0,0,0>, " + record.radiusText + u" translate " +
-                     record.positionText + u" }");
+    const TransformRecord record = table.recordAt(i);
+    writer.writeLineBytes({"     sphere{<0,0,0>, ", radiusOf(record), " translate <", xOf(record), ", ",
+                           yOf(record), ", ", zOf(record), "> ", " }"});
   }
   writer.writeLine(u"     }");
 }

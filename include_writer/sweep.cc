@@ -1,13 +1,13 @@
-#include "include_writer/declared_names.h"
 #include "include_writer/include_sections.h"
+#include "include_writer/line_pieces.h"
 #include "include_writer/point_data_records.h"
-#include "scan/text_ops.h"
 
 namespace ostrafel {
 namespace {
 
-std::u16string sphereLine(const TransformRecord& record) {
-  return u"     " + record.positionText + u", " + record.radiusText + u"*sf";
+void writeSphereLine(TextLineWriter& writer, const TransformRecord& record, std::string_view end) {
+  writer.writeLineBytes({"     <", xOf(record), ", ", yOf(record), ", ", zOf(record), "> ", ", ",
+                         radiusOf(record), "*sf", end});
 }
 
 }  // namespace
@@ -22,19 +22,18 @@ void writeSweep(TextLineWriter& writer, const RecordTable& table, const std::u16
   writer.writeLine(u"");
   writer.writeLine(cubic ? u"//--- cubic spline sweep" : u"//--- linear spline sweep");
   writer.writeLine(u"#declare sf=1;");
-  writer.writeLine(u"#declare " + identifierPrefix(baseName) +
-                   (cubic ? u"_sweep_cubic =" : u"_sweep_linear ="));
+  writer.writeLineBytes({"#declare ", prefixBytes(baseName), cubic ? "_sweep_cubic =" : "_sweep_linear ="});
   writer.writeLine(u"sphere_sweep {");
   writer.writeLine(cubic ? u"     cubic_spline" : u"     linear_spline");
-  writer.writeLine(u"     " + decimalText(table.pointDataCount() + 2) + u",");
+  writer.writeLineBytes({"     ", DecimalBytes(table.pointDataCount() + 2), ","});
   const std::int64_t first = firstPointData(table);
   const std::int64_t last = lastPointData(table);
-  if (first > 0) writer.writeLine(sphereLine(table.recordAt(first)) + u", ");
+  if (first > 0) writeSphereLine(writer, table.recordAt(first), ", ");
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    const TransformRecord& record = table.recordAt(i);
-    if (isPointData(record)) writer.writeLine(sphereLine(record) + u", ");
+    const TransformRecord record = table.recordAt(i);
+    if (isPointData(record)) writeSphereLine(writer, record, ", ");
   }
-  if (last > 0) writer.writeLine(sphereLine(table.recordAt(last)));
+  if (last > 0) writeSphereLine(writer, table.recordAt(last), "");
   writer.writeLine(u"     tolerance 0.000001");
   writer.writeLine(u"     }");
 }

@@ -1,9 +1,10 @@
 #include "run/command_line.h"
 
-#include "dialogs/given_file_dialogs.h"
 #include "dialogs/terminal_dialogs.h"
 #include "ostrafel_version.h"
+#include "run/conversion.h"
 #include "run/conversion_run.h"
+#include "textio/native_text.h"
 
 namespace ostrafel {
 namespace {
@@ -65,20 +66,21 @@ int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSys
   }
   int exitCode = kExitSuccess;
   for (const std::u16string& file : files) {
-    GivenFileDialogs dialogs(file);
-    const RunOutcome outcome = ConversionRun(dialogs, fileSystem).run();
-    const bool converted = outcome == RunOutcome::converted;
-    // Every outcome ends with exactly one message: shown as the dialog run
-    // shows it, or its text printed without the title.
-    for (const ShownMessage& message : dialogs.messages) {
-      if (shown) {
-        shown->showMessage(message.title, message.text);
-      } else {
-        console.write(converted ? ConsoleStream::output : ConsoleStream::error,
-                      terminalText(message.text));
-      }
+    const Conversion conversion = convertFile(fileSystem, file);
+    // Every file ends with exactly one message: shown as the dialog run
+    // shows it, or printed, a failure as "ostrafel: what: why".
+    if (shown) {
+      const RunMessage message = conversionMessage(conversion);
+      shown->showMessage(message.title, message.text);
+    } else if (conversion.converted()) {
+      console.write(ConsoleStream::output,
+                    terminalText(summaryText(conversion.baseName, conversion.pointDataCount)));
+    } else {
+      std::u16string line = u"ostrafel: " + failureText(conversion);
+      if (conversion.error) line += u": " + errorText(conversion.error);
+      console.write(ConsoleStream::error, line + u"\n");
     }
-    if (!converted) exitCode = kExitFailure;
+    if (!conversion.converted()) exitCode = kExitFailure;
   }
   return exitCode;
 }

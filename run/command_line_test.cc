@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/given_file_dialogs.h"
 #include "dialogs/terminal_dialogs.h"
 #include "ostrafel_version.h"
 #include "run/conversion_run.h"
 #include "textio/memory_file_system.h"
+#include "textio/native_text.h"
 #include "textio/scripted_console.h"
 
 namespace ostrafel {
 namespace {
+
+// The cause that the memory file system gives for a file it does not hold.
+const std::u16string kNoSuchFile =
+    errorText(std::make_error_code(std::errc::no_such_file_or_directory));
 
 class CommandLineTest : public testing::Test {
  protected:
@@ -41,7 +45,7 @@ TEST_F(CommandLineTest, ConvertsEachFileAndPrintsItsSummary) {
 TEST_F(CommandLineTest, FailuresGoToStandardErrorAndTheExitCode) {
   fs.files[u"/m/a.x3d"] = "";
   EXPECT_EQ(run({u"/m/missing.x3d", u"/m/a.x3d"}), 1);
-  EXPECT_EQ(console.error, u"cannot open /m/missing.x3d\n");
+  EXPECT_EQ(console.error, u"ostrafel: cannot open /m/missing.x3d: " + kNoSuchFile + u"\n");
   EXPECT_EQ(console.output.substr(0, 15), u"a.inc created \n");
   EXPECT_TRUE(fs.files.count(u"/m/a.inc"));
 }
@@ -84,7 +88,8 @@ TEST_F(CommandLineTest, NoArgumentsIsTheDialogRunAndAlwaysExitsZero) {
   console.input = {u"/m/missing.x3d"};
   EXPECT_EQ(run({}), 0);
   EXPECT_EQ(dialogRuns, 1);
-  EXPECT_EQ(console.output, u"open x3d file\nInfo:\ncannot open /m/missing.x3d\n");
+  EXPECT_EQ(console.output,
+            u"open x3d file\nInfo:\ncannot open /m/missing.x3d\n" + kNoSuchFile + u"\n");
 
   console.output.clear();
   EXPECT_EQ(run({}), 0);  // end of input: canceled
@@ -128,20 +133,20 @@ class CommandLineWithoutConsoleTest : public CommandLineTest {
   }
 
   // The messages of the dialog run when the user chooses `path`.
-  std::vector<ShownMessage> dialogRunMessages(const std::u16string& path) {
+  std::vector<RunMessage> dialogRunMessages(const std::u16string& path) {
     calls.clear();
     messages.clear();
     EXPECT_EQ(runProgram({}, fs, console,
                          [this, path] { return std::make_unique<RecordingDialogs>(*this, path); }),
               0);
-    std::vector<ShownMessage> shown = std::move(messages);
+    std::vector<RunMessage> shown = std::move(messages);
     calls.clear();
     messages.clear();
     return shown;
   }
 
   std::vector<std::u16string> calls;
-  std::vector<ShownMessage> messages;
+  std::vector<RunMessage> messages;
   int dialogsMade = 0;
 };
 
@@ -152,17 +157,20 @@ TEST_F(CommandLineWithoutConsoleTest, EachFileMessageIsTheDialogRunsWithTheExitC
     std::u16string path;
     bool failCreate;
     int exitCode;
-    ShownMessage expected;
+    RunMessage expected;
   };
   const Case cases[] = {
       {"converted", u"/m/a.x3d", false, 0,
        {summaryTitle, u"a.inc created \r0  points\r-   array added\r-   prism added\r"
                       u"-   lathe added\r-   cubic sweep added\r-   linear sweep added\r"
                       u"-   spheres added\r-   cones added\r"}},
-      {"missing", u"/m/missing.x3d", false, 1, {u"Info:", u"cannot open /m/missing.x3d"}},
+      {"missing", u"/m/missing.x3d", false, 1,
+       {u"Info:", u"cannot open /m/missing.x3d\r" + kNoSuchFile}},
       {"its own include", u"/m/g.inc", false, 1,
        {u"Info:", u"cannot write /m/g.inc over the chosen file"}},
-      {"not writable", u"/m/a.x3d", true, 1, {u"Info:", u"cannot write /m/a.inc"}},
+      {"not writable", u"/m/a.x3d", true, 1,
+       {u"Info:", u"cannot write /m/a.inc\r" +
+                      errorText(std::make_error_code(std::errc::permission_denied))}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,8 +178,8 @@ TEST_F(CommandLineWithoutConsoleTest, EachFileMessageIsTheDialogRunsWithTheExitC
     fs.files[u"/m/a.x3d"] = "";
     fs.files[u"/m/g.inc"] = "chosen";
     fs.failCreate = c.failCreate;
-    const std::vector<ShownMessage> dialogRun = dialogRunMessages(c.path);
-    ASSERT_EQ(dialogRun, std::vector<ShownMessage>{c.expected});
+    const std::vector<RunMessage> dialogRun = dialogRunMessages(c.path);
+    ASSERT_EQ(dialogRun, std::vector<RunMessage>{c.expected});
 
     fs.files.erase(u"/m/a.inc");
     dialogsMade = 0;
@@ -194,7 +202,7 @@ TEST_F(CommandLineWithoutConsoleTest, OneBoxPerFileInTurn) {
   EXPECT_EQ(calls, (std::vector<std::u16string>{u"init", u"message", u"message", u"message"}));
   ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[0].text.substr(0, 15), u"a.inc created \r");
-  EXPECT_EQ(messages[1], (ShownMessage{u"Info:", u"cannot open /m/missing.x3d"}));
+  EXPECT_EQ(messages[1], (RunMessage{u"Info:", u"cannot open /m/missing.x3d\r" + kNoSuchFile}));
   EXPECT_EQ(messages[2].text.substr(0, 15), u"b.inc created \r");
   EXPECT_TRUE(fs.files.count(u"/m/a.inc"));
   EXPECT_TRUE(fs.files.count(u"/m/b.inc"));

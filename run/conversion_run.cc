@@ -1,64 +1,42 @@
 #include "run/conversion_run.h"
 
-#include "include_writer/include_writer.h"
-#include "run/file_names.h"
-#include "scan/record_table.h"
-#include "scan/text_ops.h"
-#include "scan/transform_scanner.h"
-#include "textio/text_line_reader.h"
-#include "textio/text_line_writer.h"
+#include "textio/native_text.h"
 
 namespace ostrafel {
 
-std::u16string summaryText(const std::u16string& baseName, std::int64_t pointDataCount) {
-  return baseName + u".inc created \r" + decimalText(pointDataCount) +
-         u"  points\r"
-         u"-   array added\r"
-         u"-   prism added\r"
-         u"-   lathe added\r"
-         u"-   cubic sweep added\r"
-         u"-   linear sweep added\r"
-         u"-   spheres added\r"
-         u"-   cones added\r";
+RunMessage conversionMessage(const Conversion& conversion) {
+  if (conversion.converted()) {
+    return {kSummaryTitle, summaryText(conversion.baseName, conversion.pointDataCount)};
+  }
+  std::u16string text = failureText(conversion);
+  if (conversion.error) text += u"\r" + errorText(conversion.error);
+  return {kInfoTitle, text};
 }
 
 RunOutcome ConversionRun::run() {
   dialogs_.initDialogs();
   const std::u16string chosen =
       dialogs_.chooseInputFile(u"open x3d file", u"C:\\file.x3d", u"x3d (*.x3d)|*.x3d", 0);
-  const std::u16string base = baseName(chosen);
-  const std::u16string output = outputPath(chosen);
-  RecordTable table;
-
   if (chosen.empty()) {
     dialogs_.showMessage(kInfoTitle, u"canceled");
     return RunOutcome::canceled;
   }
 
-  TextLineReader reader = TextLineReader::openForReading(fileSystem_, chosen);
-  if (!reader.isOpen()) {
-    dialogs_.showMessage(kInfoTitle, u"cannot open " + chosen);
-    return RunOutcome::cannotOpen;
+  const Conversion conversion = convertFile(fileSystem_, chosen);
+  const RunMessage message = conversionMessage(conversion);
+  dialogs_.showMessage(message.title, message.text);
+  switch (conversion.status) {
+    case ConversionStatus::converted:
+      return RunOutcome::converted;
+    case ConversionStatus::cannotOpen:
+      return RunOutcome::cannotOpen;
+    case ConversionStatus::cannotRead:
+      return RunOutcome::cannotRead;
+    case ConversionStatus::cannotWrite:
+    case ConversionStatus::sameFile:
+      return RunOutcome::cannotWrite;
   }
-  scan(reader, table);
-  reader.close();
-
-  // A chosen file that ends in .inc would otherwise be replaced by its own
-  // include file.
-  if (fileSystem_.isSameFile(chosen, output)) {
-    dialogs_.showMessage(kInfoTitle, u"cannot write " + output + u" over the chosen file");
-    return RunOutcome::cannotWrite;
-  }
-
-  TextLineWriter writer = TextLineWriter::createForWriting(fileSystem_, output);
-  writeInclude(writer, table, base);
-  if (!writer.close()) {
-    dialogs_.showMessage(kInfoTitle, u"cannot write " + output);
-    return RunOutcome::cannotWrite;
-  }
-
-  dialogs_.showMessage(kSummaryTitle, summaryText(base, table.pointDataCount()));
-  return RunOutcome::converted;
+  return RunOutcome::cannotWrite;
 }
 
 }  // namespace ostrafel

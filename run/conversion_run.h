@@ -1,13 +1,13 @@
-// The one run of the program: choose an input file, scan it, write its
-// include file beside it and tell the user the outcome.
+// The one run of the program: choose an input file, convert it and tell the
+// user the outcome.
 #ifndef OSTRAFEL_RUN_CONVERSION_RUN_H_
 #define OSTRAFEL_RUN_CONVERSION_RUN_H_
 
-#include <cstdint>
 #include <string>
 
 #include "dialogs/user_dialogs.h"
 #include "ostrafel_version.h"
+#include "run/conversion.h"
 #include "textio/file_system.h"
 
 namespace ostrafel {
@@ -16,6 +16,7 @@ enum class RunOutcome {
   converted,    // the include file is written; the summary was shown
   canceled,     // no file was chosen
   cannotOpen,   // the chosen file could not be opened; nothing was written
+  cannotRead,   // reading the chosen file failed; nothing was written
   cannotWrite,  // the include file could not be written; any earlier one is unchanged
 };
 
@@ -35,9 +36,15 @@ class ConversionRun {
   FileSystem& fileSystem_;
 };
 
-// The text of the summary message for `baseName` and the number of
-// point-data records.
-std::u16string summaryText(const std::u16string& baseName, std::int64_t pointDataCount);
+// The message that tells the user how `conversion` went, as the dialog run
+// shows it: the summary under kSummaryTitle, or what failed and why under
+// kInfoTitle.
+struct RunMessage {
+  std::u16string title;
+  std::u16string text;
+  bool operator==(const RunMessage&) const = default;
+};
+RunMessage conversionMessage(const Conversion& conversion);
 
 }  // namespace ostrafel
 

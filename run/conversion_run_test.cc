@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/given_file_dialogs.h"
 #include "textio/memory_file_system.h"
+#include "textio/native_text.h"
 
 namespace ostrafel {
 namespace {
@@ -27,7 +27,7 @@ class ScriptedDialogs : public UserDialogs {
     messages.push_back({title, text});
   }
   std::vector<std::u16string> calls;
-  std::vector<ShownMessage> messages;
+  std::vector<RunMessage> messages;
 
  private:
   std::u16string answer_;
@@ -53,7 +53,7 @@ TEST(ConversionRun, CancelShowsOneMessageAndTouchesNothing) {
   EXPECT_EQ(dialogs.calls,
             (std::vector<std::u16string>{
                 u"init", u"choose open x3d file|C:\\file.x3d|x3d (*.x3d)|*.x3d|0", u"message"}));
-  EXPECT_EQ(dialogs.messages, (std::vector<ShownMessage>{{u"Info:", u"canceled"}}));
+  EXPECT_EQ(dialogs.messages, (std::vector<RunMessage>{{u"Info:", u"canceled"}}));
   EXPECT_EQ(fs.files.size(), 1u);
   EXPECT_EQ(fs.reads, 0);
   EXPECT_EQ(fs.openOutputs, 0);
@@ -67,7 +67,7 @@ TEST(ConversionRun, WritesTheIncludeBesideTheInputAndShowsTheSummary) {
   EXPECT_EQ(fs.files[u"D:\\Models\\scene.inc"], kHeader);
   EXPECT_EQ(std::string(kHeader).size(), 174u);  // "scene" is as long as "curve"
   EXPECT_EQ(dialogs.messages,
-            (std::vector<ShownMessage>{{u"Ostrafel 0.5  p.wendlo 8.8.23", kSceneSummary}}));
+            (std::vector<RunMessage>{{u"Ostrafel 0.5  p.wendlo 8.8.23", kSceneSummary}}));
   EXPECT_EQ(fs.files[u"D:\\Models\\scene.x3d"], "<X3D>\n<Scene/>\n</X3D>\n");
 }
 
@@ -91,22 +91,29 @@ TEST(ConversionRun, FaultsLeaveTheFilesAsTheyWere) {
   struct Fault {
     const char* name;
     std::u16string chosen;
-    bool unreadable, failCreate, failWrite, failCommit;
+    bool unreadable, failCreate, failWrite, failCommit, failRead;
     RunOutcome outcome;
     std::u16string text;
   };
+  // The memory file system fails as the real ones do, with these causes.
+  const auto because = [](std::errc cause) {
+    return u"\r" + errorText(std::make_error_code(cause));
+  };
   const Fault faults[] = {
-      {"input missing", u"/m/missing.x3d", false, false, false, false, RunOutcome::cannotOpen,
-       u"cannot open /m/missing.x3d"},
-      {"input unreadable", u"/m/scene.x3d", true, false, false, false, RunOutcome::cannotOpen,
-       u"cannot open /m/scene.x3d"},
-      {"create fails", u"/m/scene.x3d", false, true, false, false, RunOutcome::cannotWrite,
-       u"cannot write /m/scene.inc"},
-      {"write fails", u"/m/scene.x3d", false, false, true, false, RunOutcome::cannotWrite,
-       u"cannot write /m/scene.inc"},
-      {"close fails", u"/m/scene.x3d", false, false, false, true, RunOutcome::cannotWrite,
-       u"cannot write /m/scene.inc"},
-      {"chosen file is its own include", u"/m/scene.inc", false, false, false, false,
+      {"input missing", u"/m/missing.x3d", false, false, false, false, false,
+       RunOutcome::cannotOpen,
+       u"cannot open /m/missing.x3d" + because(std::errc::no_such_file_or_directory)},
+      {"input unreadable", u"/m/scene.x3d", true, false, false, false, false,
+       RunOutcome::cannotOpen, u"cannot open /m/scene.x3d" + because(std::errc::permission_denied)},
+      {"read fails", u"/m/scene.x3d", false, false, false, false, true, RunOutcome::cannotRead,
+       u"cannot read /m/scene.x3d" + because(std::errc::io_error)},
+      {"create fails", u"/m/scene.x3d", false, true, false, false, false,
+       RunOutcome::cannotWrite, u"cannot write /m/scene.inc" + because(std::errc::permission_denied)},
+      {"write fails", u"/m/scene.x3d", false, false, true, false, false, RunOutcome::cannotWrite,
+       u"cannot write /m/scene.inc" + because(std::errc::no_space_on_device)},
+      {"close fails", u"/m/scene.x3d", false, false, false, true, false, RunOutcome::cannotWrite,
+       u"cannot write /m/scene.inc" + because(std::errc::io_error)},
+      {"chosen file is its own include", u"/m/scene.inc", false, false, false, false, false,
        RunOutcome::cannotWrite, u"cannot write /m/scene.inc over the chosen file"},
   };
   for (const Fault& fault : faults) {
@@ -119,9 +126,11 @@ TEST(ConversionRun, FaultsLeaveTheFilesAsTheyWere) {
     fs.failCreate = fault.failCreate;
     fs.writeLimit = fault.failWrite ? 10 : -1;
     fs.failCommit = fault.failCommit;
+    // In the middle of the first record, whose lines then seem to end early.
+    fs.readLimit = fault.failRead ? 20 : -1;
     ScriptedDialogs dialogs(fault.chosen);
     EXPECT_EQ(ConversionRun(dialogs, fs).run(), fault.outcome);
-    EXPECT_EQ(dialogs.messages, (std::vector<ShownMessage>{{u"Info:", fault.text}}));
+    EXPECT_EQ(dialogs.messages, (std::vector<RunMessage>{{u"Info:", fault.text}}));
     EXPECT_EQ(fs.files, before);
     EXPECT_EQ(fs.openOutputs, 0);
   }

@@ -79,16 +79,16 @@ new_case() {  # new_case NAME -> folder path in $case
 # -- The input missing.
 new_case missing
 rm "$case/curve.x3d"
-fails "input missing" "cannot open $case/curve.x3d" "$case" "$ostrafel" "$case/curve.x3d"
+fails "input missing" "ostrafel: cannot open $case/curve.x3d: No such file or directory" "$case" "$ostrafel" "$case/curve.x3d"
 
 # -- The input unreadable: mode 000 stops only users other than root.
 new_case unreadable
 chmod 000 "$case/curve.x3d"
 if $can_switch; then
-  fails "input unreadable (mode 000, as nobody)" "cannot open $case/curve.x3d" "$case" \
+  fails "input unreadable (mode 000, as nobody)" "ostrafel: cannot open $case/curve.x3d: Permission denied" "$case" \
     as_nobody "$ostrafel" "$case/curve.x3d"
 elif ! $is_root; then
-  fails "input unreadable (mode 000)" "cannot open $case/curve.x3d" "$case" \
+  fails "input unreadable (mode 000)" "ostrafel: cannot open $case/curve.x3d: Permission denied" "$case" \
     "$ostrafel" "$case/curve.x3d"
 else
   skip_case "unreadable input: root cannot run as nobody here" "input unreadable" "cannot run as nobody"
@@ -98,16 +98,16 @@ fi
 new_case folder-input
 mkdir "$case/scene.x3d"
 cp "$dir/master.inc" "$case/scene.inc"
-fails "input is a folder" "cannot open $case/scene.x3d" "$case" "$ostrafel" "$case/scene.x3d"
+fails "input is a folder" "ostrafel: cannot open $case/scene.x3d: Is a directory" "$case" "$ostrafel" "$case/scene.x3d"
 
 # -- A FIFO or a device as input: refused at once, neither waiting for a
 # writer nor reading without end (the timeout only guards the test).
 new_case fifo-input
 mkfifo "$case/pipe.x3d"
-fails "input is a FIFO" "cannot open $case/pipe.x3d" "$case" \
+fails "input is a FIFO" "ostrafel: cannot open $case/pipe.x3d: Invalid argument" "$case" \
   timeout 20 "$ostrafel" "$case/pipe.x3d"
 mkdir -m 755 "$dir/nothing"
-fails "input is a device (/dev/zero)" "cannot open /dev/zero" "$dir/nothing" \
+fails "input is a device (/dev/zero)" "ostrafel: cannot open /dev/zero: Invalid argument" "$dir/nothing" \
   timeout 20 "$ostrafel" /dev/zero
 check "no include for /dev/zero" test ! -e /dev/.inc
 
@@ -127,20 +127,20 @@ echo "$case/curve.x3d" >&3
 exec 3>&-
 wait "$pid"; code=$?
 check "removed: the dialog run exits 0 (got $code)" test "$code" = 0
-check "removed: Info: cannot open" test "$(tail -n 2 "$dir/out" | tr '\n' '|')" = "Info:|cannot open $case/curve.x3d|"
+check "removed: Info: cannot open" test "$(tail -n 3 "$dir/out" | tr '\n' '|')" = "Info:|cannot open $case/curve.x3d|No such file or directory|"
 check "removed: the folder is as it was" test "$before" = "$(snapshot "$case")"
 table+=("$(printf '%-34s | %s | %s | %s' "input removed after the chooser" \
-  "$(tail -n 2 "$dir/out" | tr '\n' ' ')" "$code (dialog run)" "unchanged")")
+  "$(tail -n 3 "$dir/out" | tr '\n' ' ')" "$code (dialog run)" "unchanged")")
 
 # -- The folder read-only, for a user who may not write in it.
 new_case read-only
 if $can_switch; then
   chmod 755 "$case"  # root's folder: nobody may read, not write
-  fails "folder read-only (as nobody)" "cannot write $case/curve.inc" "$case" \
+  fails "folder read-only (as nobody)" "ostrafel: cannot write $case/curve.inc: Permission denied" "$case" \
     as_nobody "$ostrafel" "$case/curve.x3d"
 elif ! $is_root; then
   chmod 555 "$case"
-  fails "folder read-only (mode 555)" "cannot write $case/curve.inc" "$case" \
+  fails "folder read-only (mode 555)" "ostrafel: cannot write $case/curve.inc: Permission denied" "$case" \
     "$ostrafel" "$case/curve.x3d"
   chmod 755 "$case"
 else
@@ -154,7 +154,7 @@ if $is_root && mount -t tmpfs -o size=1m,mode=755 tmpfs "$dir/ro-mount" 2>/dev/n
   cp "$dir/master.x3d" "$dir/ro-mount/curve.x3d"
   cp "$dir/master.inc" "$dir/ro-mount/curve.inc"
   if mount -o remount,ro "$dir/ro-mount" 2>/dev/null; then
-    fails "folder on a read-only mount (root)" "cannot write $dir/ro-mount/curve.inc" \
+    fails "folder on a read-only mount (root)" "ostrafel: cannot write $dir/ro-mount/curve.inc: Read-only file system" \
       "$dir/ro-mount" "$ostrafel" "$dir/ro-mount/curve.x3d"
   else
     skip_case "read-only mount: remount refused" "folder on a read-only mount" "remount refused"
@@ -171,7 +171,7 @@ if $is_root && mount -t tmpfs -o size=256k,mode=755 tmpfs "$dir/full" 2>/dev/nul
   cp "$dir/master.x3d" "$dir/full/curve.x3d"
   cp "$dir/master.inc" "$dir/full/curve.inc"
   dd if=/dev/zero of="$dir/full/filler" bs=4k 2>/dev/null
-  fails "disk full (tmpfs filled)" "cannot write $dir/full/curve.inc" "$dir/full" \
+  fails "disk full (tmpfs filled)" "ostrafel: cannot write $dir/full/curve.inc: No space left on device" "$dir/full" \
     "$ostrafel" "$dir/full/curve.x3d"
 
   mount -t tmpfs -o size=256k,mode=755 tmpfs "$dir/almost-full" && mounts+=("$dir/almost-full")
@@ -179,7 +179,7 @@ if $is_root && mount -t tmpfs -o size=256k,mode=755 tmpfs "$dir/full" 2>/dev/nul
   check "disk full while writing: the input itself fits" \
     test "$(tail -n 1 "$dir/almost-full/curve.x3d")" = '</Scene></X3D>'
   cp "$dir/master.inc" "$dir/almost-full/curve.inc"
-  fails "disk full while writing (tmpfs)" "cannot write $dir/almost-full/curve.inc" \
+  fails "disk full while writing (tmpfs)" "ostrafel: cannot write $dir/almost-full/curve.inc: No space left on device" \
     "$dir/almost-full" "$ostrafel" "$dir/almost-full/curve.x3d"
 else
   skip_case "disk full: needs root and a tmpfs mount" "disk full" "needs root and a tmpfs mount"
@@ -191,7 +191,7 @@ fi
 if $can_switch; then
   new_case sticky
   chmod 1777 "$case"
-  fails "rename refused (sticky folder, as nobody)" "cannot write $case/curve.inc" "$case" \
+  fails "rename refused (sticky folder, as nobody)" "ostrafel: cannot write $case/curve.inc: Operation not permitted" "$case" \
     as_nobody "$ostrafel" "$case/curve.x3d"
 else
   skip_case "sticky folder: needs root running as nobody" "rename refused (sticky folder)" "needs root running as nobody"
@@ -202,22 +202,22 @@ new_case output-folder
 rm "$case/curve.inc"
 mkdir "$case/curve.inc"
 cp "$dir/master.inc" "$case/curve.inc/kept.inc"
-fails "output name taken by a folder" "cannot write $case/curve.inc" "$case" \
+fails "output name taken by a folder" "ostrafel: cannot write $case/curve.inc: Is a directory" "$case" \
   "$ostrafel" "$case/curve.x3d"
 
 # -- The chosen file itself named .inc, and other spellings of the chosen
 # file as the output: a hard link and a symbolic link named like the include.
 new_case chosen-include
-fails "the chosen file is named .inc" "cannot write $case/curve.inc over the chosen file" \
+fails "the chosen file is named .inc" "ostrafel: cannot write $case/curve.inc over the chosen file" \
   "$case" "$ostrafel" "$case/curve.inc"
 new_case hard-link
 rm "$case/curve.inc" && ln "$case/curve.x3d" "$case/curve.inc"
-fails "the include is a hard link to it" "cannot write $case/curve.inc over the chosen file" \
+fails "the include is a hard link to it" "ostrafel: cannot write $case/curve.inc over the chosen file" \
   "$case" "$ostrafel" "$case/curve.x3d"
 new_case symbolic-link
 rm "$case/curve.inc" && ln -s curve.x3d "$case/curve.inc"
 fails "the include is a symbolic link to it" \
-  "cannot write $case/curve.inc over the chosen file" "$case" "$ostrafel" "$case/curve.x3d"
+  "ostrafel: cannot write $case/curve.inc over the chosen file" "$case" "$ostrafel" "$case/curve.x3d"
 
 # -- And after all of it a run that may write replaces the earlier include.
 new_case works

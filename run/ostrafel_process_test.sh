@@ -21,18 +21,18 @@ check "no temporary file is left" test "$(ls -A "$dir" | wc -l)" = 4
 
 "$ostrafel" "$dir/missing.x3d" "$dir/curve.x3d" > "$dir/out" 2> "$dir/err"; code=$?
 check "a missing file exits 1" test "$code" = 1
-check "its message goes to standard error" grep -qx "cannot open $dir/missing.x3d" "$dir/err"
+check "its message goes to standard error" grep -qx "ostrafel: cannot open $dir/missing.x3d: No such file or directory" "$dir/err"
 check "the other file is still converted" grep -qx 'curve.inc created ' "$dir/out"
 
 cp "$dir/curve.inc" "$dir/before.inc"
 mkdir "$dir/folder.x3d"
 "$ostrafel" "$dir/folder.x3d" > /dev/null 2> "$dir/err"; code=$?
 check "a folder as input exits 1" test "$code" = 1
-check "a folder as input cannot be opened" grep -qx "cannot open $dir/folder.x3d" "$dir/err"
+check "a folder as input cannot be opened" grep -qx "ostrafel: cannot open $dir/folder.x3d: Is a directory" "$dir/err"
 
 cp "$dir/curve.inc" "$dir/self.inc"
 "$ostrafel" "$dir/self.inc" > /dev/null 2> "$dir/err"; code=$?
-check "the chosen .inc is not written over itself" grep -qx "cannot write $dir/self.inc over the chosen file" "$dir/err"
+check "the chosen .inc is not written over itself" grep -qx "ostrafel: cannot write $dir/self.inc over the chosen file" "$dir/err"
 check "the chosen .inc keeps its bytes" cmp -s "$dir/self.inc" "$dir/before.inc"
 check "and the run exits 1" test "$code" = 1
 

@@ -1,20 +1,70 @@
 #include "scan/record_table.h"
 
-#include <string_view>
+#include <stdexcept>
+
+#include "textio/code_page.h"
 
 namespace ostrafel {
+namespace {
+
+constexpr std::string_view kPointData = "pointData";
+
+void appendNumber(ByteBuffer& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>(0x80 | (value & 0x7F)));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+}
+
+}  // namespace
+
+TransformRecord::TransformRecord(std::u16string_view defName, std::u16string_view x,
+                                 std::u16string_view y, std::u16string_view z,
+                                 std::u16string_view radius) {
+  const std::u16string_view texts[kTextCount] = {defName, x, y, z, radius};
+  for (int i = 0; i < kTextCount; ++i) {
+    const std::size_t before = owned_.size();
+    encodeAnsi(texts[i], owned_);
+    lengths_[i] = owned_.size() - before;
+  }
+  setStarts();
+}
+
+std::u16string TransformRecord::wide(Text text) const { return decodeAnsi(bytes(text)); }
+
+std::u16string TransformRecord::positionText() const {
+  std::u16string text(u"<");
+  text.append(xText()).append(u", ").append(yText()).append(u", ").append(zText()).append(u"> ");
+  return text;
+}
 
 bool isPointData(const TransformRecord& record) {
-  return std::u16string_view(record.defName).starts_with(u"pointData");
+  return record.bytes(TransformRecord::kDefName).starts_with(kPointData);
 }
 
-void RecordTable::addRecord(TransformRecord record) {
-  if (isPointData(record)) ++pointDataCount_;
-  records_.push_back(std::move(record));
+void RecordTable::addRecord(const TransformRecord& record) {
+  const std::size_t start = bytes_.size();
+  std::array<std::size_t, TransformRecord::kTextCount> lengths{};
+  for (int i = 0; i < TransformRecord::kTextCount; ++i) {
+    const std::string_view text = record.bytes(static_cast<TransformRecord::Text>(i));
+    bytes_.append(text);
+    lengths[i] = text.size();
+  }
+  closeRecord(start, lengths);
 }
 
-const TransformRecord& RecordTable::recordAt(std::int64_t n) const {
-  return records_.at(static_cast<std::size_t>(n - 1));
+void RecordTable::closeRecord(std::size_t start,
+                              const std::array<std::size_t, TransformRecord::kTextCount>& lengths) {
+  const std::size_t trailer = bytes_.size();
+  for (std::size_t length : lengths) appendNumber(bytes_, length);
+  bytes_.push_back(static_cast<char>(bytes_.size() - trailer));
+  ends_.push_back(bytes_.size());
+  if (std::string_view(bytes_.data() + start, lengths[TransformRecord::kDefName]).starts_with(kPointData)) {
+    ++pointDataCount_;
+  }
 }
+
+void RecordTable::noSuchRecord() { throw std::out_of_range("no such record"); }
 
 }  // namespace ostrafel

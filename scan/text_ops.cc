@@ -1,24 +1,93 @@
 #include "scan/text_ops.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace ostrafel {
 namespace {
 
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+// The operations that values go through are written once for wide text and
+// once more, for the scan's hot path, for bytes under a code page in which
+// each byte is one character and ASCII stands for itself; both give the same
+// characters.
+template <class Char>
+constexpr bool isDigit(Char c) {
+  return c >= '0' && c <= '9';
+}
 
 // True for the characters that a number text may hold: digits, the decimal
 // point, signs, the exponent letters and the space that separates values.
-bool isNumberCharacter(char16_t c) {
-  return isDigit(c) || c == u'.' || c == u'+' || c == u'-' || c == u'e' || c == u'E' ||
-         c == u' ';
+template <class Char>
+constexpr bool isNumberCharacter(Char c) {
+  return isDigit(c) || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E' || c == ' ';
 }
 
-std::u16string numberCharactersOf(std::u16string_view text) {
-  std::u16string kept;
-  kept.reserve(text.size());
-  for (char16_t c : text) {
+template <class Char>
+void appendNumberCharacters(std::basic_string_view<Char> text, std::basic_string<Char>& kept) {
+  for (Char c : text) {
     if (isNumberCharacter(c)) kept.push_back(c);
   }
-  return kept;
+}
+
+template <class Char>
+std::basic_string<Char> trimmed(std::basic_string_view<Char> text) {
+  using View = std::basic_string_view<Char>;
+  const std::size_t found = text.find(Char('.'));
+  if (found == View::npos) return std::basic_string<Char>(text);
+  const std::size_t point = found + 1;  // 1-based position of the "."
+  // Look for digits, then an exponent, directly after the point.
+  const std::size_t length = text.size();
+  std::size_t digitsEnd = point;  // index after the "."
+  while (digitsEnd < length && isDigit(text[digitsEnd])) ++digitsEnd;
+  if (digitsEnd < length && (text[digitsEnd] == 'e' || text[digitsEnd] == 'E')) {
+    std::size_t exponentDigits = digitsEnd + 1;
+    if (exponentDigits < length && (text[exponentDigits] == '+' || text[exponentDigits] == '-')) {
+      ++exponentDigits;
+    }
+    std::size_t exponentEnd = exponentDigits;
+    while (exponentEnd < length && isDigit(text[exponentEnd])) ++exponentEnd;
+    if (exponentEnd > exponentDigits) {
+      const std::size_t keptDigits = digitsEnd - point < 3 ? digitsEnd : point + 3;
+      std::basic_string<Char> result(text.substr(0, keptDigits));
+      result.append(text.substr(digitsEnd, exponentEnd - digitsEnd));
+      return result;
+    }
+  }
+  return std::basic_string<Char>(text.substr(0, std::min(length, point + 3)));
+}
+
+// The pieces of an attribute line as attributeValues describes them, each
+// filtered and trimmed.
+template <class Char>
+std::array<std::basic_string<Char>, 3> attributePieces(std::basic_string_view<Char> line) {
+  using View = std::basic_string_view<Char>;
+  // The text after the first quote (the whole line without one), less its
+  // last character.
+  const std::size_t quote = line.find(Char('"'));
+  View inner = quote == View::npos ? line : line.substr(quote + 1);
+  if (!inner.empty()) inner.remove_suffix(1);
+  // Each of the first two pieces runs up to and including its space; without
+  // a space it is empty and the rest is the whole text.
+  const auto cut = [](View& rest) {
+    const std::size_t space = rest.find(Char(' '));
+    if (space == View::npos) return View();
+    const View piece = rest.substr(0, space + 1);
+    rest.remove_prefix(space + 1);
+    return piece;
+  };
+  View rest = inner;
+  const View first = cut(rest);
+  const View second = cut(rest);
+  std::array<std::basic_string<Char>, 3> values;
+  const View pieces[3] = {first, second, rest};
+  std::basic_string<Char> kept;
+  for (int i = 0; i < 3; ++i) {
+    kept.clear();
+    appendNumberCharacters(pieces[i], kept);
+    values[i] = trimmed(View(kept));
+  }
+  return values;
 }
 
 }  // namespace
@@ -62,31 +131,7 @@ std::u16string rightText(std::u16string_view text, std::int64_t count) {
   return std::u16string(text.substr(text.size() - static_cast<std::size_t>(count)));
 }
 
-std::u16string trimDecimals(std::u16string_view text) {
-  const std::int64_t point = findText(text, u".");
-  if (point == 0) return std::u16string(text);
-  // Look for digits, then an exponent, directly after the point.
-  const std::size_t length = text.size();
-  std::size_t digitsEnd = static_cast<std::size_t>(point);  // index after the "."
-  while (digitsEnd < length && isDigit(text[digitsEnd])) ++digitsEnd;
-  if (digitsEnd < length && (text[digitsEnd] == u'e' || text[digitsEnd] == u'E')) {
-    std::size_t exponentDigits = digitsEnd + 1;
-    if (exponentDigits < length && (text[exponentDigits] == u'+' || text[exponentDigits] == u'-')) {
-      ++exponentDigits;
-    }
-    std::size_t exponentEnd = exponentDigits;
-    while (exponentEnd < length && isDigit(text[exponentEnd])) ++exponentEnd;
-    if (exponentEnd > exponentDigits) {
-      const std::size_t keptDigits = digitsEnd - static_cast<std::size_t>(point) < 3
-                                         ? digitsEnd
-                                         : static_cast<std::size_t>(point) + 3;
-      std::u16string result(text.substr(0, keptDigits));
-      result.append(text.substr(digitsEnd, exponentEnd - digitsEnd));
-      return result;
-    }
-  }
-  return leftText(text, point + 3);
-}
+std::u16string trimDecimals(std::u16string_view text) { return trimmed(text); }
 
 std::u16string flipSign(std::u16string_view text) {
   if (!text.empty() && text.front() == u'-') return std::u16string(text.substr(1));
@@ -96,17 +141,85 @@ std::u16string flipSign(std::u16string_view text) {
 }
 
 AttributeValues attributeValues(std::u16string_view line) {
-  const std::int64_t quote = findText(line, u"\"");
-  const std::u16string afterQuote = midText(line, quote + 1);
-  const std::u16string inner = midText(afterQuote, 1, textLength(afterQuote) - 1);
-  const std::int64_t space1 = findText(inner, u" ");
-  const std::u16string first = midText(inner, 1, space1);
-  const std::u16string rest = midText(inner, space1 + 1);
-  const std::int64_t space2 = findText(rest, u" ");
-  const std::u16string second = midText(rest, 1, space2);
-  const std::u16string third = midText(rest, space2 + 1);
-  return {trimDecimals(numberCharactersOf(first)), trimDecimals(numberCharactersOf(second)),
-          trimDecimals(numberCharactersOf(third))};
+  auto values = attributePieces(line);
+  return {std::move(values[0]), std::move(values[1]), std::move(values[2])};
+}
+
+namespace {
+
+// 1 for the bytes that isNumberCharacter keeps, 0 for the others.
+constexpr auto kNumberCharacters = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = isNumberCharacter(static_cast<char>(c)) ? 1 : 0;
+  return table;
+}();
+
+// Cuts the number text at [start, end of `out`) as trimDecimals does, where it
+// lies.
+void trimInPlace(ByteBuffer& out, std::size_t start) {
+  char* text = out.data() + start;
+  const std::size_t length = out.size() - start;
+  const void* dot = std::memchr(text, '.', length);
+  if (dot == nullptr) return;
+  const std::size_t point = static_cast<std::size_t>(static_cast<const char*>(dot) - text) + 1;
+  std::size_t digitsEnd = point;
+  while (digitsEnd < length && isDigit(text[digitsEnd])) ++digitsEnd;
+  if (digitsEnd < length && (text[digitsEnd] == 'e' || text[digitsEnd] == 'E')) {
+    std::size_t exponentDigits = digitsEnd + 1;
+    if (exponentDigits < length && (text[exponentDigits] == '+' || text[exponentDigits] == '-')) {
+      ++exponentDigits;
+    }
+    std::size_t exponentEnd = exponentDigits;
+    while (exponentEnd < length && isDigit(text[exponentEnd])) ++exponentEnd;
+    if (exponentEnd > exponentDigits) {
+      const std::size_t keptDigits = digitsEnd - point < 3 ? digitsEnd : point + 3;
+      std::memmove(text + keptDigits, text + digitsEnd, exponentEnd - digitsEnd);
+      out.truncate(start + keptDigits + (exponentEnd - digitsEnd));
+      return;
+    }
+  }
+  out.truncate(start + std::min(length, point + 3));
+}
+
+}  // namespace
+
+void appendAttributeValues(std::string_view line, int count, bool flipFirst, ByteBuffer& out,
+                           std::size_t* lengths) {
+  using View = std::string_view;
+  const std::size_t quote = line.find('"');
+  View inner = quote == View::npos ? line : line.substr(quote + 1);
+  if (!inner.empty()) inner.remove_suffix(1);
+  View rest = inner;
+  for (int i = 0; i < count; ++i) {
+    View piece = rest;
+    if (i < 2) {
+      const std::size_t space = rest.find(' ');
+      if (space == View::npos) {
+        piece = View();
+      } else {
+        piece = rest.substr(0, space + 1);
+        rest.remove_prefix(space + 1);
+      }
+    }
+    const std::size_t start = out.size();
+    const bool flip = flipFirst && i == 0;
+    if (flip) out.push_back('-');  // flipSign's "-", taken out again below
+    const std::size_t textStart = out.size();
+    char* const kept = out.extend(piece.size());
+    char* at = kept;
+    for (char c : piece) {
+      *at = c;
+      at += kNumberCharacters[static_cast<unsigned char>(c)];
+    }
+    out.truncate(textStart + static_cast<std::size_t>(at - kept));
+    trimInPlace(out, textStart);
+    if (flip && out.size() > textStart && out.data()[textStart] == '-') {
+      // A leading "-" goes, with the one put in front of it.
+      std::memmove(out.data() + start, out.data() + textStart + 1, out.size() - textStart - 1);
+      out.truncate(out.size() - 2);
+    }
+    lengths[i] = out.size() - start;
+  }
 }
 
 std::u16string decimalText(std::int64_t value) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "textio/byte_buffer.h"
+
 namespace ostrafel {
 
 // The number of characters of `text`.
@@ -52,6 +54,15 @@ struct AttributeValues {
 // "+", "-", "e", "E" and spaces, so that nothing but number text reaches the
 // include file, and is then passed through trimDecimals.
 AttributeValues attributeValues(std::u16string_view line);
+
+// attributeValues on the bytes of a line, for a code page in which each byte
+// is one character and the ASCII bytes stand for themselves: appends the
+// first `count` (1 to 3) of the same texts, as bytes (ASCII only), to `out`
+// one after the other and puts their lengths into `lengths`. With
+// `flipFirst` the first text is appended as flipSign makes it. Allocates
+// nothing but room in `out`.
+void appendAttributeValues(std::string_view line, int count, bool flipFirst, ByteBuffer& out,
+                           std::size_t* lengths);
 
 // The base-10 text of a signed 64-bit integer: "-" before a negative value,
 // no plus sign, leading zeros, spaces or grouping.

@@ -8,7 +8,15 @@
 namespace ostrafel {
 
 // Reads `reader` until atEnd and adds one record per accepted Transform line.
+// Searches the read blocks for accepted lines and takes the values from the
+// bytes where the code page allows it (ansiKeepsAscii), otherwise goes line
+// by line as scanLineByLine does; the records are the same either way.
 void scan(TextLineReader& reader, RecordTable& table);
+
+// The same scan, line by line: each line read, searched and, when accepted,
+// decoded into wide text with the attribute lines that follow. The fast scan
+// is checked against it.
+void scanLineByLine(TextLineReader& reader, RecordTable& table);
 
 }  // namespace ostrafel
 

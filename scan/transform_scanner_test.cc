@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,18 +43,14 @@ RecordTable wideTextScan(TextLineReader& reader) {
     const std::u16string line = reader.readLine();
     const std::int64_t p = findText(line, u"Transform DEF=");
     if (p == 0 || findText(line, u"ifs") != 0) continue;
-    TransformRecord record;
     const std::u16string slice = midText(line, p, textLength(line) - p);
     const std::int64_t q = findText(slice, u"\"");
-    record.defName = midText(slice, q + 1, textLength(slice) - q - 10);
+    const std::u16string defName = midText(slice, q + 1, textLength(slice) - q - 10);
     const AttributeValues translation = attributeValues(reader.readLine());
-    record.xText = flipSign(translation.first);
-    record.yText = translation.second;
-    record.zText = translation.third;
-    record.positionText = u"<" + record.xText + u", " + record.yText + u", " + record.zText + u"> ";
-    record.radiusText = attributeValues(reader.readLine()).first;
+    const std::u16string radius = attributeValues(reader.readLine()).first;
     reader.readLine();
-    table.addRecord(record);
+    table.addRecord(
+        TransformRecord(defName, flipSign(translation.first), translation.second, translation.third, radius));
   }
   return table;
 }
@@ -71,12 +68,12 @@ void expectSameTables(const RecordTable& actual, const RecordTable& expected) {
   for (std::int64_t n = 1; n <= expected.recordCount(); ++n) {
     const TransformRecord& a = actual.recordAt(n);
     const TransformRecord& e = expected.recordAt(n);
-    EXPECT_EQ(a.defName, e.defName) << "record " << n;
-    EXPECT_EQ(a.xText, e.xText) << "record " << n;
-    EXPECT_EQ(a.yText, e.yText) << "record " << n;
-    EXPECT_EQ(a.zText, e.zText) << "record " << n;
-    EXPECT_EQ(a.positionText, e.positionText) << "record " << n;
-    EXPECT_EQ(a.radiusText, e.radiusText) << "record " << n;
+    EXPECT_EQ(a.defName(), e.defName()) << "record " << n;
+    EXPECT_EQ(a.xText(), e.xText()) << "record " << n;
+    EXPECT_EQ(a.yText(), e.yText()) << "record " << n;
+    EXPECT_EQ(a.zText(), e.zText()) << "record " << n;
+    EXPECT_EQ(a.positionText(), e.positionText()) << "record " << n;
+    EXPECT_EQ(a.radiusText(), e.radiusText()) << "record " << n;
   }
 }
 
@@ -85,12 +82,12 @@ struct Expected {
 };
 
 void expectRecord(const TransformRecord& record, const Expected& e) {
-  EXPECT_EQ(record.defName, e.defName) << narrow(e.defName);
-  EXPECT_EQ(record.xText, e.xText) << narrow(e.defName);
-  EXPECT_EQ(record.yText, e.yText) << narrow(e.defName);
-  EXPECT_EQ(record.zText, e.zText) << narrow(e.defName);
-  EXPECT_EQ(record.positionText, e.positionText) << narrow(e.defName);
-  EXPECT_EQ(record.radiusText, e.radiusText) << narrow(e.defName);
+  EXPECT_EQ(record.defName(), e.defName) << narrow(e.defName);
+  EXPECT_EQ(record.xText(), e.xText) << narrow(e.defName);
+  EXPECT_EQ(record.yText(), e.yText) << narrow(e.defName);
+  EXPECT_EQ(record.zText(), e.zText) << narrow(e.defName);
+  EXPECT_EQ(record.positionText(), e.positionText) << narrow(e.defName);
+  EXPECT_EQ(record.radiusText(), e.radiusText) << narrow(e.defName);
 }
 
 // Joins lines with `lineEnd` after each.
@@ -177,8 +174,8 @@ TEST(Scan, ValuesCarryNoPovRayDirectives) {
   expectRecord(table.recordAt(1),
                {u"pointData_1", u"-1 ", u"e ", u" e e 2 3", u"<-1 , e ,  e e 2 3> ", u"e "});
   const TransformRecord& record = table.recordAt(1);
-  for (const std::u16string* text : {&record.xText, &record.yText, &record.zText, &record.radiusText}) {
-    EXPECT_EQ(text->find_first_not_of(u"0123456789.+-eE "), std::u16string::npos) << narrow(*text);
+  for (const std::u16string& text : {record.xText(), record.yText(), record.zText(), record.radiusText()}) {
+    EXPECT_EQ(text.find_first_not_of(u"0123456789.+-eE "), std::u16string::npos) << narrow(text);
   }
 }
 
@@ -205,7 +202,7 @@ TEST(Scan, CutsTheDefNameByPosition) {
   for (const Case& c : cases) {
     const RecordTable table = scanRecord(c.transformLine, "translation=\"1 2 3\"");
     ASSERT_EQ(table.recordCount(), 1) << c.transformLine;
-    EXPECT_EQ(table.recordAt(1).defName, c.defName) << c.transformLine;
+    EXPECT_EQ(table.recordAt(1).defName(), c.defName) << c.transformLine;
     EXPECT_EQ(table.pointDataCount(), c.pointData ? 1 : 0) << c.transformLine;
   }
 }
@@ -233,7 +230,7 @@ TEST(Scan, AcceptsOnlyLinesWithTransformDefAndWithoutIfs) {
   // Upper-case IFS is not "ifs".
   const RecordTable upper = scanRecord("<Transform DEF=\"Pig_IFS_TRANSFORM\"", "translation=\"1 2 3\"");
   ASSERT_EQ(upper.recordCount(), 1);
-  EXPECT_EQ(upper.recordAt(1).defName, u"Pig_IFS");
+  EXPECT_EQ(upper.recordAt(1).defName(), u"Pig_IFS");
 }
 
 TEST(Scan, TakesTheThreeLinesAfterAnAcceptedLineAsAttributes) {
@@ -293,10 +290,10 @@ TEST(Scan, DecodesAcceptedLinesFromTheCodePage) {
       "\n");
   const RecordTable table = scanBytes(bytes);
   ASSERT_EQ(table.recordCount(), 2);
-  EXPECT_EQ(table.recordAt(1).defName, u"pointData_\u00e9\u20ac");
-  EXPECT_EQ(table.recordAt(1).xText, u"-1.5 ");
-  EXPECT_EQ(table.recordAt(1).radiusText, u" ");
-  EXPECT_EQ(table.recordAt(2).defName, u"b\u00ff");
+  EXPECT_EQ(table.recordAt(1).defName(), u"pointData_\u00e9\u20ac");
+  EXPECT_EQ(table.recordAt(1).xText(), u"-1.5 ");
+  EXPECT_EQ(table.recordAt(1).radiusText(), u" ");
+  EXPECT_EQ(table.recordAt(2).defName(), u"b\u00ff");
   expectSameTables(table, wideTextScanBytes(bytes));
 }
 
@@ -310,8 +307,8 @@ TEST(Scan, ReadsLinesLongerThanTheBuffer) {
   for (std::size_t chunk : {std::size_t{4096}, std::size_t{1000}}) {
     const RecordTable table = scanBytes(bytes, chunk);
     ASSERT_EQ(table.recordCount(), 1);
-    EXPECT_EQ(table.recordAt(1).defName, u"pointData_" + std::u16string(5000, u'n'));
-    EXPECT_EQ(table.recordAt(1).xText, u"-" + std::u16string(20000, u'1') + u" ");
+    EXPECT_EQ(table.recordAt(1).defName(), u"pointData_" + std::u16string(5000, u'n'));
+    EXPECT_EQ(table.recordAt(1).xText(), u"-" + std::u16string(20000, u'1') + u" ");
     expectSameTables(table, wideTextScanBytes(bytes));
   }
 }
@@ -329,13 +326,75 @@ TEST(Scan, KeepsEveryRecordPastFiveThousand) {
   const RecordTable table = scanBytes(bytes);
   ASSERT_EQ(table.recordCount(), kRecords);
   EXPECT_EQ(table.pointDataCount(), kRecords - kRecords / 3);
-  EXPECT_EQ(table.recordAt(1).defName, u"pointData_1");
-  EXPECT_EQ(table.recordAt(5000).defName, u"pointData_5000");
-  EXPECT_EQ(table.recordAt(5001).defName, u"other_5001");
-  EXPECT_EQ(table.recordAt(5001).xText, u"-5001.0 ");
-  EXPECT_EQ(table.recordAt(6000).defName, u"other_6000");
-  EXPECT_EQ(table.recordAt(kRecords).defName, u"pointData_6001");
-  EXPECT_EQ(table.recordAt(kRecords).positionText, u"<-6001.0 , 0 , 0> ");
+  EXPECT_EQ(table.recordAt(1).defName(), u"pointData_1");
+  EXPECT_EQ(table.recordAt(5000).defName(), u"pointData_5000");
+  EXPECT_EQ(table.recordAt(5001).defName(), u"other_5001");
+  EXPECT_EQ(table.recordAt(5001).xText(), u"-5001.0 ");
+  EXPECT_EQ(table.recordAt(6000).defName(), u"other_6000");
+  EXPECT_EQ(table.recordAt(kRecords).defName(), u"pointData_6001");
+  EXPECT_EQ(table.recordAt(kRecords).positionText(), u"<-6001.0 , 0 , 0> ");
+}
+
+// The table that scanning `bytes` line by line fills, each read at most
+// `readChunk` bytes.
+RecordTable scanLineByLineBytes(const std::string& bytes, std::size_t readChunk) {
+  MemoryFileSystem fs;
+  fs.files[u"in.x3d"] = bytes;
+  fs.readChunk = readChunk;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+  RecordTable table;
+  scanLineByLine(reader, table);
+  EXPECT_TRUE(reader.atEnd());
+  return table;
+}
+
+// The search in the read blocks against the line-by-line scan, on inputs
+// put together from the pieces that matter (the patterns, quotes, spaces,
+// every line end, bytes above 0x7F) and read in pieces of every size, so
+// that patterns, CR LF and long lines fall across the ends of reads.
+TEST(Scan, BlockSearchFindsTheRecordsOfTheLineByLineScan) {
+  const std::vector<std::string> pieces = {
+      "<Transform DEF=\"", "Transform DEF=", "Transform DEF", "ifs", "if", "fs", "_ifs_TRANSFORM\"",
+      "pointData_", "_TRANSFORM\"", "\"", " ", "  ", "\n", "\r", "\r\n", std::string(1, '\0'),
+      "translation=\"-1.234567 2.5e-05 3\"", "scale=\"0.1 0.1 0.1\"", "1.000000 ", "-0.5 ", "\xe9\x80",
+      "x", std::string(300, '7'), "T", "=", "rotation=\"0 0 1 0\""};
+  std::mt19937 random(20231008);
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes;
+    const int count = 1 + static_cast<int>(random() % 60);
+    for (int i = 0; i < count; ++i) bytes += pieces[random() % pieces.size()];
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
+                              std::size_t{13}, std::size_t{64}, std::size_t{4096}}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", reads of " << chunk << " bytes");
+      expectSameTables(scanBytes(bytes, chunk), scanLineByLineBytes(bytes, chunk));
+    }
+  }
+}
+
+// Long lines that cross many read blocks: a DEF near the start, in the
+// middle and at the end of a line of several blocks, with and without "ifs"
+// after it, and the three attribute lines after it.
+TEST(Scan, BlockSearchFollowsLinesAcrossManyBlocks) {
+  const std::string filler(3 * readBlockSize + 11, '7');
+  const std::string def = "<Transform DEF=\"pointData_long_TRANSFORM\"";
+  const std::string attributes = "\ntranslation=\"1 2 3\"\nscale=\"4 4 4\"\nrotation=\"0 0 1 0\"\n";
+  const std::vector<std::string> inputs = {
+      def + filler + attributes,
+      filler + def + filler + attributes,
+      filler + def + attributes,
+      filler + def + filler + "ifs" + attributes + def + attributes,
+      "ifs" + filler + def + attributes + def + "\r\n" + attributes,
+      filler + "\r" + def + "\r\ntranslation=\"1 2 3\"\r\nscale=\"4 4 4\"\r\n\r\n",
+      filler + def,
+  };
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    for (std::size_t chunk : {std::size_t{1000}, readBlockSize - 1, readBlockSize, static_cast<std::size_t>(-1)}) {
+      SCOPED_TRACE(testing::Message() << "input " << i << ", reads of " << chunk << " bytes");
+      const RecordTable fast = scanBytes(inputs[i], chunk);
+      EXPECT_GE(fast.recordCount(), 1);
+      expectSameTables(fast, scanLineByLineBytes(inputs[i], chunk));
+    }
+  }
 }
 
 // The real X3D files beside the repository.

@@ -14,17 +14,10 @@
 
 namespace ostrafel {
 
-// A record as the scanner makes it, positionText included.
+// A record as the scanner makes it.
 inline TransformRecord makeRecord(std::u16string defName, std::u16string x, std::u16string y,
                                   std::u16string z, std::u16string radius) {
-  TransformRecord record;
-  record.positionText = u"<" + x + u", " + y + u", " + z + u"> ";
-  record.defName = std::move(defName);
-  record.xText = std::move(x);
-  record.yText = std::move(y);
-  record.zText = std::move(z);
-  record.radiusText = std::move(radius);
-  return record;
+  return TransformRecord(defName, x, y, z, radius);
 }
 
 inline RecordTable makeTable(std::initializer_list<TransformRecord> records) {

@@ -13,6 +13,8 @@
 namespace ostrafel {
 namespace {
 
+std::error_code lastError() { return std::error_code(errno, std::generic_category()); }
+
 class PosixInputFile : public InputFile {
  public:
   explicit PosixInputFile(int fd) : fd_(fd) {}
@@ -20,11 +22,14 @@ class PosixInputFile : public InputFile {
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
-  std::size_t read(char* buffer, std::size_t size) override {
+  std::size_t read(char* buffer, std::size_t size, std::error_code& error) override {
     for (;;) {
       const ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) return 0;
+      if (errno != EINTR) {
+        error = lastError();
+        return 0;
+      }
     }
   }
 
@@ -43,25 +48,28 @@ class PosixOutputFile : public OutputFile {
   PosixOutputFile(const PosixOutputFile&) = delete;
   PosixOutputFile& operator=(const PosixOutputFile&) = delete;
 
-  bool write(const char* data, std::size_t size) override {
+  std::error_code write(const char* data, std::size_t size) override {
     while (size > 0) {
       const ssize_t n = ::write(fd_, data, size);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
+      if (n < 0) return lastError();
+      // write(2) gives 0 for a non-empty buffer only when no room is left.
+      if (n == 0) return std::make_error_code(std::errc::no_space_on_device);
       data += n;
       size -= static_cast<std::size_t>(n);
     }
-    return true;
+    return {};
   }
 
-  bool commit() override {
-    const bool synced = ::fsync(fd_) == 0;
-    const bool closed = ::close(fd_) == 0;
+  std::error_code commit() override {
+    std::error_code error;
+    if (::fsync(fd_) != 0) error = lastError();
+    if (::close(fd_) != 0 && !error) error = lastError();
     fd_ = -1;
-    if (!synced || !closed) return false;
-    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) return false;
+    if (error) return error;
+    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) return lastError();
     committed_ = true;
-    return true;
+    return {};
   }
 
  private:
@@ -80,15 +88,29 @@ mode_t newFileMode() {
 
 class PosixFileSystem : public FileSystem {
  public:
-  std::unique_ptr<InputFile> openForReading(const std::u16string& path) override {
+  std::unique_ptr<InputFile> openForReading(const std::u16string& path,
+                                            std::error_code& error) override {
     const std::string native = toNative(path);
     // Only a regular file is read: a FIFO would block the open and a device
     // such as /dev/zero would never end. O_NONBLOCK keeps the open of a FIFO
     // from waiting for a writer.
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+      error = lastError();
+      return nullptr;
+    }
+    std::error_code refused;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+      refused = lastError();
+    } else if (S_ISDIR(st.st_mode)) {
+      refused = std::make_error_code(std::errc::is_a_directory);
+    } else if (!S_ISREG(st.st_mode)) {
+      // A FIFO, device or socket.
+      refused = std::make_error_code(std::errc::invalid_argument);
+    }
+    if (refused) {
+      error = refused;
       ::close(fd);
       return nullptr;
     }
@@ -96,9 +118,13 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<PosixInputFile>(fd);
   }
 
-  std::unique_ptr<OutputFile> createReplacement(const std::u16string& path) override {
+  std::unique_ptr<OutputFile> createReplacement(const std::u16string& path,
+                                                std::error_code& error) override {
     std::string native = toNative(path);
-    if (native.empty()) return nullptr;
+    if (native.empty()) {
+      error = std::make_error_code(std::errc::no_such_file_or_directory);
+      return nullptr;
+    }
     // The new file goes into the same folder, so that the rename stays on one
     // file system; its name starts with a dot and ends in random letters.
     const std::size_t slash = native.rfind('/');
@@ -110,7 +136,10 @@ class PosixFileSystem : public FileSystem {
       temp = folder + ".ostrafel.XXXXXX";
       fd = ::mkostemp(temp.data(), O_CLOEXEC);
     }
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+      error = lastError();
+      return nullptr;
+    }
     ::fchmod(fd, newFileMode());
     return std::make_unique<PosixOutputFile>(fd, std::move(temp), std::move(native));
   }

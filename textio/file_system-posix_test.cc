@@ -83,11 +83,15 @@ TEST_F(PosixFileSystemTest, NewFileGetsTheUsualMode) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
-TEST_F(PosixFileSystemTest, FoldersAndMissingFilesDoNotOpen) {
+TEST_F(PosixFileSystemTest, FoldersAndMissingFilesDoNotOpenAndSayWhy) {
   FileSystem& fs = realFileSystem();
-  EXPECT_EQ(fs.openForReading(wide("missing.x3d")), nullptr);
+  std::error_code error;
+  EXPECT_EQ(fs.openForReading(wide("missing.x3d"), error), nullptr);
+  EXPECT_EQ(error, std::errc::no_such_file_or_directory);
   ::mkdir(path("folder.x3d").c_str(), 0755);
-  EXPECT_EQ(fs.openForReading(wide("folder.x3d")), nullptr);
+  error.clear();
+  EXPECT_EQ(fs.openForReading(wide("folder.x3d"), error), nullptr);
+  EXPECT_EQ(error, std::errc::is_a_directory);
 }
 
 // A FIFO would block the open until some writer came, and a device such as
@@ -97,14 +101,21 @@ TEST_F(PosixFileSystemTest, OnlyRegularFilesOpen) {
   ASSERT_EQ(::mkfifo(path("fifo.x3d").c_str(), 0644), 0);
   // With a writer present the open could not block even if it tried.
   const int writer = ::open(path("fifo.x3d").c_str(), O_RDWR | O_NONBLOCK);
-  EXPECT_EQ(fs.openForReading(wide("fifo.x3d")), nullptr);
+  std::error_code error;
+  EXPECT_EQ(fs.openForReading(wide("fifo.x3d"), error), nullptr);
+  EXPECT_TRUE(error);
   ::close(writer);
-  EXPECT_EQ(fs.openForReading(u"/dev/zero"), nullptr);
+  error.clear();
+  EXPECT_EQ(fs.openForReading(u"/dev/zero", error), nullptr);
+  EXPECT_TRUE(error);
   put("plain.x3d", "A\n");
-  auto file = fs.openForReading(wide("plain.x3d"));
+  error.clear();
+  auto file = fs.openForReading(wide("plain.x3d"), error);
   ASSERT_NE(file, nullptr);
   char buffer[8];
-  EXPECT_EQ(file->read(buffer, sizeof buffer), 2u);
+  EXPECT_EQ(file->read(buffer, sizeof buffer, error), 2u);
+  EXPECT_EQ(file->read(buffer, sizeof buffer, error), 0u);
+  EXPECT_FALSE(error);
 }
 
 TEST_F(PosixFileSystemTest, FailedReplacementLeavesTheFolderAsItWas) {
@@ -115,6 +126,7 @@ TEST_F(PosixFileSystemTest, FailedReplacementLeavesTheFolderAsItWas) {
   ASSERT_TRUE(writer.isOpen());
   writer.writeLine(u"x");
   EXPECT_FALSE(writer.close());
+  EXPECT_EQ(writer.error(), std::errc::is_a_directory);
   EXPECT_EQ(entries(), std::vector<std::string>{"taken.inc"});
   struct stat st;
   ASSERT_EQ(::stat(path("taken.inc").c_str(), &st), 0);
@@ -131,8 +143,10 @@ TEST_F(PosixFileSystemTest, AbandonedWriterRemovesItsFile) {
   EXPECT_EQ(get("keep.inc"), "keep");
 }
 
-TEST_F(PosixFileSystemTest, CreateFailsInAMissingFolder) {
-  EXPECT_EQ(realFileSystem().createReplacement(wide("no/such/folder/a.inc")), nullptr);
+TEST_F(PosixFileSystemTest, CreateFailsInAMissingFolderAndSaysWhy) {
+  std::error_code error;
+  EXPECT_EQ(realFileSystem().createReplacement(wide("no/such/folder/a.inc"), error), nullptr);
+  EXPECT_EQ(error, std::errc::no_such_file_or_directory);
 }
 
 TEST_F(PosixFileSystemTest, VeryLongNamesStillGetANewFile) {

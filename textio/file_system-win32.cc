@@ -20,6 +20,10 @@ namespace {
 // as failure too.
 bool isOpenHandle(HANDLE handle) { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
 
+std::error_code lastError() {
+  return std::error_code(static_cast<int>(GetLastError()), std::system_category());
+}
+
 class Win32InputFile : public InputFile {
  public:
   explicit Win32InputFile(HANDLE handle) : handle_(handle) {}
@@ -27,11 +31,14 @@ class Win32InputFile : public InputFile {
   Win32InputFile(const Win32InputFile&) = delete;
   Win32InputFile& operator=(const Win32InputFile&) = delete;
 
-  std::size_t read(char* buffer, std::size_t size) override {
+  std::size_t read(char* buffer, std::size_t size, std::error_code& error) override {
     const DWORD wanted = static_cast<DWORD>(
         std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
     DWORD got = 0;
-    if (!ReadFile(handle_, buffer, wanted, &got, nullptr)) return 0;
+    if (!ReadFile(handle_, buffer, wanted, &got, nullptr)) {
+      error = lastError();
+      return 0;
+    }
     return got;
   }
 
@@ -50,37 +57,39 @@ class Win32OutputFile : public OutputFile {
   Win32OutputFile(const Win32OutputFile&) = delete;
   Win32OutputFile& operator=(const Win32OutputFile&) = delete;
 
-  bool write(const char* data, std::size_t size) override {
+  std::error_code write(const char* data, std::size_t size) override {
     while (size > 0) {
       const DWORD piece = static_cast<DWORD>(
           std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
       DWORD written = 0;
-      if (!WriteFile(handle_, data, piece, &written, nullptr) || written == 0) return false;
+      if (!WriteFile(handle_, data, piece, &written, nullptr)) return lastError();
+      if (written == 0) return std::error_code(ERROR_DISK_FULL, std::system_category());
       data += written;
       size -= written;
     }
-    return true;
+    return {};
   }
 
-  bool commit() override {
-    const bool flushed = FlushFileBuffers(handle_) != 0;
-    const bool closed = CloseHandle(handle_) != 0;
+  std::error_code commit() override {
+    std::error_code error;
+    if (!FlushFileBuffers(handle_)) error = lastError();
+    if (!CloseHandle(handle_) && !error) error = lastError();
     handle_ = INVALID_HANDLE_VALUE;
-    if (!flushed || !closed) return false;
+    if (error) return error;
     // A read-only include stays, as it did when it was opened for writing
     // in place. Windows' move refuses it too, but Wine's does not.
     const DWORD attributes = GetFileAttributesW(nativePath(path_));
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-      return false;
+      return std::error_code(ERROR_ACCESS_DENIED, std::system_category());
     }
     // Fails, leaving the target as it was, when another process holds the
     // target open.
     if (!MoveFileExW(nativePath(newPath_), nativePath(path_),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return false;
+      return lastError();
     }
     committed_ = true;
-    return true;
+    return {};
   }
 
  private:
@@ -135,20 +144,35 @@ std::u16string newFileBeside(const std::u16string& path) {
 
 class Win32FileSystem : public FileSystem {
  public:
-  std::unique_ptr<InputFile> openForReading(const std::u16string& path) override {
+  std::unique_ptr<InputFile> openForReading(const std::u16string& path,
+                                            std::error_code& error) override {
     // A folder cannot be opened this way (it needs FILE_FLAG_BACKUP_SEMANTICS).
     HANDLE handle = CreateFileW(nativePath(path), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (!isOpenHandle(handle)) return nullptr;
+    if (!isOpenHandle(handle)) {
+      error = lastError();
+      return nullptr;
+    }
     return std::make_unique<Win32InputFile>(handle);
   }
 
-  std::unique_ptr<OutputFile> createReplacement(const std::u16string& path) override {
-    if (path.empty()) return nullptr;
+  std::unique_ptr<OutputFile> createReplacement(const std::u16string& path,
+                                                std::error_code& error) override {
+    if (path.empty()) {
+      error = std::error_code(ERROR_PATH_NOT_FOUND, std::system_category());
+      return nullptr;
+    }
     std::u16string newPath = newFileBeside(path);
-    if (newPath.empty()) return nullptr;
+    if (newPath.empty()) {
+      error = lastError();
+      if (!error) error = std::error_code(ERROR_FILE_EXISTS, std::system_category());
+      return nullptr;
+    }
     HANDLE handle = createEmptyFile(newPath);
-    if (!isOpenHandle(handle)) return nullptr;
+    if (!isOpenHandle(handle)) {
+      error = lastError();
+      return nullptr;
+    }
     return std::make_unique<Win32OutputFile>(handle, std::move(newPath), path);
   }
 

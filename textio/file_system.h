@@ -1,11 +1,14 @@
 // The file functions that the text files need, behind an interface so that
 // tests can put an in-memory or failing file system in place of the real one.
+// Every call that can fail says why through a std::error_code: the system's
+// own error (errno on POSIX, GetLastError on Windows) where there is one.
 #ifndef OSTRAFEL_TEXTIO_FILE_SYSTEM_H_
 #define OSTRAFEL_TEXTIO_FILE_SYSTEM_H_
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace ostrafel {
 
@@ -13,9 +16,10 @@ namespace ostrafel {
 class InputFile {
  public:
   virtual ~InputFile() = default;
-  // Reads up to `size` bytes into `buffer`; gives how many came. 0 means the
-  // end of the file or a read error, which are treated alike.
-  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // Reads up to `size` bytes into `buffer` and gives how many came; 0 only
+  // at the end of the file or on a read error, which sets `error`. `error`
+  // is left alone on success.
+  virtual std::size_t read(char* buffer, std::size_t size, std::error_code& error) = 0;
 };
 
 // A new file that takes the place of a path only when it is complete. Until
@@ -24,23 +28,26 @@ class InputFile {
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
-  // Appends all `size` bytes; false when they could not all be written.
-  virtual bool write(const char* data, std::size_t size) = 0;
+  // Appends all `size` bytes; the cause when they could not all be written.
+  virtual std::error_code write(const char* data, std::size_t size) = 0;
   // Makes the bytes durable, closes the file and puts it at its path,
-  // replacing what was there. False on any failure; the path is then as it
-  // was before and the new file is gone.
-  virtual bool commit() = 0;
+  // replacing what was there. On any failure the path is as it was before,
+  // the new file is gone, and the cause comes back.
+  virtual std::error_code commit() = 0;
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Opens an existing file for reading; null when it cannot be opened
-  // (missing, refused, a folder, held by another process).
-  virtual std::unique_ptr<InputFile> openForReading(const std::u16string& path) = 0;
-  // Starts a new file beside `path` that replaces it on commit; null when it
-  // cannot be created.
-  virtual std::unique_ptr<OutputFile> createReplacement(const std::u16string& path) = 0;
+  // Opens an existing regular file for reading; null, with `error` set, when
+  // it cannot be opened (missing, refused, a folder, held by another
+  // process).
+  virtual std::unique_ptr<InputFile> openForReading(const std::u16string& path,
+                                                    std::error_code& error) = 0;
+  // Starts a new file beside `path` that replaces it on commit; null, with
+  // `error` set, when it cannot be created.
+  virtual std::unique_ptr<OutputFile> createReplacement(const std::u16string& path,
+                                                        std::error_code& error) = 0;
   // True when both paths exist and name one and the same file, however they
   // are spelt.
   virtual bool isSameFile(const std::u16string& a, const std::u16string& b) = 0;

@@ -9,9 +9,17 @@ namespace {
 class MemoryInputFile : public InputFile {
  public:
   MemoryInputFile(MemoryFileSystem& fs, std::string bytes) : fs_(fs), bytes_(std::move(bytes)) {}
-  std::size_t read(char* buffer, std::size_t size) override {
+  std::size_t read(char* buffer, std::size_t size, std::error_code& error) override {
     ++fs_.reads;
-    const std::size_t n = std::min({size, bytes_.size() - position_, fs_.readChunk});
+    std::size_t n = std::min({size, bytes_.size() - position_, fs_.readChunk});
+    if (fs_.readLimit >= 0 && n > 0) {
+      const auto limit = static_cast<std::size_t>(fs_.readLimit);
+      if (position_ >= limit) {
+        error = std::make_error_code(std::errc::io_error);
+        return 0;
+      }
+      n = std::min(n, limit - position_);
+    }
     std::memcpy(buffer, bytes_.data() + position_, n);
     position_ += n;
     return n;
@@ -31,20 +39,20 @@ class MemoryOutputFile : public OutputFile {
   ~MemoryOutputFile() override {
     if (!done_) --fs_.openOutputs;
   }
-  bool write(const char* data, std::size_t size) override {
+  std::error_code write(const char* data, std::size_t size) override {
     if (fs_.writeLimit >= 0 &&
         static_cast<long long>(bytes_.size() + size) > fs_.writeLimit) {
-      return false;
+      return std::make_error_code(std::errc::no_space_on_device);
     }
     bytes_.append(data, size);
-    return true;
+    return {};
   }
-  bool commit() override {
+  std::error_code commit() override {
     done_ = true;
     --fs_.openOutputs;
-    if (fs_.failCommit) return false;
+    if (fs_.failCommit) return std::make_error_code(std::errc::io_error);
     fs_.files[path_] = std::move(bytes_);
-    return true;
+    return {};
   }
 
  private:
@@ -56,14 +64,26 @@ class MemoryOutputFile : public OutputFile {
 
 }  // namespace
 
-std::unique_ptr<InputFile> MemoryFileSystem::openForReading(const std::u16string& path) {
+std::unique_ptr<InputFile> MemoryFileSystem::openForReading(const std::u16string& path,
+                                                            std::error_code& error) {
   const auto it = files.find(path);
-  if (it == files.end() || unreadable.count(path)) return nullptr;
+  if (it == files.end()) {
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return nullptr;
+  }
+  if (unreadable.count(path)) {
+    error = std::make_error_code(std::errc::permission_denied);
+    return nullptr;
+  }
   return std::make_unique<MemoryInputFile>(*this, it->second);
 }
 
-std::unique_ptr<OutputFile> MemoryFileSystem::createReplacement(const std::u16string& path) {
-  if (failCreate) return nullptr;
+std::unique_ptr<OutputFile> MemoryFileSystem::createReplacement(const std::u16string& path,
+                                                                std::error_code& error) {
+  if (failCreate) {
+    error = std::make_error_code(std::errc::permission_denied);
+    return nullptr;
+  }
   return std::make_unique<MemoryOutputFile>(*this, path);
 }
 

@@ -27,14 +27,19 @@ class MemoryFileSystem : public FileSystem {
   bool failCommit = false;
   // Largest number of bytes one read brings (short reads).
   std::size_t readChunk = static_cast<std::size_t>(-1);
+  // Reads fail with an I/O error once this many bytes of a file were read
+  // (negative: never).
+  long long readLimit = -1;
 
   // How many output files are started and not yet committed or abandoned.
   int openOutputs = 0;
   // How many reads the files have served.
   int reads = 0;
 
-  std::unique_ptr<InputFile> openForReading(const std::u16string& path) override;
-  std::unique_ptr<OutputFile> createReplacement(const std::u16string& path) override;
+  std::unique_ptr<InputFile> openForReading(const std::u16string& path,
+                                            std::error_code& error) override;
+  std::unique_ptr<OutputFile> createReplacement(const std::u16string& path,
+                                                std::error_code& error) override;
   bool isSameFile(const std::u16string& a, const std::u16string& b) override;
 };
 

@@ -102,4 +102,6 @@ std::string toNative(std::u16string_view text) {
   return out;
 }
 
+std::u16string errorText(const std::error_code& error) { return fromNative(error.message()); }
+
 }  // namespace ostrafel

@@ -36,4 +36,21 @@ std::string toNative(std::u16string_view text) {
   return bytes;
 }
 
+std::u16string errorText(const std::error_code& error) {
+  if (error.category() != std::system_category()) return fromNative(error.message());
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error.value()), 0, reinterpret_cast<wchar_t*>(&buffer), 0,
+      nullptr);
+  std::u16string text;
+  if (length > 0 && buffer) text.assign(reinterpret_cast<const char16_t*>(buffer), length);
+  LocalFree(buffer);
+  while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ')) {
+    text.pop_back();
+  }
+  if (text.empty()) text = u"error " + fromNative(std::to_string(error.value()));
+  return text;
+}
+
 }  // namespace ostrafel

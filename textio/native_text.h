@@ -7,11 +7,16 @@
 
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace ostrafel {
 
 std::u16string fromNative(std::string_view bytes);
 std::string toNative(std::u16string_view text);
+
+// The system's own words for `error`, as `strerror` or `FormatMessageW` give
+// them, without a final line break.
+std::u16string errorText(const std::error_code& error);
 
 #ifdef _WIN32
 // Windows takes paths as wide text as they are.

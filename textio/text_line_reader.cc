@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,25 +58,127 @@ std::size_t findLineEnd(const char* p, std::size_t n) {
   return n;
 }
 
+// Position of the last zero, LF or CR byte in [p, p + n), or n when there is
+// none: the end of the last whole line in a block.
+std::size_t findLastLineEnd(const char* p, std::size_t n) {
+  std::size_t i = n;
+#if defined(__SSE2__)
+  const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
+  const __m128i carriageReturns = _mm_set1_epi8(kCarriageReturn);
+  const __m128i zeros = _mm_setzero_si128();
+  for (; i >= 16; i -= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 16));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, lineFeeds), _mm_cmpeq_epi8(v, carriageReturns)),
+        _mm_cmpeq_epi8(v, zeros));
+    const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+    if (bits != 0) return i - 16 + static_cast<std::size_t>(31 - std::countl_zero(bits));
+  }
+#endif
+  while (i > 0) {
+    --i;
+    if (p[i] == 0 || p[i] == kLineFeed || p[i] == kCarriageReturn) return i;
+  }
+  return n;
+}
+
+// Position of the first `pattern` in [p, p + n), or n. With SSE2, 16
+// places at a time are tested for the pattern's first and last byte, and
+// only where both match are the bytes between compared: in X3D text the
+// pair ("T" and "=" 13 bytes apart) is rare, a single "T" is not.
+std::size_t findBytes(const char* p, std::size_t n, std::string_view pattern) {
+  const std::size_t m = pattern.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (m >= 2) {
+    const __m128i first = _mm_set1_epi8(pattern.front());
+    const __m128i last = _mm_set1_epi8(pattern.back());
+    for (; i + m - 1 + 16 <= n; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + m - 1));
+      auto bits = static_cast<std::uint32_t>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+      while (bits != 0) {
+        const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(bits));
+        if (std::memcmp(p + at + 1, pattern.data() + 1, m - 2) == 0) return at;
+        bits &= bits - 1;
+      }
+    }
+  }
+#endif
+  const std::size_t at = std::string_view(p + i, n - i).find(pattern);
+  return at == std::string_view::npos ? n : i + at;
+}
+
+bool holdsBytes(const char* p, std::size_t n, std::string_view pattern) {
+  return std::string_view(p, n).find(pattern) != std::string_view::npos;
+}
+
+// The last bytes of a line that runs on into the next block, so that a
+// pattern that the block end cuts in two is still found.
+class LineCarry {
+ public:
+  static constexpr std::size_t kLongestPattern = 32;
+  std::string_view view() const { return std::string_view(bytes_, size_); }
+  void clear() { size_ = 0; }
+  // Keeps the last kLongestPattern - 1 bytes of what was kept and `more`.
+  void keepEnd(const char* more, std::size_t n) {
+    constexpr std::size_t keep = kLongestPattern - 1;
+    if (n >= keep) {
+      std::memcpy(bytes_, more + n - keep, keep);
+      size_ = keep;
+      return;
+    }
+    const std::size_t fromOld = size_ + n > keep ? keep - n : size_;
+    std::memmove(bytes_, bytes_ + size_ - fromOld, fromOld);
+    std::memcpy(bytes_ + fromOld, more, n);
+    size_ = fromOld + n;
+  }
+
+ private:
+  char bytes_[2 * kLongestPattern];
+  std::size_t size_ = 0;
+};
+
 }  // namespace
 
 TextLineReader::TextLineReader(std::unique_ptr<InputFile> file)
     : file_(std::move(file)), buffer_(new char[readBlockSize]) {}
 
 TextLineReader TextLineReader::openForReading(FileSystem& fileSystem, const std::u16string& path) {
-  auto file = fileSystem.openForReading(path);
-  if (!file) return TextLineReader();
+  std::error_code error;
+  auto file = fileSystem.openForReading(path, error);
+  if (!file) return TextLineReader(error);
   return TextLineReader(std::move(file));
 }
 
 // Fetches the next block when every byte of the last one has been handed out.
-// False when no byte is left.
+// False when no byte is left, or after a read error: nothing is read past
+// it.
 bool TextLineReader::refill() {
-  if (consumed_ < filled_) return true;
-  if (!file_) return false;
-  filled_ = file_->read(buffer_.get(), readBlockSize);
-  consumed_ = 0;
-  return filled_ > 0;
+  while (consumed_ >= filled_) {
+    if (!file_ || error_) return false;
+    filled_ = file_->read(buffer_.get(), readBlockSize, error_);
+    consumed_ = 0;
+    if (filled_ == 0) return false;
+    if (lineFeedMayFollow_) {
+      lineFeedMayFollow_ = false;
+      if (buffer_[0] == kLineFeed) consumed_ = 1;
+    }
+  }
+  return true;
+}
+
+// Hands out the line end at `end` of the block: after a CR, an LF belongs to
+// the same line end, anything else stays for the next line.
+void TextLineReader::endLineAt(std::size_t end) {
+  consumed_ = end + 1;
+  if (buffer_[end] != kCarriageReturn) return;
+  if (consumed_ < filled_) {
+    if (buffer_[consumed_] == kLineFeed) ++consumed_;
+  } else {
+    lineFeedMayFollow_ = true;
+  }
 }
 
 bool TextLineReader::atEnd() { return !refill(); }
@@ -91,14 +194,121 @@ void TextLineReader::readUndecodedLine() {
       consumed_ = filled_;
       continue;
     }
-    consumed_ += end + 1;
-    // After a CR, one more byte is taken: LF belongs to the same line end,
-    // anything else stays for the next line.
-    if (block[end] == kCarriageReturn && refill() && buffer_[consumed_] == kLineFeed) {
-      ++consumed_;
-    }
+    endLineAt(consumed_ + end);
     return;
   }
+}
+
+void TextLineReader::skipLine() {
+  while (refill()) {
+    const std::size_t available = filled_ - consumed_;
+    const std::size_t end = findLineEnd(buffer_.get() + consumed_, available);
+    if (end == available) {
+      consumed_ = filled_;
+      continue;
+    }
+    endLineAt(consumed_ + end);
+    return;
+  }
+}
+
+bool TextLineReader::readLineHolding(std::string_view wanted, std::string_view unwanted,
+                                     ByteBuffer& tail) {
+  const std::size_t mark = tail.size();
+  // A line that runs on from an earlier block: whether `wanted` was found in
+  // it (its bytes from there on are in `tail`) and whether `unwanted` was.
+  bool inLine = false, found = false, excluded = false;
+  LineCarry carry;
+  while (refill()) {
+    const char* block = buffer_.get();
+    const std::size_t start = consumed_;
+    if (!inLine) {
+      // At the start of a line: the first `wanted` of the block, and the
+      // line around it.
+      const std::size_t at = start + findBytes(block + start, filled_ - start, wanted);
+      if (at == filled_) {
+        // None in the whole lines of the block; the line that the block end
+        // cuts goes on in the next one.
+        const std::size_t last = findLastLineEnd(block + start, filled_ - start);
+        std::size_t open = start;
+        if (last != filled_ - start) {
+          endLineAt(start + last);
+          open = consumed_;
+        }
+        if (open < filled_) {
+          inLine = true;
+          excluded = holdsBytes(block + open, filled_ - open, unwanted);
+          carry.keepEnd(block + open, filled_ - open);
+          consumed_ = filled_;
+        }
+        continue;
+      }
+      const std::size_t before = findLastLineEnd(block + start, at - start);
+      const std::size_t lineStart = before == at - start ? start : start + before + 1;
+      const std::size_t end = at + findLineEnd(block + at, filled_ - at);
+      if (end < filled_) {
+        endLineAt(end);
+        if (holdsBytes(block + lineStart, end - lineStart, unwanted)) continue;
+        tail.append(block + at, end - at);
+        return true;
+      }
+      inLine = found = true;
+      excluded = holdsBytes(block + lineStart, filled_ - lineStart, unwanted);
+      if (!excluded) tail.append(block + at, filled_ - at);
+      carry.keepEnd(block + lineStart, filled_ - lineStart);
+      consumed_ = filled_;
+      continue;
+    }
+
+    // The next piece of a line that began in an earlier block; a pattern may
+    // begin in the carried bytes and end in this block.
+    const std::size_t end = start + findLineEnd(block + start, filled_ - start);
+    const char* piece = block + start;
+    const std::size_t length = end - start;
+    char joined[4 * LineCarry::kLongestPattern];
+    const std::string_view kept = carry.view();
+    const std::size_t headLength = std::min(length, LineCarry::kLongestPattern);
+    std::memcpy(joined, kept.data(), kept.size());
+    std::memcpy(joined + kept.size(), piece, headLength);
+    const std::string_view across(joined, kept.size() + headLength);
+    if (!excluded && (across.find(unwanted) != std::string_view::npos ||
+                      holdsBytes(piece, length, unwanted))) {
+      excluded = true;
+      tail.truncate(mark);
+    }
+    if (!found) {
+      const std::size_t crossing = across.find(wanted);
+      if (crossing != std::string_view::npos && crossing < kept.size()) {
+        found = true;
+        if (!excluded) {
+          tail.append(kept.data() + crossing, kept.size() - crossing);
+          tail.append(piece, length);
+        }
+      } else {
+        const std::size_t at = findBytes(piece, length, wanted);
+        if (at < length) {
+          found = true;
+          if (!excluded) tail.append(piece + at, length - at);
+        }
+      }
+    } else if (!excluded) {
+      tail.append(piece, length);
+    }
+    if (end == filled_) {
+      carry.keepEnd(piece, length);
+      consumed_ = filled_;
+      continue;
+    }
+    endLineAt(end);
+    if (found && !excluded) return true;
+    inLine = found = excluded = false;
+    carry.clear();
+    tail.truncate(mark);
+  }
+  // The input ends; so does a line that ran on to its end.
+  if (inLine && found && !excluded) return true;
+  tail.truncate(mark);
+  return false;
 }
 
 bool TextLineReader::lineHolds(std::string_view ascii) const {
@@ -120,7 +330,9 @@ void TextLineReader::close() {
   file_.reset();
   buffer_.reset();
   filled_ = consumed_ = 0;
+  lineFeedMayFollow_ = false;
   line_ = std::string();
+  // error_ stays: the caller asks for it after the close.
 }
 
 }  // namespace ostrafel

@@ -1,6 +1,8 @@
 // Reads an 8-bit text file as lines of wide text. A line ends at LF, CR,
 // CR LF, a zero byte or the end of the file; the line end is never part of
-// the line. A reader that could not be opened yields no line.
+// the line. A reader that could not be opened yields no line; a read error
+// ends the lines as the end of the file would, and `error` tells the two
+// apart.
 #ifndef OSTRAFEL_TEXTIO_TEXT_LINE_READER_H_
 #define OSTRAFEL_TEXTIO_TEXT_LINE_READER_H_
 
@@ -8,7 +10,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "textio/byte_buffer.h"
 #include "textio/file_system.h"
 
 namespace ostrafel {
@@ -29,6 +33,9 @@ class TextLineReader {
   static TextLineReader openForReading(FileSystem& fileSystem, const std::u16string& path);
 
   bool isOpen() const { return file_ != nullptr; }
+  // Why the file could not be opened, or why a read failed; empty while
+  // every read succeeded.
+  const std::error_code& error() const { return error_; }
 
   // True when no byte is left to read (always, for a reader that is not
   // open). Consumes nothing.
@@ -45,18 +52,40 @@ class TextLineReader {
   void readUndecodedLine();
   bool lineHolds(std::string_view ascii) const;
   std::u16string decodedLine() const;
+  // The bytes of the line that readUndecodedLine read last.
+  std::string_view undecodedLine() const { return line_; }
+
+  // Passes over the next line without keeping any of it.
+  void skipLine();
+
+  // Passes over every line that does not hold `wanted` or that holds
+  // `unwanted` and stops after the first line that holds `wanted` and not
+  // `unwanted`: appends that line's bytes from the first `wanted` on to
+  // `tail` and gives true. The lines passed over are searched where they lie
+  // in the read block and never copied, nor are the bytes of the line before
+  // `wanted`. False when no such line is left: the reader is then at its end
+  // and `tail` as it was. The patterns are ASCII of at most 32 bytes without
+  // line-end bytes; the answer is what lineHolds would give line by line
+  // where ansiKeepsAscii holds (callers decode and search otherwise).
+  bool readLineHolding(std::string_view wanted, std::string_view unwanted, ByteBuffer& tail);
 
   void close();
 
  private:
   explicit TextLineReader(std::unique_ptr<InputFile> file);
+  explicit TextLineReader(std::error_code openError) : error_(openError) {}
   bool refill();
+  void endLineAt(std::size_t end);
 
   std::unique_ptr<InputFile> file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t filled_ = 0;    // bytes the last block brought
   std::size_t consumed_ = 0;  // of those, bytes handed out
+  // The last line ended in a CR that was the last byte of its block: an LF
+  // at the start of the next block belongs to that line end.
+  bool lineFeedMayFollow_ = false;
   std::string line_;          // bytes of the last line read
+  std::error_code error_;
 };
 
 }  // namespace ostrafel

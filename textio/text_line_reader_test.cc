@@ -53,6 +53,54 @@ TEST(TextLineReader, EndsLinesAtLfCrCrLfZeroAndEndOfFile) {
   }
 }
 
+// A read error ends the lines where it happens, as the end of the file
+// would, and only `error` tells the two apart.
+TEST(TextLineReader, ReadErrorEndsTheLinesAndIsKept) {
+  struct Case {
+    long long readLimit;
+    std::size_t readChunk;
+    Lines lines;
+    bool failed;
+  };
+  const std::string bytes = "first\nsecond\nthird\n";
+  const Case cases[] = {
+      {0, 4096, {}, true},
+      {8, 4096, {u"first", u"se"}, true},
+      {8, 3, {u"first", u"se"}, true},
+      {13, 1, {u"first", u"second"}, true},  // the line end came, the rest did not
+      {static_cast<long long>(bytes.size()), 4096, {u"first", u"second", u"third"}, false},
+      {-1, 4096, {u"first", u"second", u"third"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.readLimit);
+    MemoryFileSystem fs;
+    fs.files[u"in"] = bytes;
+    fs.readLimit = c.readLimit;
+    fs.readChunk = c.readChunk;
+    TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+    ASSERT_TRUE(reader.isOpen());
+    Lines lines;
+    while (!reader.atEnd()) lines.push_back(reader.readLine());
+    const int readsAtEnd = fs.reads;
+    EXPECT_TRUE(reader.atEnd());
+    if (c.failed) {
+      EXPECT_EQ(fs.reads, readsAtEnd);  // nothing is read past an error
+    }
+    EXPECT_EQ(lines, c.lines);
+    reader.close();
+    EXPECT_EQ(reader.error() == std::errc::io_error, c.failed);
+    EXPECT_EQ(static_cast<bool>(reader.error()), c.failed);
+  }
+}
+
+TEST(TextLineReader, OpenFailureKeepsItsCause) {
+  MemoryFileSystem fs;
+  TextLineReader missing = TextLineReader::openForReading(fs, u"missing");
+  EXPECT_FALSE(missing.isOpen());
+  EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
+  EXPECT_TRUE(missing.atEnd());
+}
+
 TEST(TextLineReader, AtEndConsumesNothing) {
   MemoryFileSystem fs;
   fs.files[u"in"] = "ab\rc\n";

@@ -5,13 +5,38 @@
 #define OSTRAFEL_TEXTIO_TEXT_LINE_WRITER_H_
 
 #include <cstddef>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "textio/file_system.h"
 
 namespace ostrafel {
+
+// Copies `n` bytes; the short pieces that most lines are made of without a
+// call, by fixed-size copies that may overlap.
+inline void copyPiece(char* to, const char* from, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0 && n < 4) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  } else if (n > 16) {
+    std::memcpy(to, from, n);
+  }
+}
+
+// The size of the writer's buffer and so of its writes: large enough that
+// the system calls cost little beside the copying of the bytes.
+inline constexpr std::size_t writeBlockSize = 1024 * 1024;
 
 class TextLineWriter {
  public:
@@ -23,10 +48,32 @@ class TextLineWriter {
   static TextLineWriter createForWriting(FileSystem& fileSystem, const std::u16string& path);
 
   bool isOpen() const { return file_ != nullptr; }
+  // Why the file could not be created, or the first write, the close or the
+  // replacement failed; empty while everything succeeded.
+  const std::error_code& error() const { return error_; }
 
   // Appends the text in the ANSI code page, then CR LF. Does nothing on a
   // writer that is not open.
   void writeLine(std::u16string_view text);
+
+  // Appends the pieces, bytes already in the ANSI code page, one after the
+  // other, then CR LF: the same bytes as writeLine of their decoded text,
+  // without the wide text in between.
+  void writeLineBytes(std::initializer_list<std::string_view> pieces) {
+    if (!file_) return;
+    std::size_t size = 2;
+    for (std::string_view piece : pieces) size += piece.size();
+    if (size > writeBlockSize - held_) return writeLongLineBytes(pieces);
+    // The whole line fits into the free room: copied without further tests.
+    char* out = buffer_.get() + held_;
+    for (std::string_view piece : pieces) {
+      copyPiece(out, piece.data(), piece.size());
+      out += piece.size();
+    }
+    out[0] = '\r';
+    out[1] = '\n';
+    held_ += size;
+  }
 
   // Writes out what the buffer holds, closes the file and puts it in place.
   // True only when the writer was open and every write, the close and the
@@ -35,14 +82,16 @@ class TextLineWriter {
 
  private:
   explicit TextLineWriter(std::unique_ptr<OutputFile> file);
+  explicit TextLineWriter(std::error_code createError) : error_(createError) {}
+  void writeLongLineBytes(std::initializer_list<std::string_view> pieces);
   void append(const char* data, std::size_t size);
   void flush();
 
   std::unique_ptr<OutputFile> file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t held_ = 0;
-  bool failed_ = false;
-  std::string encoded_;  // reused for each line's bytes
+  std::error_code error_;
+  std::string encoded_;  // reused for each wide line's bytes
 };
 
 }  // namespace ostrafel

@@ -81,12 +81,13 @@ TEST(TextLineWriter, AnyFailureIsReportedAndLeavesTheEarlierFile) {
     bool failCreate;
     long long writeLimit;
     bool failCommit;
+    std::errc cause;
   };
   const Fault faults[] = {
-      {"create", true, -1, false},
-      {"first write", false, 0, false},
-      {"a later write", false, 5000, false},
-      {"commit", false, -1, true},
+      {"create", true, -1, false, std::errc::permission_denied},
+      {"first write", false, 0, false, std::errc::no_space_on_device},
+      {"a later write", false, 5000, false, std::errc::no_space_on_device},
+      {"commit", false, -1, true, std::errc::io_error},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.name);
@@ -99,6 +100,8 @@ TEST(TextLineWriter, AnyFailureIsReportedAndLeavesTheEarlierFile) {
     EXPECT_EQ(writer.isOpen(), !fault.failCreate);
     for (int i = 0; i < 1000; ++i) writer.writeLine(u"0123456789");
     EXPECT_FALSE(writer.close());
+    // The first failure is the one reported, not a later consequence.
+    EXPECT_EQ(writer.error(), fault.cause);
     EXPECT_EQ(fs.files[u"out"], "earlier");
     EXPECT_EQ(fs.openOutputs, 0);
   }

@@ -1,97 +1,149 @@
 #!/usr/bin/env bash
-# Generates a large X3D file (long geometry lines and some thousands of
-# Transform records in the layout the scanner expects) in a temporary folder,
-# then times a plain line count (wc -l) and the whole conversion on it and
-# prints both in MB/s with their ratio. A measurement, not a test.
+# Times the program on four workloads against an anchor each and prints a
+# table: every time is the median of PAIRS interleaved runs (anchor, program,
+# anchor, program, ...), every ratio the median of the pairs' ratios; memory
+# is the peak RSS minus that of a run on an empty file. A measurement, not a
+# test: it prints figures and fails only when a run fails.
 #
-# Usage: tools/benchmark.sh [MEGABYTES [RECORDS]]   (default 300 MB, 5000 records)
+#   A  200 MB in Blender's layout, 30 000 points        anchor: wc -l
+#   B  10^6 points in the layout of examples/curve.x3d  anchor: dd ... conv=fsync
+#   C  one 200 MB line that opens with a Transform DEF  anchor: wc -l; memory
+#      against the line's length
+#   D  examples/curve.x3d from the command line         anchor: /bin/true; the
+#      shared libraries the run maps, and whether any is GTK's
+#
+# With --reference PROGRAM (for instance the build of an earlier commit), that
+# program runs in the same interleaved rounds, its figures stand beside the
+# new ones, and each workload's include files from both are compared byte for
+# byte.
+#
+# usage: tools/benchmark.sh [--reference PROGRAM] [--pairs N] [--small]
+#   --small  workloads of a tenth of the size (a quick look, not the figures)
 set -eu
-megabytes=${1:-300}
-records=${2:-5000}
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build="$repo/build-benchmark"
-
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTRAFEL_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target ostrafel conversion_benchmark >/dev/null
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-input="$work/large.x3d"
-
-# Each record: a Transform in the expected layout, the "_ifs" Transform that
-# Blender writes below it, and geometry lines that make up the size.
-awk -v megabytes="$megabytes" -v records="$records" 'BEGIN {
-  block = megabytes * 1000000 / records
-  points = ""
-  for (i = 0; length(points) < block * 0.7; i++)
-    points = points sprintf("%.6f %.6f %.6f, ", (i % 977) / 7.0, -(i % 131) / 3.0, (i % 59) / 11.0)
-  indices = ""
-  for (i = 0; length(indices) < block * 0.3 - 200; i++) indices = indices sprintf("%d %d %d -1, ", i, i + 1, i + 2)
-  print "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-  print "<X3D version=\"3.0\" profile=\"Immersive\">"
-  print "\t<Scene>"
-  for (r = 1; r <= records; r++) {
-    name = (r % 4 == 0 ? "Mesh_" : "pointData_") sprintf("%04d", r)
-    print "\t\t<Transform DEF=\"" name "_TRANSFORM\""
-    printf "\t\t           translation=\"%.6f %.6f %.6f\"\n", r / 100.0, -r / 50.0, (r % 17) / 3.0
-    print "\t\t           scale=\"0.100000 0.100000 0.100000\""
-    print "\t\t           rotation=\"0.000000 0.707107 0.707107 3.141593\""
-    print "\t\t           >"
-    print "\t\t\t<Transform DEF=\"" name "_ifs_TRANSFORM\""
-    print "\t\t\t           translation=\"0.000000 0.000000 0.000000\""
-    print "\t\t\t           scale=\"1.000000 1.000000 1.000000\""
-    print "\t\t\t           rotation=\"1.000000 0.000000 0.000000 0.000000\""
-    print "\t\t\t           >"
-    print "\t\t\t\t<Shape>"
-    print "\t\t\t\t\t<IndexedFaceSet solid=\"true\""
-    print "\t\t\t\t\t              coordIndex=\"" indices "\""
-    print "\t\t\t\t\t              >"
-    print "\t\t\t\t\t\t<Coordinate DEF=\"coords_" name "\""
-    print "\t\t\t\t\t\t           point=\"" points "\""
-    print "\t\t\t\t\t\t           />"
-    print "\t\t\t\t\t</IndexedFaceSet>"
-    print "\t\t\t\t</Shape>"
-    print "\t\t\t</Transform>"
-    print "\t\t</Transform>"
-  }
-  print "\t</Scene>"
-  print "</X3D>"
-}' >"$input"
-
-size=$(stat -c %s "$input")
-seconds() {  # runs "$@" with its output dropped and prints its wall time
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
-}
-
-wc -l "$input" >/dev/null  # brings the file into the page cache
-wc_s=$(seconds wc -l "$input")
-run_s=$(seconds "$build/run/ostrafel" "$input")
-# Best of three for both, against noise.
-for _ in 1 2; do
-  s=$(seconds wc -l "$input"); wc_s=$(awk -v a="$wc_s" -v b="$s" 'BEGIN { print (b < a ? b : a) }')
-  s=$(seconds "$build/run/ostrafel" "$input"); run_s=$(awk -v a="$run_s" -v b="$s" 'BEGIN { print (b < a ? b : a) }')
+reference=
+pairs=7
+scale=1
+while [ $# -gt 0 ]; do
+  case $1 in
+    --reference) reference=$(realpath "$2"); shift 2 ;;
+    --pairs) pairs=$2; shift 2 ;;
+    --small) scale=10; shift ;;
+    *) sed -n '2,/^set -eu/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2 ;;
+  esac
 done
 
-echo "input           $input"
-echo "size            $size bytes, $(wc -l <"$input") lines, $records Transform records (+ as many _ifs)"
-echo "--- conversion_benchmark (in-process times)"
-"$build/run/conversion_benchmark" "$input"
-echo "--- whole processes, best of three"
-awk -v size="$size" -v w="$wc_s" -v r="$run_s" 'BEGIN {
-  mb = size / 1e6
-  printf "wc -l           %.3f s  %8.1f MB/s\n", w, mb / w
-  printf "ostrafel FILE   %.3f s  %8.1f MB/s\n", r, mb / r
-  printf "ratio           %.2f (conversion time / line count time)\n", r / w
-}'
-if [ -x /usr/bin/time ]; then
-  rss=$( { /usr/bin/time -v "$build/run/ostrafel" "$input" >/dev/null; } 2>&1 |
-         awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
-  echo "peak RSS        $rss KB (ostrafel FILE)"
-  rss=$( { /usr/bin/time -v wc -l "$input" >/dev/null; } 2>&1 |
-         awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
-  echo "peak RSS        $rss KB (wc -l)"
+# GCC 12 reports a false -Wrestrict in std::u16string operator+ at -O2.
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTRAFEL_TESTS=OFF -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
+cmake --build "$build" -j"$(nproc)" \
+  --target ostrafel workload_generator process_timer >/dev/null
+program="$build/run/ostrafel"
+timer="$build/bench/process_timer"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ostrafel-benchmark.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+echo "generating the workloads in $work ..." >&2
+"$build/bench/workload_generator" blender "$work/A.x3d" $((30000 / scale))
+"$build/bench/workload_generator" curve "$work/B.x3d" $((1000000 / scale))
+"$build/bench/workload_generator" longline "$work/C.x3d" $((200000000 / scale))
+cp "$repo/examples/curve.x3d" "$work/D.x3d"
+: > "$work/empty.x3d"
+line_bytes=$(wc -L < "$work/C.x3d")
+
+# measure LABEL CMD...: one timed run, appended to $work/LABEL as "seconds kB".
+measure() {
+  local label=$1; shift
+  "$timer" "$@" >> "$work/$label"
+}
+median() {  # median of column $2 of file $1
+  sort -g -k"$2","$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print v[int((NR + 1) / 2)] }'
+}
+# ratios FILE_A FILE_B: the median of the line-by-line ratios of column 1.
+ratios() {
+  paste -d' ' "$1" "$2" | awk '{ print $1 / $3 }' | sort -g |
+    awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] }'
+}
+# The peak RSS of a run on an empty file, which the memory figures leave out.
+for _ in 1 2 3; do
+  measure empty.new "$program" "$work/empty.x3d"
+  [ -z "$reference" ] || measure empty.ref "$reference" "$work/empty.x3d"
+done
+
+identical=yes
+# run_workload NAME INPUT ANCHOR...: PAIRS rounds of anchor, [reference,]
+# program.
+run_workload() {
+  local name=$1 input=$2; shift 2
+  local inc=${input%.x3d}.inc
+  wc -l "$input" >/dev/null  # the page cache holds the input from here on
+  for _ in $(seq "$pairs"); do
+    measure "$name.anchor" "$@"
+    if [ -n "$reference" ]; then
+      measure "$name.ref" "$reference" "$input"
+      mv "$inc" "$inc.ref"
+    fi
+    measure "$name.new" "$program" "$input"
+    if [ -n "$reference" ] && ! cmp -s "$inc" "$inc.ref"; then
+      echo "$name: the includes of the two programs differ" >&2
+      identical=no
+    fi
+    rm -f "$work/copy"
+  done
+}
+run_workload A "$work/A.x3d" /usr/bin/wc -l "$work/A.x3d"
+run_workload B "$work/B.x3d" /bin/dd if="$work/B.x3d" of="$work/copy" bs=1M conv=fsync status=none
+run_workload C "$work/C.x3d" /usr/bin/wc -l "$work/C.x3d"
+run_workload D "$work/D.x3d" /bin/true
+
+# mapped PROGRAM: the shared objects that a named-file run loads, and how
+# many of them are GTK's or GLib's.
+mapped() {
+  LD_DEBUG=files "$1" "$work/D.x3d" 2>&1 >/dev/null |
+    awk '/file=.*\[0\];  generating link map/ { n++; if ($0 ~ /lib(gtk|gdk|glib|gobject)-/) g++ }
+         END { printf "%d libraries, %d of GTK/GLib", n + 0, g + 0 }'
+}
+
+mb() { awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1e6 }'; }
+row() {  # row NAME WHAT SIDE(new|ref)
+  local name=$1 side=$3 anchor program ratio rss empty
+  anchor=$(median "$work/$name.anchor" 1)
+  program=$(median "$work/$name.$side" 1)
+  ratio=$(ratios "$work/$name.$side" "$work/$name.anchor")
+  rss=$(median "$work/$name.$side" 2)
+  empty=$(median "$work/empty.$side" 2)
+  local added
+  added=$(awk -v a="$rss" -v b="$empty" 'BEGIN { print (a - b) / 1000 }')
+  printf '| %s | %s | %.4f s | %.4f s | %s × | +%.1f MB%s |\n' "$name" "$2" "$anchor" "$program" \
+    "$ratio" "$added" "$(case $name in
+      B) awk -v a="$added" 'BEGIN { printf " (%.0f bytes a point)", a * 1e6 / '$((1000000 / scale))' }' ;;
+      C) awk -v a="$added" -v l="$line_bytes" 'BEGIN { printf " (%.2f × the line)", a * 1e6 / l }' ;;
+    esac)"
+}
+
+echo
+echo "inputs: A $(mb "$(stat -c %s "$work/A.x3d")"), B $(mb "$(stat -c %s "$work/B.x3d")")," \
+  "C $(mb "$(stat -c %s "$work/C.x3d")") (longest line $(mb "$line_bytes")), D $(stat -c %s "$work/D.x3d") B;" \
+  "$pairs interleaved pairs; $(nproc) CPUs; $(uname -r)"
+echo "outputs: B's include $(mb "$(stat -c %s "$work/B.inc")")"
+for side in ref new; do
+  if [ "$side" = ref ]; then
+    [ -n "$reference" ] || continue
+    echo; echo "reference: $reference"
+  else
+    echo; echo "this build: $program"
+  fi
+  echo "| workload | anchor | anchor time | program time | ratio | peak RSS added |"
+  echo "|---|---|---|---|---|---|"
+  row A "wc -l" "$side"
+  row B "dd bs=1M conv=fsync" "$side"
+  row C "wc -l" "$side"
+  row D "/bin/true" "$side"
+  prog=$program; [ "$side" = ref ] && prog=$reference
+  echo "D maps $(mapped "$prog")"
+done
+if [ -n "$reference" ]; then
+  echo
+  echo "includes identical to the reference's on A to D: $identical"
+  [ "$identical" = yes ]
 fi

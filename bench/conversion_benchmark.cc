@@ -6,8 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dialogs/given_file_dialogs.h"
-#include "run/conversion_run.h"
+#include "run/conversion.h"
 #include "scan/record_table.h"
 #include "scan/transform_scanner.h"
 #include "textio/native_text.h"
@@ -43,13 +42,10 @@ double timeScan(const std::u16string& path, long long& records) {
   return secondsSince(start);
 }
 
-double timeConversion(const std::u16string& path, std::u16string& summary, RunOutcome& outcome) {
-  GivenFileDialogs dialogs(path);
+double timeConversion(const std::u16string& path, Conversion& conversion) {
   const auto start = std::chrono::steady_clock::now();
-  outcome = ConversionRun(dialogs, realFileSystem()).run();
-  const double seconds = secondsSince(start);
-  summary = dialogs.messages.empty() ? std::u16string() : dialogs.messages.back().text;
-  return seconds;
+  conversion = convertFile(realFileSystem(), path);
+  return secondsSince(start);
 }
 
 }  // namespace
@@ -71,9 +67,9 @@ int main(int argc, char** argv) {
   long long lines = 0, records = 0;
   const double readSeconds = timeLineReading(path, lines);
   const double scanSeconds = timeScan(path, records);
-  std::u16string summary;
-  RunOutcome outcome = RunOutcome::canceled;
-  const double runSeconds = timeConversion(path, summary, outcome);
+  Conversion conversion;
+  const double runSeconds = timeConversion(path, conversion);
+  const std::u16string summary = summaryText(conversion.baseName, conversion.pointDataCount);
 
   const double megabytes = static_cast<double>(bytes) / 1e6;
   std::printf("file            %.1f MB, %lld lines\n", megabytes, lines);
@@ -81,9 +77,9 @@ int main(int argc, char** argv) {
   std::printf("scan            %.3f s  %8.1f MB/s  %lld records\n", scanSeconds,
               megabytes / scanSeconds, records);
   std::printf("conversion      %.3f s  %8.1f MB/s  %s\n", runSeconds, megabytes / runSeconds,
-              outcome == RunOutcome::converted ? "converted" : "NOT converted");
+              conversion.converted() ? "converted" : "NOT converted");
   const std::size_t lineBreak = summary.find(u'\r');
   std::printf("summary         %s\n",
               toNative(summary.substr(0, summary.find(u'\r', lineBreak + 1))).c_str());
-  return outcome == RunOutcome::converted ? 0 : 1;
+  return conversion.converted() ? 0 : 1;
 }

@@ -1,0 +1,76 @@
+#include "run/conversion.h"
+
+#include "include_writer/include_writer.h"
+#include "run/file_names.h"
+#include "scan/record_table.h"
+#include "scan/text_ops.h"
+#include "scan/transform_scanner.h"
+#include "textio/text_line_reader.h"
+#include "textio/text_line_writer.h"
+
+namespace ostrafel {
+
+std::u16string summaryText(const std::u16string& baseName, std::int64_t pointDataCount) {
+  return baseName + u".inc created \r" + decimalText(pointDataCount) +
+         u"  points\r"
+         u"-   array added\r"
+         u"-   prism added\r"
+         u"-   lathe added\r"
+         u"-   cubic sweep added\r"
+         u"-   linear sweep added\r"
+         u"-   spheres added\r"
+         u"-   cones added\r";
+}
+
+std::u16string failureText(const Conversion& conversion) {
+  switch (conversion.status) {
+    case ConversionStatus::converted:
+      return std::u16string();
+    case ConversionStatus::cannotOpen:
+      return u"cannot open " + conversion.inputPath;
+    case ConversionStatus::cannotRead:
+      return u"cannot read " + conversion.inputPath;
+    case ConversionStatus::cannotWrite:
+      return u"cannot write " + conversion.outputPath;
+    case ConversionStatus::sameFile:
+      return u"cannot write " + conversion.outputPath + u" over the chosen file";
+  }
+  return std::u16string();
+}
+
+Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath) {
+  Conversion conversion;
+  conversion.inputPath = inputPath;
+  conversion.baseName = baseName(inputPath);
+  conversion.outputPath = outputPath(inputPath);
+  const auto fail = [&](ConversionStatus status, std::error_code error) {
+    conversion.status = status;
+    conversion.error = error;
+    return conversion;
+  };
+
+  RecordTable table;
+  TextLineReader reader = TextLineReader::openForReading(fileSystem, inputPath);
+  if (!reader.isOpen()) return fail(ConversionStatus::cannotOpen, reader.error());
+  scan(reader, table);
+  reader.close();
+  // A read error ends the lines as the end of the file would: the table
+  // then holds only part of the file, and an include made from it would
+  // replace a good one with a cut one.
+  if (reader.error()) return fail(ConversionStatus::cannotRead, reader.error());
+
+  // A chosen file that ends in .inc would otherwise be replaced by its own
+  // include file.
+  if (fileSystem.isSameFile(inputPath, conversion.outputPath)) {
+    return fail(ConversionStatus::sameFile, std::error_code());
+  }
+
+  TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.outputPath);
+  writeInclude(writer, table, conversion.baseName);
+  if (!writer.close()) return fail(ConversionStatus::cannotWrite, writer.error());
+
+  conversion.pointDataCount = table.pointDataCount();
+  return conversion;
+}
+
+}  // namespace ostrafel
