@@ -93,7 +93,9 @@ done < "$work/blocks"
 check "the README has command blocks ($blocks found)" test "$blocks" -gt 0
 
 # What the install commands put into DESTDIR.
-for file in bin/ostrafel share/man/man1/ostrafel.1.gz share/applications/ostrafel.desktop; do
+installed=(bin/ostrafel share/man/man1/ostrafel.1.gz share/applications/ostrafel.desktop)
+[ ! -f "$copy/build/lib/ostrafel/libostrafel_gtk.so" ] || installed+=(lib/ostrafel/libostrafel_gtk.so)
+for file in "${installed[@]}"; do
   check "the install put $file into DESTDIR/usr/local" test -f "$DESTDIR/usr/local/$file"
 done
 # A Debian package that the README's commands installed goes again.

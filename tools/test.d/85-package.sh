@@ -22,6 +22,10 @@ dpkg-deb -c "$deb" | awk '{ print $NF }' > "$ostrafel_logs/package-files.txt"
 for file in ./usr/bin/ostrafel ./usr/share/man/man1/ostrafel.1.gz ./usr/share/applications/ostrafel.desktop; do
   check "the package holds $file" grep -qxF "$file" "$ostrafel_logs/package-files.txt"
 done
+if [ -f "$release_dir/lib/ostrafel/libostrafel_gtk.so" ]; then
+  check "the package holds the GTK dialogs' module" \
+    grep -qxF ./usr/lib/ostrafel/libostrafel_gtk.so "$ostrafel_logs/package-files.txt"
+fi
 check "it depends on GTK 3's library" grep -q 'libgtk-3-0' <(dpkg-deb -f "$deb" Depends)
 check "its version is $version" test "$(dpkg-deb -f "$deb" Version)" = "$version"
 
@@ -44,6 +48,10 @@ else
   check "the installed program prints \"ostrafel $version\"" test "$(/usr/bin/ostrafel --version)" = "ostrafel $version"
   check "man finds its page" test "$(man -w ostrafel)" = /usr/share/man/man1/ostrafel.1.gz
   check "the desktop entry is installed" test -f /usr/share/applications/ostrafel.desktop
+  if [ -f /usr/lib/ostrafel/libostrafel_gtk.so ]; then
+    run_test_script "the installed program loads its GTK module for the dialog run only" \
+      dialogs/gtk_module_test.sh /usr/bin/ostrafel /usr/lib/ostrafel/libostrafel_gtk.so
+  fi
   step "apt-get purge ostrafel" apt-get purge -y -o DPkg::Lock::Timeout=600 ostrafel
   check "and it is gone again" test ! -e /usr/bin/ostrafel
 fi
