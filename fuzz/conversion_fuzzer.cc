@@ -84,7 +84,7 @@ Result convert(WatchedFileSystem& fs, const std::u16string& path) {
   require(fs.openOutputs == 0, "no new file is left open or unfinished");
   for (const std::u16string& p : fs.opened) require(p == path, "only the chosen file is read");
   for (const std::u16string& p : fs.created) {
-    require(p == ostrafel::outputPath(path), "nothing is written but outputPath");
+    require(p == ostrafel::outputPath(path, fs.pathStyle()), "nothing is written but outputPath");
   }
   return {conversion.status, ostrafel::conversionMessage(conversion),
           static_cast<bool>(conversion.error)};
@@ -104,14 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 3) return 0;
   const std::u16string& path = kPaths[data[0] % std::size(kPaths)];
   // 0-3 none, 4 disk full, 5 commit fails, 6 create fails, 7 unreadable,
-  // 8 a read fails
-  const int fault = data[1] % 9;
+  // 8 a read fails, 9 memory runs out while reading
+  const int fault = data[1] % 10;
   const bool earlier = data[2] & 1;
   constexpr std::size_t kReadSizes[] = {static_cast<std::size_t>(-1), 1, 3, 4095, 4097};
   const std::size_t readChunk = kReadSizes[(data[2] >> 1) % std::size(kReadSizes)];
   const std::string input(reinterpret_cast<const char*>(data + 3), size - 3);
-  const std::u16string output = ostrafel::outputPath(path);
-  const std::u16string base = ostrafel::baseName(path);
+  const std::u16string output = ostrafel::outputPath(path, ostrafel::PathStyle::windows);
+  const std::u16string base = ostrafel::baseName(path, ostrafel::PathStyle::windows);
 
   const auto prepare = [&](WatchedFileSystem& fs) {
     fs.files[path] = input;
@@ -165,9 +165,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fault == 6) faulty.failCreate = true;
   if (fault == 7) faulty.unreadable.insert(path);
   if (fault == 8) faulty.readLimit = limit = static_cast<long long>(data[2]) * 89 % (input.size() + 64);
+  if (fault == 9) faulty.outOfMemoryAt = limit = static_cast<long long>(data[2]) * 83 % (input.size() + 64);
   const Result failed = convert(faulty, path);
   if ((fault == 4 && static_cast<std::size_t>(limit) >= include.size()) ||
-      (fault == 8 && static_cast<std::size_t>(limit) >= input.size())) {
+      ((fault == 8 || fault == 9) && static_cast<std::size_t>(limit) >= input.size())) {
     require(failed.status == ostrafel::ConversionStatus::converted, "room enough converts");
     require(faulty.files.at(output) == include, "the same include");
     return 0;
@@ -178,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "an unreadable input is reported");
     require(failureSays(failed, u"cannot open " + path), "the message names the chosen file");
     require(faulty.created.empty(), "nothing is created after a failed open");
-  } else if (fault == 8) {
+  } else if (fault == 8 || fault == 9) {
     require(failed.status == ostrafel::ConversionStatus::cannotRead, "a read error is reported");
     require(failureSays(failed, u"cannot read " + path), "the message names the chosen file");
     require(faulty.created.empty(), "nothing is created after a failed read");

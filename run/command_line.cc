@@ -4,6 +4,7 @@
 #include "ostrafel_version.h"
 #include "run/conversion.h"
 #include "run/conversion_run.h"
+#include "textio/console_text.h"
 #include "textio/native_text.h"
 
 namespace ostrafel {
@@ -23,18 +24,55 @@ constexpr char16_t kUsage[] =
     u"Exit status: 0 when every FILE was converted, 1 when any was not,\n"
     u"2 for a usage error.\n";
 
-}  // namespace
-
-int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSystem,
-               Console& console,
-               const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs,
-               FileMessages fileMessages) {
-  if (arguments.empty()) {
-    auto dialogs = platformDialogs();
-    ConversionRun(*dialogs, fileSystem).run();
-    return kExitSuccess;
+// The conversion with its names as a terminal may show them: a name cannot
+// drive the terminal it is printed to.
+Conversion withPrintableNames(Conversion conversion) {
+  for (std::u16string* name : {&conversion.inputPath, &conversion.baseName,
+                               &conversion.outputPath, &conversion.earlierInputPath}) {
+    *name = escapeControls(*name);
   }
+  return conversion;
+}
 
+// The files of the command line, each with its one message.
+int convertFiles(const std::vector<std::u16string>& files, FileSystem& fileSystem,
+                 Console& console, UserDialogs* shown) {
+  ConversionSeries series(fileSystem);
+  int exitCode = kExitSuccess;
+  for (const std::u16string& file : files) {
+    const Conversion conversion = series.convert(file);
+    // Every file ends with exactly one message: shown as the dialog run
+    // shows it, or printed, a failure as "ostrafel: what: why".
+    if (shown) {
+      const RunMessage message = conversionMessage(conversion);
+      shown->showMessage(message.title, message.text);
+    } else if (const Conversion printed = withPrintableNames(conversion); printed.converted()) {
+      console.write(ConsoleStream::output,
+                    terminalText(summaryText(printed.baseName, printed.pointDataCount)));
+    } else {
+      std::u16string line = u"ostrafel: " + failureText(printed);
+      if (printed.error) line += u": " + errorText(printed.error);
+      console.write(ConsoleStream::error, line + u"\n");
+    }
+    if (!conversion.converted()) exitCode = kExitFailure;
+  }
+  return exitCode;
+}
+
+// Standard output that could not be written is a failure of its own: the
+// user would otherwise lose the summaries without a word. A reader that
+// went away (a closed pipe) chose not to read; that is no failure.
+int checkedOutput(Console& console, int exitCode) {
+  const std::error_code error = console.writeError(ConsoleStream::output);
+  if (!error || error == std::errc::broken_pipe) return exitCode;
+  console.write(ConsoleStream::error, u"ostrafel: write error: " + errorText(error) + u"\n");
+  return kExitFailure;
+}
+
+int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fileSystem,
+                   Console& console,
+                   const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs,
+                   FileMessages fileMessages) {
   std::vector<std::u16string> files;
   bool optionsEnded = false;
   for (const std::u16string& argument : arguments) {
@@ -48,7 +86,7 @@ int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSys
       return kExitSuccess;
     } else if (!optionsEnded && argument.size() > 1 && argument[0] == u'-') {
       console.write(ConsoleStream::error,
-                    u"ostrafel: unknown option " + argument + u"\n" + kUsage);
+                    u"ostrafel: unknown option " + escapeControls(argument) + u"\n" + kUsage);
       return kExitUsage;
     } else {
       files.push_back(argument);
@@ -64,25 +102,23 @@ int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSys
     shown = platformDialogs();
     shown->initDialogs();
   }
-  int exitCode = kExitSuccess;
-  for (const std::u16string& file : files) {
-    const Conversion conversion = convertFile(fileSystem, file);
-    // Every file ends with exactly one message: shown as the dialog run
-    // shows it, or printed, a failure as "ostrafel: what: why".
-    if (shown) {
-      const RunMessage message = conversionMessage(conversion);
-      shown->showMessage(message.title, message.text);
-    } else if (conversion.converted()) {
-      console.write(ConsoleStream::output,
-                    terminalText(summaryText(conversion.baseName, conversion.pointDataCount)));
-    } else {
-      std::u16string line = u"ostrafel: " + failureText(conversion);
-      if (conversion.error) line += u": " + errorText(conversion.error);
-      console.write(ConsoleStream::error, line + u"\n");
-    }
-    if (!conversion.converted()) exitCode = kExitFailure;
+  return convertFiles(files, fileSystem, console, shown.get());
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSystem,
+               Console& console,
+               const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs,
+               FileMessages fileMessages) {
+  // The dialog run always ends with exit code 0, whatever it could show.
+  if (arguments.empty()) {
+    auto dialogs = platformDialogs();
+    ConversionRun(*dialogs, fileSystem).run();
+    return kExitSuccess;
   }
-  return exitCode;
+  return checkedOutput(console,
+                       runCommandLine(arguments, fileSystem, console, platformDialogs, fileMessages));
 }
 
 }  // namespace ostrafel

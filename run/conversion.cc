@@ -1,10 +1,13 @@
 #include "run/conversion.h"
 
+#include <new>
+
 #include "include_writer/include_writer.h"
 #include "run/file_names.h"
 #include "scan/record_table.h"
 #include "scan/text_ops.h"
 #include "scan/transform_scanner.h"
+#include "textio/file_errors.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
 
@@ -34,6 +37,9 @@ std::u16string failureText(const Conversion& conversion) {
       return u"cannot write " + conversion.outputPath;
     case ConversionStatus::sameFile:
       return u"cannot write " + conversion.outputPath + u" over the chosen file";
+    case ConversionStatus::alreadyWritten:
+      return conversion.inputPath + u": " + conversion.outputPath +
+             u" was already written from " + conversion.earlierInputPath;
   }
   return std::u16string();
 }
@@ -41,8 +47,8 @@ std::u16string failureText(const Conversion& conversion) {
 Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath) {
   Conversion conversion;
   conversion.inputPath = inputPath;
-  conversion.baseName = baseName(inputPath);
-  conversion.outputPath = outputPath(inputPath);
+  conversion.baseName = baseName(inputPath, fileSystem.pathStyle());
+  conversion.outputPath = outputPath(inputPath, fileSystem.pathStyle());
   const auto fail = [&](ConversionStatus status, std::error_code error) {
     conversion.status = status;
     conversion.error = error;
@@ -52,7 +58,12 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath) 
   RecordTable table;
   TextLineReader reader = TextLineReader::openForReading(fileSystem, inputPath);
   if (!reader.isOpen()) return fail(ConversionStatus::cannotOpen, reader.error());
-  scan(reader, table);
+  try {
+    scan(reader, table);
+  } catch (const std::bad_alloc&) {
+    // A line or a table larger than memory: the input cannot be taken in.
+    return fail(ConversionStatus::cannotRead, FileError::outOfMemory);
+  }
   reader.close();
   // A read error ends the lines as the end of the file would: the table
   // then holds only part of the file, and an include made from it would
@@ -66,10 +77,33 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath) 
   }
 
   TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.outputPath);
-  writeInclude(writer, table, conversion.baseName);
+  try {
+    writeInclude(writer, table, conversion.baseName);
+  } catch (const std::bad_alloc&) {
+    // The writer, destroyed unclosed, leaves the earlier include as it was.
+    return fail(ConversionStatus::cannotWrite, FileError::outOfMemory);
+  }
   if (!writer.close()) return fail(ConversionStatus::cannotWrite, writer.error());
 
   conversion.pointDataCount = table.pointDataCount();
+  return conversion;
+}
+
+Conversion ConversionSeries::convert(const std::u16string& inputPath) {
+  const std::u16string output = outputPath(inputPath, fileSystem_.pathStyle());
+  for (const Written& earlier : written_) {
+    if (earlier.outputPath == output || fileSystem_.isSameFile(earlier.outputPath, output)) {
+      Conversion refused;
+      refused.status = ConversionStatus::alreadyWritten;
+      refused.inputPath = inputPath;
+      refused.baseName = baseName(inputPath, fileSystem_.pathStyle());
+      refused.outputPath = output;
+      refused.earlierInputPath = earlier.inputPath;
+      return refused;
+    }
+  }
+  Conversion conversion = convertFile(fileSystem_, inputPath);
+  if (conversion.converted()) written_.push_back({conversion.outputPath, inputPath});
   return conversion;
 }
 

@@ -18,6 +18,7 @@ enum class ConversionStatus {
   cannotRead,   // reading the input failed; nothing was written
   cannotWrite,  // the include could not be written; any earlier one is unchanged
   sameFile,     // the include would replace the input itself; nothing was written
+  alreadyWritten,  // this call already wrote the same include from another input
 };
 
 struct Conversion {
@@ -25,6 +26,8 @@ struct Conversion {
   std::u16string inputPath;
   std::u16string baseName;
   std::u16string outputPath;
+  // For alreadyWritten: the input that the include was written from.
+  std::u16string earlierInputPath;
   std::int64_t pointDataCount = 0;
   // The cause of a failure, as the system reported it.
   std::error_code error;
@@ -36,8 +39,25 @@ struct Conversion {
 
 // Scans `inputPath` and writes its include file beside it. The input is
 // closed before the include is created; a failure leaves every file as it
-// was.
+// was. Memory that runs out is a failure too (FileError::outOfMemory).
 Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath);
+
+// The conversions of one call, in turn: an include is written at most once,
+// so that a second input with the same include (scene.x3d and scene.X3D)
+// does not silently replace the first one's.
+class ConversionSeries {
+ public:
+  explicit ConversionSeries(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+  Conversion convert(const std::u16string& inputPath);
+
+ private:
+  struct Written {
+    std::u16string outputPath;
+    std::u16string inputPath;
+  };
+  FileSystem& fileSystem_;
+  std::vector<Written> written_;
+};
 
 // The text of the summary message for `baseName` and the number of
 // point-data records.
@@ -45,6 +65,8 @@ std::u16string summaryText(const std::u16string& baseName, std::int64_t pointDat
 
 // What went wrong, naming the file concerned ("cannot open " + path and so
 // on), without the cause; empty text for a conversion that succeeded.
+// (alreadyWritten: input + ": " + include + " was already written from " +
+// the earlier input.)
 std::u16string failureText(const Conversion& conversion);
 
 }  // namespace ostrafel

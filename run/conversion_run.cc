@@ -34,6 +34,7 @@ RunOutcome ConversionRun::run() {
       return RunOutcome::cannotRead;
     case ConversionStatus::cannotWrite:
     case ConversionStatus::sameFile:
+    case ConversionStatus::alreadyWritten:
       return RunOutcome::cannotWrite;
   }
   return RunOutcome::cannotWrite;

@@ -104,10 +104,10 @@ fails "input is a folder" "ostrafel: cannot open $case/scene.x3d: Is a directory
 # writer nor reading without end (the timeout only guards the test).
 new_case fifo-input
 mkfifo "$case/pipe.x3d"
-fails "input is a FIFO" "ostrafel: cannot open $case/pipe.x3d: Invalid argument" "$case" \
+fails "input is a FIFO" "ostrafel: cannot open $case/pipe.x3d: not a regular file" "$case" \
   timeout 20 "$ostrafel" "$case/pipe.x3d"
 mkdir -m 755 "$dir/nothing"
-fails "input is a device (/dev/zero)" "ostrafel: cannot open /dev/zero: Invalid argument" "$dir/nothing" \
+fails "input is a device (/dev/zero)" "ostrafel: cannot open /dev/zero: not a regular file" "$dir/nothing" \
   timeout 20 "$ostrafel" /dev/zero
 check "no include for /dev/zero" test ! -e /dev/.inc
 
@@ -132,8 +132,10 @@ check "removed: the folder is as it was" test "$before" = "$(snapshot "$case")"
 table+=("$(printf '%-34s | %s | %s | %s' "input removed after the chooser" \
   "$(tail -n 3 "$dir/out" | tr '\n' ' ')" "$code (dialog run)" "unchanged")")
 
-# -- The folder read-only, for a user who may not write in it.
+# -- The folder read-only, for a user who may not write in it (the include
+# itself would let anyone write it).
 new_case read-only
+chmod 666 "$case/curve.inc"
 if $can_switch; then
   chmod 755 "$case"  # root's folder: nobody may read, not write
   fails "folder read-only (as nobody)" "ostrafel: cannot write $case/curve.inc: Permission denied" "$case" \
@@ -191,6 +193,7 @@ fi
 if $can_switch; then
   new_case sticky
   chmod 1777 "$case"
+  chmod 666 "$case/curve.inc"  # anyone may write it, but not replace it
   fails "rename refused (sticky folder, as nobody)" "ostrafel: cannot write $case/curve.inc: Operation not permitted" "$case" \
     as_nobody "$ostrafel" "$case/curve.x3d"
 else

@@ -1,21 +1,25 @@
-// The names derived from the chosen input path. Backslash and slash both
-// separate folders; nothing is normalised and the file system is not asked.
+// The names derived from the chosen input path. Which characters separate
+// folders depends on the platform's style: on Windows backslash and slash
+// alike, on POSIX only the slash, a backslash being part of a name there.
+// Nothing is normalised and the file system is not asked.
 #ifndef OSTRAFEL_RUN_FILE_NAMES_H_
 #define OSTRAFEL_RUN_FILE_NAMES_H_
 
 #include <string>
 
+#include "textio/path_style.h"
+
 namespace ostrafel {
 
 // The folder part, with its closing separator; empty without a separator.
-std::u16string pathPart(const std::u16string& path);
+std::u16string pathPart(const std::u16string& path, PathStyle style);
 // The characters after the last separator; the whole path without one.
-std::u16string filePart(const std::u16string& path);
+std::u16string filePart(const std::u16string& path, PathStyle style);
 // The file part less its last four characters; empty when it has four or
 // fewer.
-std::u16string baseName(const std::u16string& path);
+std::u16string baseName(const std::u16string& path, PathStyle style);
 // pathPart + baseName + ".inc".
-std::u16string outputPath(const std::u16string& path);
+std::u16string outputPath(const std::u16string& path, PathStyle style);
 
 }  // namespace ostrafel
 

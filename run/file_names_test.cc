@@ -40,20 +40,46 @@ TEST(FileNames, DeriveFromTheChosenPath) {
   for (const NameCase& c : cases) {
     const std::u16string path = c.path;
     SCOPED_TRACE(std::string(path.begin(), path.end()));
-    EXPECT_EQ(pathPart(path), c.pathPart);
-    EXPECT_EQ(filePart(path), c.filePart);
-    EXPECT_EQ(baseName(path), c.baseName);
-    EXPECT_EQ(outputPath(path), c.outputPath);
-    EXPECT_EQ(pathPart(path) + filePart(path), path);
+    EXPECT_EQ(pathPart(path, PathStyle::windows), c.pathPart);
+    EXPECT_EQ(filePart(path, PathStyle::windows), c.filePart);
+    EXPECT_EQ(baseName(path, PathStyle::windows), c.baseName);
+    EXPECT_EQ(outputPath(path, PathStyle::windows), c.outputPath);
+    EXPECT_EQ(pathPart(path, PathStyle::windows) + filePart(path, PathStyle::windows), path);
+  }
+}
+
+// On POSIX a backslash is part of a name: only the slash separates, so the
+// names follow the file that is really written.
+TEST(FileNames, PosixSeparatesAtSlashesOnly) {
+  const NameCase cases[] = {
+      {u"/home/u/gear.x3d", u"/home/u/", u"gear.x3d", u"gear", u"/home/u/gear.inc"},
+      {u"a\\b.x3d", u"", u"a\\b.x3d", u"a\\b", u"a\\b.inc"},
+      {u"/m/a\\b.x3d", u"/m/", u"a\\b.x3d", u"a\\b", u"/m/a\\b.inc"},
+      {u"D:\\Models\\gear.x3d", u"", u"D:\\Models\\gear.x3d", u"D:\\Models\\gear",
+       u"D:\\Models\\gear.inc"},
+      {u"D:\\Models/parts\\gear.x3d", u"D:\\Models/", u"parts\\gear.x3d", u"parts\\gear",
+       u"D:\\Models/parts\\gear.inc"},
+      {u"gear.x3d", u"", u"gear.x3d", u"gear", u"gear.inc"},
+      {u"", u"", u"", u"", u".inc"},
+  };
+  for (const NameCase& c : cases) {
+    const std::u16string path = c.path;
+    SCOPED_TRACE(std::string(path.begin(), path.end()));
+    EXPECT_EQ(pathPart(path, PathStyle::posix), c.pathPart);
+    EXPECT_EQ(filePart(path, PathStyle::posix), c.filePart);
+    EXPECT_EQ(baseName(path, PathStyle::posix), c.baseName);
+    EXPECT_EQ(outputPath(path, PathStyle::posix), c.outputPath);
   }
 }
 
 TEST(FileNames, CountSixteenBitUnits) {
   // "é" is one unit, a character beyond the 16-bit range two: the four units
   // dropped are the four last ones, whatever they are.
-  EXPECT_EQ(baseName(u"/m/kurv\u00e9.x3d"), u"kurv\u00e9");
-  EXPECT_EQ(baseName(u"/m/ab\U0001F600"), u"");
-  EXPECT_EQ(baseName(u"/m/abc\U0001F600de"), u"abc");
+  for (const PathStyle style : {PathStyle::posix, PathStyle::windows}) {
+    EXPECT_EQ(baseName(u"/m/kurv\u00e9.x3d", style), u"kurv\u00e9");
+    EXPECT_EQ(baseName(u"/m/ab\U0001F600", style), u"");
+    EXPECT_EQ(baseName(u"/m/abc\U0001F600de", style), u"abc");
+  }
 }
 
 }  // namespace

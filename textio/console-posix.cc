@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -19,12 +22,36 @@ class StandardConsole : public Console {
     return true;
   }
 
+  // Straight to the descriptor, so that each failure keeps its errno.
   void write(ConsoleStream stream, std::u16string_view text) override {
     const std::string bytes = toNative(text);
-    std::FILE* out = stream == ConsoleStream::error ? stderr : stdout;
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fflush(out);
+    const bool isError = stream == ConsoleStream::error;
+    const int fd = isError ? STDERR_FILENO : STDOUT_FILENO;
+    std::error_code& failed = isError ? errorFailed_ : outputFailed_;
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t n = ::write(fd, data, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (!failed) {
+          failed = n < 0 ? std::error_code(errno, std::generic_category())
+                         : std::make_error_code(std::errc::no_space_on_device);
+        }
+        return;
+      }
+      data += n;
+      left -= static_cast<std::size_t>(n);
+    }
   }
+
+  std::error_code writeError(ConsoleStream stream) const override {
+    return stream == ConsoleStream::error ? errorFailed_ : outputFailed_;
+  }
+
+ private:
+  std::error_code outputFailed_;
+  std::error_code errorFailed_;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "textio/console_text.h"
 #include "textio/native_text.h"
 
 namespace ostrafel {
@@ -65,29 +66,39 @@ class Win32Console : public Console {
     HANDLE out = which == ConsoleStream::error ? stream(STD_ERROR_HANDLE, L"CONOUT$")
                                                : stream(STD_OUTPUT_HANDLE, L"CONOUT$");
     if (!isUsable(out)) return;  // started without any console: nowhere to print
-    std::u16string lines;
-    for (const char16_t c : text) {
-      if (c == u'\n') lines.push_back(u'\r');
-      lines.push_back(c);
-    }
+    const std::u16string lines = withCrLfLineEnds(text);
+    bool written = true;
     if (isConsole(out)) {
       const auto* wide = reinterpret_cast<const wchar_t*>(lines.data());
       DWORD left = static_cast<DWORD>(lines.size());
-      DWORD written = 0;
-      while (left > 0 && WriteConsoleW(out, wide, left, &written, nullptr) && written > 0) {
-        wide += written;
-        left -= written;
+      DWORD count = 0;
+      while (left > 0 && (written = WriteConsoleW(out, wide, left, &count, nullptr) && count > 0)) {
+        wide += count;
+        left -= count;
       }
     } else {
       const std::string bytes = toNative(lines);
       const char* data = bytes.data();
       DWORD left = static_cast<DWORD>(bytes.size());
-      DWORD written = 0;
-      while (left > 0 && WriteFile(out, data, left, &written, nullptr) && written > 0) {
-        data += written;
-        left -= written;
+      DWORD count = 0;
+      while (left > 0 && (written = WriteFile(out, data, left, &count, nullptr) && count > 0)) {
+        data += count;
+        left -= count;
       }
     }
+    std::error_code& failed = which == ConsoleStream::error ? errorFailed_ : outputFailed_;
+    if (!written && !failed) {
+      const DWORD code = GetLastError();
+      // A pipe whose reader has gone is the EPIPE of Windows.
+      failed = std::error_code(code == ERROR_NO_DATA ? static_cast<int>(ERROR_BROKEN_PIPE)
+                               : code == 0           ? static_cast<int>(ERROR_WRITE_FAULT)
+                                                     : static_cast<int>(code),
+                               std::system_category());
+    }
+  }
+
+  std::error_code writeError(ConsoleStream which) const override {
+    return which == ConsoleStream::error ? errorFailed_ : outputFailed_;
   }
 
   // A usable standard output or error, or the parent's console.
@@ -119,6 +130,8 @@ class Win32Console : public Console {
     return handle;
   }
 
+  std::error_code outputFailed_;
+  std::error_code errorFailed_;
   bool attachTried_ = false;
   bool attached_ = false;
 };

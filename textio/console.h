@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace ostrafel {
 
@@ -16,6 +17,9 @@ class Console {
   // input has ended before any character of a line.
   virtual bool readLine(std::u16string& line) = 0;
   virtual void write(ConsoleStream stream, std::u16string_view text) = 0;
+  // Why the first write to `stream` that failed did so (a full disk, a lost
+  // device, a closed pipe); empty while every write got through.
+  virtual std::error_code writeError(ConsoleStream stream) const = 0;
 };
 
 // The process's own standard streams.

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "textio/file_errors.h"
 #include "textio/file_system.h"
 #include "textio/native_text.h"
 #include "textio/text_line_reader.h"
@@ -103,11 +105,12 @@ TEST_F(PosixFileSystemTest, OnlyRegularFilesOpen) {
   const int writer = ::open(path("fifo.x3d").c_str(), O_RDWR | O_NONBLOCK);
   std::error_code error;
   EXPECT_EQ(fs.openForReading(wide("fifo.x3d"), error), nullptr);
-  EXPECT_TRUE(error);
+  EXPECT_EQ(error, FileError::notRegularFile);
   ::close(writer);
   error.clear();
   EXPECT_EQ(fs.openForReading(u"/dev/zero", error), nullptr);
-  EXPECT_TRUE(error);
+  EXPECT_EQ(error, FileError::notRegularFile);
+  EXPECT_EQ(errorText(error), u"not a regular file");
   put("plain.x3d", "A\n");
   error.clear();
   auto file = fs.openForReading(wide("plain.x3d"), error);
@@ -119,17 +122,25 @@ TEST_F(PosixFileSystemTest, OnlyRegularFilesOpen) {
 }
 
 TEST_F(PosixFileSystemTest, FailedReplacementLeavesTheFolderAsItWas) {
-  // The output name is taken by a folder: the rename fails, the folder stays
-  // and the new file is removed.
+  // The output name is taken by a folder: refused at once, before anything
+  // is written.
   ::mkdir(path("taken.inc").c_str(), 0755);
-  TextLineWriter writer = TextLineWriter::createForWriting(realFileSystem(), wide("taken.inc"));
+  std::error_code error;
+  EXPECT_EQ(realFileSystem().createReplacement(wide("taken.inc"), error), nullptr);
+  EXPECT_EQ(error, std::errc::is_a_directory);
+  // A folder that takes the name while the file is written: the rename
+  // fails, the folder stays and the new file is removed.
+  TextLineWriter writer = TextLineWriter::createForWriting(realFileSystem(), wide("later.inc"));
   ASSERT_TRUE(writer.isOpen());
   writer.writeLine(u"x");
+  ::mkdir(path("later.inc").c_str(), 0755);
   EXPECT_FALSE(writer.close());
   EXPECT_EQ(writer.error(), std::errc::is_a_directory);
-  EXPECT_EQ(entries(), std::vector<std::string>{"taken.inc"});
+  std::vector<std::string> names = entries();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"later.inc", "taken.inc"}));
   struct stat st;
-  ASSERT_EQ(::stat(path("taken.inc").c_str(), &st), 0);
+  ASSERT_EQ(::stat(path("later.inc").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 

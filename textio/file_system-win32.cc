@@ -11,7 +11,9 @@
 #include <limits>
 #include <string>
 
+#include "textio/file_errors.h"
 #include "textio/native_text.h"
+#include "textio/replacement_names.h"
 
 namespace ostrafel {
 namespace {
@@ -26,7 +28,7 @@ std::error_code lastError() {
 
 class Win32InputFile : public InputFile {
  public:
-  explicit Win32InputFile(HANDLE handle) : handle_(handle) {}
+  Win32InputFile(HANDLE handle, long long sizeAtOpen) : handle_(handle), sizeAtOpen_(sizeAtOpen) {}
   ~Win32InputFile() override { CloseHandle(handle_); }
   Win32InputFile(const Win32InputFile&) = delete;
   Win32InputFile& operator=(const Win32InputFile&) = delete;
@@ -39,11 +41,15 @@ class Win32InputFile : public InputFile {
       error = lastError();
       return 0;
     }
+    if (got == 0 && size > 0 && position_ < sizeAtOpen_) error = FileError::shrank;
+    position_ += got;
     return got;
   }
 
  private:
   HANDLE handle_;
+  long long sizeAtOpen_;
+  long long position_ = 0;
 };
 
 class Win32OutputFile : public OutputFile {
@@ -76,16 +82,22 @@ class Win32OutputFile : public OutputFile {
     if (!CloseHandle(handle_) && !error) error = lastError();
     handle_ = INVALID_HANDLE_VALUE;
     if (error) return error;
-    // A read-only include stays, as it did when it was opened for writing
-    // in place. Windows' move refuses it too, but Wine's does not.
+    // A read-only include stays, as CreateFileW refuses to open it for
+    // writing. Windows' move refuses it too, but Wine's does not.
+    if (isReadOnly(path_)) return FileError::readOnly;
+    // An earlier include is replaced so that it keeps its attributes and
+    // ACL; a new one is moved into place. Either fails, leaving the target
+    // as it was, when another process holds the target open.
     const DWORD attributes = GetFileAttributesW(nativePath(path_));
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-      return std::error_code(ERROR_ACCESS_DENIED, std::system_category());
-    }
-    // Fails, leaving the target as it was, when another process holds the
-    // target open.
-    if (!MoveFileExW(nativePath(newPath_), nativePath(path_),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const bool replaces =
+        attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (replaces) {
+      if (!ReplaceFileW(nativePath(path_), nativePath(newPath_), nullptr,
+                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        return lastError();
+      }
+    } else if (!MoveFileExW(nativePath(newPath_), nativePath(path_),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return lastError();
     }
     committed_ = true;
@@ -111,35 +123,24 @@ HANDLE createEmptyFile(const std::u16string& path) {
   return handle;
 }
 
-std::u16string hexText(unsigned long value) {
-  std::u16string text;
-  do {
-    text.insert(text.begin(), u"0123456789abcdef"[value % 16]);
-    value /= 16;
-  } while (value != 0);
-  return text;
-}
-
-// A name for the new file beside `path` that no file has yet: the target's
-// name, the process number and a counter, then ".new"; a shorter name when
-// that would pass the classic path limit. Empty text when the folder is
-// missing or cannot be looked into.
+// A name for the new file beside `path` that no file has yet
+// (windowsReplacementPath). Empty text when the folder is missing or cannot
+// be looked into.
 std::u16string newFileBeside(const std::u16string& path) {
-  const std::size_t cut = path.find_last_of(u"\\/:");
-  const std::size_t nameStart = cut == std::u16string::npos ? 0 : cut + 1;
-  const std::u16string folder = path.substr(0, nameStart);
-  static unsigned long counter = 0;
+  static unsigned long serial = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::u16string tag(1, u'.');
-    tag.append(hexText(GetCurrentProcessId())).append(1, u'-').append(hexText(counter++));
-    tag.append(u".new");
-    std::u16string candidate = path + tag;
-    if (candidate.size() >= MAX_PATH) candidate = folder + u"ostrafel" + tag;
+    std::u16string candidate = windowsReplacementPath(path, GetCurrentProcessId(), serial++);
     if (GetFileAttributesW(nativePath(candidate)) != INVALID_FILE_ATTRIBUTES) continue;
     if (GetLastError() != ERROR_FILE_NOT_FOUND) break;
     return candidate;
   }
   return std::u16string();
+}
+
+bool isReadOnly(const std::u16string& path) {
+  const DWORD attributes = GetFileAttributesW(nativePath(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
 class Win32FileSystem : public FileSystem {
@@ -153,13 +154,25 @@ class Win32FileSystem : public FileSystem {
       error = lastError();
       return nullptr;
     }
-    return std::make_unique<Win32InputFile>(handle);
+    // A device or pipe has no size and would read without end.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+      CloseHandle(handle);
+      error = FileError::notRegularFile;
+      return nullptr;
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle, &size)) size.QuadPart = 0;
+    return std::make_unique<Win32InputFile>(handle, size.QuadPart);
   }
 
   std::unique_ptr<OutputFile> createReplacement(const std::u16string& path,
                                                 std::error_code& error) override {
     if (path.empty()) {
       error = std::error_code(ERROR_PATH_NOT_FOUND, std::system_category());
+      return nullptr;
+    }
+    if (isReadOnly(path)) {
+      error = FileError::readOnly;
       return nullptr;
     }
     std::u16string newPath = newFileBeside(path);
@@ -182,6 +195,8 @@ class Win32FileSystem : public FileSystem {
     return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
            ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
   }
+
+  PathStyle pathStyle() const override { return PathStyle::windows; }
 
  private:
   // The volume and file index of an existing file or folder, read through a

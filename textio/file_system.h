@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "textio/path_style.h"
+
 namespace ostrafel {
 
 // A file open for reading.
@@ -17,8 +19,10 @@ class InputFile {
  public:
   virtual ~InputFile() = default;
   // Reads up to `size` bytes into `buffer` and gives how many came; 0 only
-  // at the end of the file or on a read error, which sets `error`. `error`
-  // is left alone on success.
+  // at the end of the file or on a read error, which sets `error`. A file
+  // that ends before the size it had when it was opened has shrunk while it
+  // was read: that is a read error too (FileError::shrank). `error` is left
+  // alone on success.
   virtual std::size_t read(char* buffer, std::size_t size, std::error_code& error) = 0;
 };
 
@@ -31,8 +35,11 @@ class OutputFile {
   // Appends all `size` bytes; the cause when they could not all be written.
   virtual std::error_code write(const char* data, std::size_t size) = 0;
   // Makes the bytes durable, closes the file and puts it at its path,
-  // replacing what was there. On any failure the path is as it was before,
-  // the new file is gone, and the cause comes back.
+  // replacing what was there; the new file takes the earlier one's
+  // permissions (and owner and group, where the system permits). On any
+  // failure the path is as it was before, the new file is gone, and the
+  // cause comes back; the one exception is a folder that could not be made
+  // durable after the new file took its place.
   virtual std::error_code commit() = 0;
 };
 
@@ -45,12 +52,15 @@ class FileSystem {
   virtual std::unique_ptr<InputFile> openForReading(const std::u16string& path,
                                                     std::error_code& error) = 0;
   // Starts a new file beside `path` that replaces it on commit; null, with
-  // `error` set, when it cannot be created.
+  // `error` set, when it cannot be created: the folder is missing or
+  // refuses, or the file at `path` is write-protected (FileError::readOnly).
   virtual std::unique_ptr<OutputFile> createReplacement(const std::u16string& path,
                                                         std::error_code& error) = 0;
   // True when both paths exist and name one and the same file, however they
   // are spelt.
   virtual bool isSameFile(const std::u16string& a, const std::u16string& b) = 0;
+  // Which characters separate the folders of this file system's paths.
+  virtual PathStyle pathStyle() const = 0;
 };
 
 // The platform's own file system.

@@ -2,16 +2,28 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#include "textio/file_errors.h"
 
 namespace ostrafel {
 namespace {
 
 class MemoryInputFile : public InputFile {
  public:
-  MemoryInputFile(MemoryFileSystem& fs, std::string bytes) : fs_(fs), bytes_(std::move(bytes)) {}
+  // Reads the file's bytes as they are at each read, so that a test may cut
+  // the file while it is open.
+  MemoryInputFile(MemoryFileSystem& fs, std::u16string path, std::size_t sizeAtOpen)
+      : fs_(fs), path_(std::move(path)), sizeAtOpen_(sizeAtOpen) {}
   std::size_t read(char* buffer, std::size_t size, std::error_code& error) override {
     ++fs_.reads;
-    std::size_t n = std::min({size, bytes_.size() - position_, fs_.readChunk});
+    const auto it = fs_.files.find(path_);
+    const std::size_t now = it == fs_.files.end() ? 0 : it->second.size();
+    std::size_t n = std::min({size, now - std::min(now, position_), fs_.readChunk});
+    if (fs_.outOfMemoryAt >= 0 && n > 0 &&
+        position_ + n > static_cast<std::size_t>(fs_.outOfMemoryAt)) {
+      throw std::bad_alloc();
+    }
     if (fs_.readLimit >= 0 && n > 0) {
       const auto limit = static_cast<std::size_t>(fs_.readLimit);
       if (position_ >= limit) {
@@ -20,14 +32,19 @@ class MemoryInputFile : public InputFile {
       }
       n = std::min(n, limit - position_);
     }
-    std::memcpy(buffer, bytes_.data() + position_, n);
+    if (n == 0) {
+      if (size > 0 && position_ < sizeAtOpen_) error = FileError::shrank;
+      return 0;
+    }
+    std::memcpy(buffer, it->second.data() + position_, n);
     position_ += n;
     return n;
   }
 
  private:
   MemoryFileSystem& fs_;
-  std::string bytes_;
+  std::u16string path_;
+  std::size_t sizeAtOpen_;
   std::size_t position_ = 0;
 };
 
@@ -51,6 +68,11 @@ class MemoryOutputFile : public OutputFile {
     done_ = true;
     --fs_.openOutputs;
     if (fs_.failCommit) return std::make_error_code(std::errc::io_error);
+    // A folder that took the name in the meantime stays, as rename(2) keeps it.
+    if (fs_.isFolder(path_)) return std::make_error_code(std::errc::is_a_directory);
+    if (!fs_.folderOfExists(path_)) {
+      return std::make_error_code(std::errc::no_such_file_or_directory);
+    }
     fs_.files[path_] = std::move(bytes_);
     return {};
   }
@@ -64,24 +86,66 @@ class MemoryOutputFile : public OutputFile {
 
 }  // namespace
 
+bool MemoryFileSystem::isFolder(const std::u16string& path) const {
+  if (path.empty()) return false;
+  if (folders.count(path)) return true;
+  std::u16string inside = path;
+  if (!isSeparator(inside.back(), style)) inside.push_back(u'/');
+  const auto holdsIt = [&](const std::u16string& p) {
+    if (p.size() <= inside.size()) return false;
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+      const bool bothSeparators = isSeparator(p[i], style) && isSeparator(inside[i], style);
+      if (p[i] != inside[i] && !bothSeparators) return false;
+    }
+    return true;
+  };
+  for (const auto& [file, bytes] : files) {
+    if (holdsIt(file)) return true;
+  }
+  for (const std::u16string& folder : folders) {
+    if (holdsIt(folder)) return true;
+  }
+  return false;
+}
+
+bool MemoryFileSystem::folderOfExists(const std::u16string& path) const {
+  std::size_t end = path.size();
+  while (end > 0 && !isSeparator(path[end - 1], style)) --end;
+  if (end == 0) return true;  // the current folder
+  std::u16string folder = path.substr(0, end);
+  // The root, or a drive's root, always exists.
+  if (end == 1 || (style == PathStyle::windows && end == 3 && folder[1] == u':')) return true;
+  folder.pop_back();
+  return isFolder(folder);
+}
+
 std::unique_ptr<InputFile> MemoryFileSystem::openForReading(const std::u16string& path,
                                                             std::error_code& error) {
   const auto it = files.find(path);
   if (it == files.end()) {
-    error = std::make_error_code(std::errc::no_such_file_or_directory);
+    error = isFolder(path) ? std::make_error_code(std::errc::is_a_directory)
+                           : std::make_error_code(std::errc::no_such_file_or_directory);
     return nullptr;
   }
   if (unreadable.count(path)) {
     error = std::make_error_code(std::errc::permission_denied);
     return nullptr;
   }
-  return std::make_unique<MemoryInputFile>(*this, it->second);
+  return std::make_unique<MemoryInputFile>(*this, path, it->second.size());
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::createReplacement(const std::u16string& path,
                                                                 std::error_code& error) {
+  if (path.empty() || !folderOfExists(path)) {
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return nullptr;
+  }
   if (failCreate) {
     error = std::make_error_code(std::errc::permission_denied);
+    return nullptr;
+  }
+  if (files.count(path) && readOnly.count(path)) {
+    error = FileError::readOnly;
     return nullptr;
   }
   return std::make_unique<MemoryOutputFile>(*this, path);

@@ -1,4 +1,6 @@
-// A file system held in memory, with faults to order, for tests.
+// A file system held in memory, with faults to order, for tests. It refuses
+// what the real ones refuse: a file in a folder that does not exist, a
+// folder opened as a file, a write-protected file replaced.
 #ifndef OSTRAFEL_TEXTIO_MEMORY_FILE_SYSTEM_H_
 #define OSTRAFEL_TEXTIO_MEMORY_FILE_SYSTEM_H_
 
@@ -13,12 +15,20 @@ namespace ostrafel {
 
 class MemoryFileSystem : public FileSystem {
  public:
-  // The files, by path, with their bytes.
+  // The files, by path, with their bytes. A folder exists when it holds a
+  // file, is listed in `folders`, or is the current folder (no folder part).
   std::map<std::u16string, std::string> files;
+  // Folders that exist although they may hold no file.
+  std::set<std::u16string> folders;
   // Paths whose open for reading fails although they may exist.
   std::set<std::u16string> unreadable;
+  // Files that are write-protected: they are not replaced.
+  std::set<std::u16string> readOnly;
   // Pairs of paths that name the same file (in either order).
   std::set<std::pair<std::u16string, std::u16string>> samePaths;
+  // The separators of its paths: Windows' rules unless a test asks for
+  // POSIX's.
+  PathStyle style = PathStyle::windows;
 
   // Faults: creating fails; writes fail once this many bytes went through
   // (negative: never); the commit fails.
@@ -30,6 +40,9 @@ class MemoryFileSystem : public FileSystem {
   // Reads fail with an I/O error once this many bytes of a file were read
   // (negative: never).
   long long readLimit = -1;
+  // A read throws std::bad_alloc once this many bytes of a file were read
+  // (negative: never), as if memory ran out for the data read.
+  long long outOfMemoryAt = -1;
 
   // How many output files are started and not yet committed or abandoned.
   int openOutputs = 0;
@@ -41,6 +54,12 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<OutputFile> createReplacement(const std::u16string& path,
                                                 std::error_code& error) override;
   bool isSameFile(const std::u16string& a, const std::u16string& b) override;
+  PathStyle pathStyle() const override { return style; }
+
+  // Whether `path` names a folder: listed, or holding a file.
+  bool isFolder(const std::u16string& path) const;
+  // Whether the folder that would hold `path` exists.
+  bool folderOfExists(const std::u16string& path) const;
 };
 
 }  // namespace ostrafel

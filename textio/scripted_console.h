@@ -14,6 +14,8 @@ class ScriptedConsole : public Console {
   std::deque<std::u16string> input;
   std::u16string output;
   std::u16string error;
+  // Standard output fails with this cause, and keeps nothing, when it is set.
+  std::error_code outputFails;
 
   bool readLine(std::u16string& line) override {
     if (input.empty()) return false;
@@ -22,8 +24,18 @@ class ScriptedConsole : public Console {
     return true;
   }
   void write(ConsoleStream stream, std::u16string_view text) override {
+    if (stream == ConsoleStream::output && outputFails) {
+      outputFailed = outputFails;
+      return;
+    }
     (stream == ConsoleStream::output ? output : error) += text;
   }
+  std::error_code writeError(ConsoleStream stream) const override {
+    return stream == ConsoleStream::output ? outputFailed : std::error_code();
+  }
+
+ private:
+  std::error_code outputFailed;
 };
 
 }  // namespace ostrafel
