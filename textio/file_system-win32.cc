@@ -26,6 +26,9 @@ std::error_code lastError() {
   return std::error_code(static_cast<int>(GetLastError()), std::system_category());
 }
 
+// A file that is there and write-protected (defined below).
+bool isReadOnly(const std::u16string& path);
+
 class Win32InputFile : public InputFile {
  public:
   Win32InputFile(HANDLE handle, long long sizeAtOpen) : handle_(handle), sizeAtOpen_(sizeAtOpen) {}
