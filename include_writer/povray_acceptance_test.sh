@@ -7,7 +7,8 @@
 # names changed to begin with "pointData".
 #
 # POV-Ray 3.7 has no "array mixed" (that comes with 3.8), so the copy that it
-# loads leaves out the point array's declarations. Any parse error fails,
+# loads leaves out the point array's declarations; POV-Ray 3.8, where it is
+# there, then loads each include as it is. Any parse error fails,
 # except these refusals of the geometry, each confirmed to be the only one by
 # loading the file again without that section:
 #   - the lathe with a negative x in a point other than the first and the
@@ -27,6 +28,21 @@ repo=$ostrafel_root
 [ -z "${2:-}" ] || export OSTRAFEL_CORPUS=$2
 corpus=$(corpus_dir)
 need_tool povray povray || exit 77
+# POV-Ray 3.8, which loads the include as it is, point array and all: the
+# build beside the project (../shared/tools/povray-3.8) or $OSTRAFEL_POVRAY38.
+povray38=${OSTRAFEL_POVRAY38:-$(dirname "$repo")/shared/tools/povray-3.8/povray38}
+have_povray38=false
+if [ ! -x "$povray38" ]; then
+  skip "every include as it is in POV-Ray 3.8: no POV-Ray 3.8 at $povray38"
+else
+  povray38_code=0
+  "$povray38" --version > /dev/null 2>&1 || povray38_code=$?
+  if [ "$povray38_code" = 0 ]; then
+    have_povray38=true
+  else
+    skip "every include as it is in POV-Ray 3.8: $povray38 --version exits $povray38_code (its libraries? this processor?)"
+  fi
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A user configuration of its own keeps POV-Ray from complaining about a
@@ -103,10 +119,37 @@ render() {  # render SCENE: in the current folder, leaves fatal.txt, warn.txt, e
   povray +I"$1" +Oout.png +W160 +H120 -D -V -GA +GFfatal.txt +GWwarn.txt 2> err.txt > /dev/null
 }
 
+# load_in_38 NAME DIR BASE COUNT REFUSED NAMES: the include as it is, but for
+# the sections that 3.7 refused ("//--- SECTION|" each), in POV-Ray 3.8,
+# with every kept shape and the last entry of the point array in the scene.
+load_in_38() {
+  local name=$1 dir=$2 base=$3 count=$4 refused=$5 shapes=$6 shape
+  pov_lines "$dir/$base.inc" |
+    awk -v r="$refused" '/^\/\/--- / { skip = index(r, $0 "|") > 0 } !skip' > "$dir/load38.inc"
+  {
+    echo '#version 3.8;'
+    echo 'global_settings { assumed_gamma 1 }'
+    echo '#include "load38.inc"'
+    echo 'camera { location <3, 4, -12> look_at <1, 2, 0> }'
+    echo 'light_source { <10, 20, -20> rgb 1 }'
+    for shape in $shapes; do echo "object { $shape pigment { rgb <0.8, 0.6, 0.4> } }"; done
+    if [ "$count" -gt 0 ]; then
+      echo 'sphere { pointArray[pointDataCount - 1][0], pointArray[pointDataCount - 1][1] pigment { rgb 1 } }'
+    fi
+  } > "$dir/scene38.pov"
+  rm -f "$dir/fatal38.txt" "$dir/out38.png"
+  if (cd "$dir" && "$povray38" +Iscene38.pov +Oout38.png +W160 +H120 -D -V -GA +GFfatal38.txt \
+    > /dev/null 2> err38.txt) && [ ! -s "$dir/fatal38.txt" ] && [ -f "$dir/out38.png" ]; then
+    pass "$name: as it is in POV-Ray 3.8, point array and all"
+  else
+    fail "$name: POV-Ray 3.8 refused it: $(cat "$dir/fatal38.txt" "$dir/err38.txt" 2> /dev/null | grep -a -m 3 -i 'error\|line' | tr '\n' ' ')"
+  fi
+}
+
 # check_case KIND NAME X3D [EXPECTED_POINTS]: KIND is example, curve or corpus.
 check_case() {
   local kind=$1 name=$2 x3d=$3 expected=${4:-}
-  local case_dir base inc count names refused="" warnings=""
+  local case_dir base inc count names refused="" refused_sections="" warnings=""
   case_dir=$(dirname "$x3d")
   base=$(basename "$x3d" .x3d)
   inc=$case_dir/$base.inc
@@ -153,6 +196,7 @@ check_case() {
     fi
     if [ "$rc" = 0 ] && [ ! -s "$case_dir/fatal.txt" ] && [ -f "$case_dir/out.png" ]; then
       pass "$name: $count points${refused:+, }$refused${warnings:+; warnings: }$warnings"
+      ! $have_povray38 || load_in_38 "$name" "$case_dir" "$base" "$count" "$refused_sections" "$names"
       return
     fi
     # Where and why POV-Ray stopped.
@@ -186,6 +230,7 @@ check_case() {
     fi
     # Leave that section and its object out and load the rest again.
     refused="$refused${refused:+, }$allowed"
+    refused_sections="$refused_sections//--- $section|"
     pov_lines "$case_dir/load.inc" |
       awk -v s="//--- $section" '/^\/\/--- / { skip = ($0 == s) } !skip' > "$case_dir/rest.inc"
     mv "$case_dir/rest.inc" "$case_dir/load.inc"

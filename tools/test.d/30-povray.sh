@@ -4,6 +4,7 @@
 # (include_writer/povray_acceptance_test.sh, CTest label "povray").
 #
 # needs: povray povray-includes
+# needs: libboost-thread1.74.0 libtiff6 libjpeg62-turbo libpng16-16 libwebp7
 set -eu
 source "$(dirname "$0")/../lib.sh"
 cd "$ostrafel_root"
