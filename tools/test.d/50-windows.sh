@@ -41,6 +41,8 @@ unset DISPLAY
 wine_program=/usr/lib/wine/wine64
 # wine RUNSECONDS ARGS...: one Windows program, never waiting for ever.
 wine() { local seconds=$1; shift; timeout "$seconds" "$wine_program" "$@" </dev/null; }
+# followed_by TEXT PREFIX: TEXT is PREFIX and more.
+followed_by() { [ "${1#"$2"}" != "$1" ] && [ -n "${1#"$2"}" ]; }
 # The Windows form of an absolute Linux path: Wine's drive Z: is /.
 windows_path() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
 

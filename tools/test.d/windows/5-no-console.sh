@@ -16,11 +16,10 @@ timeout 60 tail --pid="$run" -f /dev/null || kill "$run"
 check "that run exits 0" test "$(cat "$work/code")" = 0
 check "and writes the Linux program's include" cmp -s "$dropped/curve.inc" "$work/curve.inc"
 missing=$(windows_path "$dropped/missing.x3d")
-printf 'cannot open %s' "$missing" > "$work/expected"
 start "$launcher" detached "$exe" "$missing"
 wine 20 "$probe" box 'Info:' > "$work/box" 2>/dev/null || true
-check "a missing file shows \"cannot open\" and its path under \"Info:\"" \
-  cmp -s "$work/box" "$work/expected"
+check "a missing file shows \"cannot open\", its path and the cause under \"Info:\" ($(tr '\r' '|' < "$work/box"))" \
+  followed_by "$(cat "$work/box")" "cannot open $missing"$'\r'
 timeout 60 tail --pid="$run" -f /dev/null || kill "$run"
 check "that run exits 1" test "$(cat "$work/code")" = 1
 check "and writes nothing" test "$(ls "$dropped" | tr '\n' ' ')" = 'curve.inc curve.x3d '
@@ -30,6 +29,10 @@ check "and writes nothing" test "$(ls "$dropped" | tr '\n' ' ')" = 'curve.inc cu
 wine 30 "$launcher" console "$exe" "$missing" "$(windows_path "$dropped/curve.x3d")" \
   > "$work/console" 2>/dev/null && code=0 || code=$?
 check "with a console to attach to, the same run prints and exits 1" test "$code" = 1
-{ printf 'cannot open %s\n' "$missing"; tr '\r' '\n' < "$work/summary" | sed 's/ *$//'; } \
-  > "$work/expected"
-check "both messages are in that console" cmp -s "$work/console" "$work/expected"
+# Wine's console breaks lines at its width (80 columns): the text is
+# compared without its line ends.
+console=$(tr -d '\n' < "$work/console")
+summary=$(tr '\r' '\n' < "$work/summary" | sed 's/ *$//' | tr -d '\n')
+check "the failure's message is in that console, with its cause" \
+  followed_by "$console" "ostrafel: cannot open $missing: "
+check "and the summary after it" test "${console%"$summary"}" != "$console"
