@@ -2,6 +2,15 @@
 
 namespace ostrafel {
 
+std::u16string windowsFilterList(const std::u16string& filter) {
+  std::u16string list = filter;
+  for (char16_t& c : list) {
+    if (c == u'|') c = u'\0';
+  }
+  list.append(2, u'\0');
+  return list;
+}
+
 std::vector<FilterPair> filterPairs(const std::u16string& filter) {
   std::vector<std::u16string> parts;
   std::size_t start = 0;

@@ -24,6 +24,10 @@ struct FilterPair {
 // description without its pattern gets an empty pattern.
 std::vector<FilterPair> filterPairs(const std::u16string& filter);
 
+// The filter as Windows' open-file dialog takes it: each "|" a terminating
+// zero, and two more zeros at the end.
+std::u16string windowsFilterList(const std::u16string& filter);
+
 struct InitialFile {
   std::u16string folder;  // empty: the dialog's own choice
   std::u16string name;    // empty: the name box starts empty

@@ -13,6 +13,13 @@ TEST(FileDialogSetup, FilterSplitsIntoPairs) {
   EXPECT_EQ(filterPairs(u""), std::vector<FilterPair>{});
 }
 
+TEST(FileDialogSetup, WindowsFilterListEndsInTwoZeros) {
+  using namespace std::string_literals;
+  EXPECT_EQ(windowsFilterList(u"x3d (*.x3d)|*.x3d"), u"x3d (*.x3d)\0*.x3d\0\0"s);
+  EXPECT_EQ(windowsFilterList(u"a|*.a|b|*.b;*.c"), u"a\0*.a\0b\0*.b;*.c\0\0"s);
+  EXPECT_EQ(windowsFilterList(u""), u"\0\0"s);
+}
+
 TEST(FileDialogSetup, InitialFolderAndName) {
   struct Case {
     std::u16string defaultFile;

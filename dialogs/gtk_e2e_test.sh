@@ -85,12 +85,12 @@ cp "$example" "$dir/nobus/curve.x3d"
 (cd "$dir/nobus" && exec env -u GSETTINGS_BACKEND -u DBUS_SESSION_BUS_ADDRESS \
    timeout 30 "$ostrafel" >"$dir/out" 2>"$dir/err") &
 app_pid=$!
-check "without a session bus the chooser appears" wait_for 20 find_window '^open x3d file$'
+check "without a session bus the chooser appears" wait_window 20 '^open x3d file$'
 press ctrl+l
 xdotool type --delay 20 "$dir/nobus/curve.x3d"
 press Return
 check "without a session bus the summary appears" \
-  wait_for 20 find_window '^Ostrafel 0\.5  p\.wendlo 8\.8\.23$'
+  wait_window 20 "^${title//./\\.}\$"
 press Return
 end_of_run
 check "without a session bus the run exits 0" test "$code" = 0

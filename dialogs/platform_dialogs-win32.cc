@@ -44,13 +44,7 @@ class Win32Dialogs : public UserDialogs {
   std::u16string chooseInputFile(const std::u16string& title, const std::u16string& defaultFile,
                                  const std::u16string& filter, int filterPosition) override {
     try {
-      // The platform's filter list: each "|" a terminating zero, two zeros
-      // at the end.
-      std::u16string filterList = filter;
-      for (char16_t& c : filterList) {
-        if (c == u'|') c = u'\0';
-      }
-      filterList.append(2, u'\0');
+      const std::u16string filterList = windowsFilterList(filter);
 
       const InitialFile initial = initialFile(defaultFile);
       std::u16string nameBuffer(kFileNameBufferSize, u'\0');

@@ -34,5 +34,17 @@ TEST(TerminalDialogs, MessageShowsEachCarriageReturnAsLineBreak) {
   EXPECT_EQ(console.error, u"");
 }
 
+// A file name in a message cannot drive the terminal: its control
+// characters show escaped, while each "\r" of the message stays a line break.
+TEST(TerminalDialogs, ControlCharactersOfNamesShowEscaped) {
+  ScriptedConsole console;
+  TerminalDialogs dialogs(console);
+  dialogs.showMessage(u"Info:", u"cannot open /m/\x1b]0;x\a.x3d\rNo such file or directory");
+  dialogs.showMessage(u"T", u"\x1b[2Ja.inc created \r\r\t");
+  EXPECT_EQ(console.output,
+            u"Info:\ncannot open /m/\\033]0;x\\007.x3d\nNo such file or directory\n"
+            u"T\n\\033[2Ja.inc created \n\n\\011\n");
+}
+
 }  // namespace
 }  // namespace ostrafel

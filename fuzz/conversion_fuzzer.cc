@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "fuzz/include_checks.h"
+#include "fuzz/plain_include.h"
 #include "fuzz/reference_model.h"
+#include "fuzz/varying_reads.h"
 #include "run/conversion_run.h"
 #include "run/file_names.h"
+#include "scan/transform_scanner.h"
 #include "scan/text_ops.h"
 #include "textio/code_page.h"
 #include "textio/memory_file_system.h"
+#include "textio/text_line_reader.h"
 
 namespace {
 
@@ -29,14 +33,14 @@ void require(bool condition, const char* what) {
 }
 
 // A memory file system that notes every path opened or created.
-class WatchedFileSystem : public ostrafel::MemoryFileSystem {
+class WatchedFileSystem : public ostrafel::VaryingReadFileSystem {
  public:
   std::vector<std::u16string> opened;
   std::vector<std::u16string> created;
   std::unique_ptr<ostrafel::InputFile> openForReading(const std::u16string& path,
                                                       std::error_code& error) override {
     opened.push_back(path);
-    return MemoryFileSystem::openForReading(path, error);
+    return VaryingReadFileSystem::openForReading(path, error);
   }
   std::unique_ptr<ostrafel::OutputFile> createReplacement(const std::u16string& path,
                                                           std::error_code& error) override {
@@ -107,7 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // 8 a read fails, 9 memory runs out while reading
   const int fault = data[1] % 10;
   const bool earlier = data[2] & 1;
-  constexpr std::size_t kReadSizes[] = {static_cast<std::size_t>(-1), 1, 3, 4095, 4097};
+  // Whole reads, reads of changing sizes from 1 byte up, or reads of one
+  // size around a block.
+  constexpr std::size_t kReadSizes[] = {static_cast<std::size_t>(-1), 0, 4095, 4097};
   const std::size_t readChunk = kReadSizes[(data[2] >> 1) % std::size(kReadSizes)];
   const std::string input(reinterpret_cast<const char*>(data + 3), size - 3);
   const std::u16string output = ostrafel::outputPath(path, ostrafel::PathStyle::windows);
@@ -116,7 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto prepare = [&](WatchedFileSystem& fs) {
     fs.files[path] = input;
     if (earlier && output != path) fs.files[output] = "earlier include\r\n";
-    fs.readChunk = readChunk;
+    fs.varying = readChunk == 0;
+    fs.firstSize = data[2] >> 3;
+    if (!fs.varying) fs.readChunk = readChunk;
   };
 
   // Without a fault.
@@ -147,6 +155,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fault_text.empty()) {
     std::fprintf(stderr, "include: %s\n", fault_text.c_str());
     require(false, "the include has the promised layout");
+  }
+  // Byte for byte the include of the straightforward path: the lines read,
+  // decoded and searched one by one, the include's lines put together as
+  // wide text.
+  {
+    ostrafel::MemoryFileSystem plainFs;
+    plainFs.files[path] = input;
+    ostrafel::TextLineReader reader = ostrafel::TextLineReader::openForReading(plainFs, path);
+    ostrafel::RecordTable table;
+    ostrafel::scanLineByLine(reader, table);
+    require(include == ostrafel::plainInclude(table, base), "the include of the straightforward path");
   }
   require(clean.message.title == ostrafel::kSummaryTitle, "the summary's title");
   require(clean.message.text.rfind(base + u".inc created \r" +

@@ -1,7 +1,8 @@
 // attributeValues on arbitrary lines of wide text, and scan on arbitrary
 // bytes read as a file. No value may hold a character other than the digits,
 // ".", "+", "-", "e", "E" and the space; the scan must find the records that
-// the plain model finds.
+// the plain model finds, and the same records, byte for byte, as the scan
+// that goes line by line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "fuzz/reference_model.h"
+#include "fuzz/varying_reads.h"
 #include "scan/record_table.h"
 #include "scan/text_ops.h"
 #include "scan/transform_scanner.h"
@@ -77,10 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The bytes as a file, read in short pieces.
-  ostrafel::MemoryFileSystem fs;
+  ostrafel::VaryingReadFileSystem fs;
   fs.files[u"in.x3d"] = bytes;
-  constexpr std::size_t kReadSizes[] = {1, 2, 3, 4095, 4097, static_cast<std::size_t>(-1)};
-  fs.readChunk = kReadSizes[data[0] / 2 % std::size(kReadSizes)];
+  // Reads of changing sizes from 1 byte up (where the first one starts
+  // chosen by the input), or of one size around the reader's block.
+  constexpr std::size_t kReadSizes[] = {4095, 4097, static_cast<std::size_t>(-1)};
+  const std::size_t readChoice = data[0] / 2 % 7;
+  fs.varying = readChoice < 4;
+  fs.firstSize = data[0] / 8;
+  if (!fs.varying) fs.readChunk = kReadSizes[readChoice - 4];
   ostrafel::TextLineReader reader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
   ostrafel::RecordTable table;
   ostrafel::scan(reader, table);
@@ -103,5 +110,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "positionText is made of the three values");
   }
   require(pointData == table.pointDataCount(), "pointDataCount counts the point-data records");
+
+  // The search in the read blocks finds exactly the records, byte for byte,
+  // of the straightforward scan that reads, decodes and searches every line.
+  ostrafel::TextLineReader plainReader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
+  ostrafel::RecordTable plain;
+  ostrafel::scanLineByLine(plainReader, plain);
+  require(plain.recordCount() == table.recordCount(), "as many records as the line-by-line scan");
+  for (std::int64_t n = 1; n <= table.recordCount(); ++n) {
+    const ostrafel::TransformRecord fast = table.recordAt(n);
+    const ostrafel::TransformRecord slow = plain.recordAt(n);
+    for (int t = 0; t < ostrafel::TransformRecord::kTextCount; ++t) {
+      const auto which = static_cast<ostrafel::TransformRecord::Text>(t);
+      require(fast.bytes(which) == slow.bytes(which), "each text as the line-by-line scan has it");
+    }
+  }
   return 0;
 }

@@ -96,6 +96,77 @@ TEST_F(CommandLineTest, NoArgumentsIsTheDialogRunAndAlwaysExitsZero) {
   EXPECT_EQ(console.output, u"open x3d file\nInfo:\ncanceled\n");
 }
 
+TEST_F(CommandLineTest, AnIncludeIsWrittenOncePerCall) {
+  fs.files[u"/m/scene.x3d"] =
+      "<Transform DEF=\"pointData_1_TRANSFORM\"\n translation=\"1 2 3\"\n scale=\"1 1 1\"\n"
+      " rotation=\"0 0 1 0\"\n";
+  fs.files[u"/m/scene.X3D"] = "";
+  fs.files[u"/m/b.x3d"] = "";
+  EXPECT_EQ(run({u"/m/scene.x3d", u"/m/scene.X3D", u"/m/b.x3d", u"/m/b.x3d"}), 1);
+  EXPECT_EQ(console.error,
+            u"ostrafel: /m/scene.X3D: /m/scene.inc was already written from /m/scene.x3d\n"
+            u"ostrafel: /m/b.x3d: /m/b.inc was already written from /m/b.x3d\n");
+  EXPECT_NE(fs.files[u"/m/scene.inc"].find("pointDataCount = 1 "), std::string::npos);
+  EXPECT_EQ(console.output.find(u"scene.inc created \n1  points\n"), 0u);
+
+  // An include that could not be written is no reason to refuse the next.
+  fs = MemoryFileSystem();
+  fs.files[u"/m/a.x3d"] = "";
+  fs.files[u"/m/a.X3D"] = "";
+  fs.failCreate = true;
+  console.error.clear();
+  EXPECT_EQ(run({u"/m/a.x3d"}), 1);
+  fs.failCreate = false;
+  console.error.clear();
+  EXPECT_EQ(run({u"/m/a.x3d", u"/m/a.X3D"}), 1);
+  EXPECT_EQ(console.error, u"ostrafel: /m/a.X3D: /m/a.inc was already written from /m/a.x3d\n");
+}
+
+TEST_F(CommandLineTest, NamesPrintedCannotDriveTheTerminal) {
+  const std::u16string evil = u"/m/\x1b]0;owned\a";
+  fs.files[evil + u".x3d"] = "";
+  EXPECT_EQ(run({evil + u".x3d", evil + u"-missing.x3d"}), 1);
+  EXPECT_EQ(console.output.substr(0, 30), u"\\033]0;owned\\007.inc created \n");
+  EXPECT_EQ(console.error, u"ostrafel: cannot open /m/\\033]0;owned\\007-missing.x3d: " +
+                               kNoSuchFile + u"\n");
+  // The file itself has its name as it is.
+  EXPECT_TRUE(fs.files.count(evil + u".inc"));
+}
+
+TEST_F(CommandLineTest, AnUnknownOptionIsPrintedEscapedToo) {
+  EXPECT_EQ(run({u"--\x1b[2J"}), 2);
+  EXPECT_EQ(console.error.substr(0, 35), u"ostrafel: unknown option --\\033[2J\n");
+}
+
+TEST_F(CommandLineTest, StandardOutputThatFailsIsAFailure) {
+  const struct {
+    const char* what;
+    std::errc cause;
+    int exitCode;
+    bool said;
+  } cases[] = {
+      {"disk full", std::errc::no_space_on_device, 1, true},
+      {"I/O error", std::errc::io_error, 1, true},
+      {"closed", std::errc::bad_file_descriptor, 1, true},
+      {"reader gone", std::errc::broken_pipe, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    console = ScriptedConsole();
+    console.outputFails = std::make_error_code(c.cause);
+    fs.files[u"/m/a.x3d"] = "";
+    EXPECT_EQ(run({u"/m/a.x3d"}), c.exitCode);
+    EXPECT_EQ(console.error,
+              c.said ? u"ostrafel: write error: " + errorText(console.outputFails) + u"\n" : u"");
+    EXPECT_TRUE(fs.files.count(u"/m/a.inc"));  // the conversion itself went through
+    EXPECT_EQ(run({u"--help"}), c.exitCode);
+  }
+  // A failure of its own stays exit 1.
+  console = ScriptedConsole();
+  console.outputFails = std::make_error_code(std::errc::no_space_on_device);
+  EXPECT_EQ(run({u"/m/missing.x3d"}), 1);
+}
+
 // The command line of a program that has nowhere to print: each file's
 // message goes to the platform's dialogs, recorded here.
 class CommandLineWithoutConsoleTest : public CommandLineTest {

@@ -9,7 +9,7 @@ RunMessage conversionMessage(const Conversion& conversion) {
     return {kSummaryTitle, summaryText(conversion.baseName, conversion.pointDataCount)};
   }
   std::u16string text = failureText(conversion);
-  if (conversion.error) text += u"\r" + errorText(conversion.error);
+  if (conversion.error) text.append(u"\r").append(errorText(conversion.error));
   return {kInfoTitle, text};
 }
 

@@ -94,6 +94,7 @@ TEST(ConversionRun, FaultsLeaveTheFilesAsTheyWere) {
     bool unreadable, failCreate, failWrite, failCommit, failRead;
     RunOutcome outcome;
     std::u16string text;
+    bool readOnly = false, outOfMemory = false;
   };
   // The memory file system fails as the real ones do, with these causes.
   const auto because = [](std::errc cause) {
@@ -115,6 +116,10 @@ TEST(ConversionRun, FaultsLeaveTheFilesAsTheyWere) {
        u"cannot write /m/scene.inc" + because(std::errc::io_error)},
       {"chosen file is its own include", u"/m/scene.inc", false, false, false, false, false,
        RunOutcome::cannotWrite, u"cannot write /m/scene.inc over the chosen file"},
+      {"include write-protected", u"/m/scene.x3d", false, false, false, false, false,
+       RunOutcome::cannotWrite, u"cannot write /m/scene.inc\rit is read-only", true, false},
+      {"memory runs out", u"/m/scene.x3d", false, false, false, false, false,
+       RunOutcome::cannotRead, u"cannot read /m/scene.x3d\rout of memory", false, true},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.name);
@@ -128,12 +133,28 @@ TEST(ConversionRun, FaultsLeaveTheFilesAsTheyWere) {
     fs.failCommit = fault.failCommit;
     // In the middle of the first record, whose lines then seem to end early.
     fs.readLimit = fault.failRead ? 20 : -1;
+    if (fault.readOnly) fs.readOnly.insert(u"/m/scene.inc");
+    fs.outOfMemoryAt = fault.outOfMemory ? 30 : -1;
     ScriptedDialogs dialogs(fault.chosen);
     EXPECT_EQ(ConversionRun(dialogs, fs).run(), fault.outcome);
     EXPECT_EQ(dialogs.messages, (std::vector<RunMessage>{{u"Info:", fault.text}}));
     EXPECT_EQ(fs.files, before);
     EXPECT_EQ(fs.openOutputs, 0);
   }
+}
+
+// Under POSIX's rules a backslash is part of the name: the include, the
+// summary and the header all follow the file that is written.
+TEST(ConversionRun, NamesFollowTheIncludeWrittenUnderPosixRules) {
+  MemoryFileSystem fs;
+  fs.style = PathStyle::posix;
+  fs.files[u"/m/a\\b.x3d"] = "";
+  ScriptedDialogs dialogs(u"/m/a\\b.x3d");
+  EXPECT_EQ(ConversionRun(dialogs, fs).run(), RunOutcome::converted);
+  ASSERT_TRUE(fs.files.count(u"/m/a\\b.inc"));
+  EXPECT_EQ(fs.files[u"/m/a\\b.inc"].substr(0, 29), "//   pointData from a\\b.x3d\r\n");
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text.substr(0, 17), u"a\\b.inc created \r");
 }
 
 TEST(ConversionRun, TwoSpellingsOfTheChosenFileCountAsOne) {

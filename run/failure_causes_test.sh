@@ -240,6 +240,38 @@ check "symlink: the link is now a file" test -f "$case/curve.inc" -a ! -L "$case
 check "symlink: the file it led to is unchanged" cmp -s "$dir/linked.inc" "$dir/master.inc"
 row "include is a symbolic link" "(summary)" "$code" "link replaced by a file; its target unchanged"
 
+# -- A small ext4 file system: unnamed new files there too; full while the
+# include is written, nothing is left and the earlier include stays; the
+# ACL is kept on ext4's own ACLs.
+ext4=$dir/ext4
+mkdir -m 755 "$ext4"
+if $is_root && command -v mkfs.ext4 > /dev/null &&
+    truncate -s 8M "$dir/ext4.img" && mkfs.ext4 -q -F "$dir/ext4.img" 2>/dev/null &&
+    mount -o loop "$dir/ext4.img" "$ext4" 2>/dev/null; then
+  mounts+=("$ext4")
+  rm -rf "$ext4/lost+found"
+  make_curve "$ext4/curve.x3d" 6000   # about 900 KB; its include about 2.3 MB
+  cp "$dir/master.inc" "$ext4/curve.inc"
+  # Leave room for the input but not for its include.
+  dd if=/dev/zero of="$ext4/filler" bs=64k count=$(( ($(df -k --output=avail "$ext4" | tail -n 1) - 1200) / 64 )) 2>/dev/null
+  fails "ext4 full while the include is written" \
+    "ostrafel: cannot write $ext4/curve.inc: No space left on device" "$ext4" "$ostrafel" "$ext4/curve.x3d"
+  rm -f "$ext4/filler"
+  if command -v setfacl > /dev/null && setfacl -m u:nobody:rw "$ext4/curve.inc" 2>/dev/null; then
+    acl_before=$(getfacl -cp "$ext4/curve.inc" 2>/dev/null)
+    "$ostrafel" "$ext4/curve.x3d" > /dev/null 2> "$dir/err"; code=$?
+    acl_after=$(getfacl -cp "$ext4/curve.inc" 2>/dev/null)
+    check "ext4 ACL: converts (exit $code: $(cat "$dir/err"))" test "$code" = 0
+    check "ext4 ACL kept (got $(echo $acl_after))" test "$acl_after" = "$acl_before"
+    check "ext4: no other file" test "$(entries "$ext4")" = "curve.inc curve.x3d "
+    row "ext4: earlier include with an ACL" "(summary)" "$code" "replaced, ACL: $(echo $acl_after)"
+  else
+    skip_case "ext4 ACL kept" "setfacl missing or refused"
+  fi
+else
+  skip_case "ext4 cases" "needs root, mkfs.ext4 and a loop mount"
+fi
+
 # -- Standard output that cannot be written.
 if [ -w /dev/full ]; then
   new_case stdout-full
@@ -262,11 +294,24 @@ check "stdout closed, SIGPIPE ignored: no write error message ($(cat "$dir/err")
 # -- Memory that runs out on a line far longer than the memory allowed.
 new_case out-of-memory
 { printf '<Transform DEF="'; head -c 120000000 /dev/zero | tr '\0' a; printf '"\n'; } > "$case/curve.x3d"
-if (ulimit -v 200000 && "$ostrafel" --help > /dev/null 2>&1); then
-  fails "a 120 MB line under a 200 MB address space" "ostrafel: cannot read $case/curve.x3d: out of memory" \
-    "$case" bash -c 'ulimit -v 200000 && exec "$0" "$1"' "$ostrafel" "$case/curve.x3d"
+if [ -n "$asan" ]; then
+  # AddressSanitizer reserves far more address space than any limit would
+  # leave: its own allocation limit instead, failing as the system would.
+  oom_run() {
+    local code
+    ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=50 "$ostrafel" "$1" 2> "$dir/raw"
+    code=$?
+    grep -v '^==[0-9]*==WARNING: AddressSanitizer failed to allocate' "$dir/raw" >&2
+    return $code
+  }
+  fails "a 120 MB line, allocations up to 50 MB" "ostrafel: cannot read $case/curve.x3d: out of memory" \
+    "$case" oom_run "$case/curve.x3d"
+elif (ulimit -v 100000 && "$ostrafel" --help > /dev/null 2>&1); then
+  # The record holds the DEF name once, so 100 MB cannot take it.
+  fails "a 120 MB line under a 100 MB address space" "ostrafel: cannot read $case/curve.x3d: out of memory" \
+    "$case" bash -c 'ulimit -v 100000 && exec "$0" "$1"' "$ostrafel" "$case/curve.x3d"
 else
-  skip_case "out of memory" "the program does not start under a 200 MB address space (a sanitizer build?)"
+  skip_case "out of memory" "the program does not start under a 100 MB address space"
 fi
 rm -f "$case/curve.x3d"
 
@@ -338,4 +383,7 @@ echo
 echo "case                                     | message | exit | files afterwards"
 printf '%s\n' "${table[@]}"
 echo
-checks_end
+echo "$checks_passed passed, $checks_failed failed, $checks_skipped skipped"
+[ "$checks_failed" = 0 ] || exit 1
+# A case left out is said loudly: CTest shows the test as skipped.
+[ "$checks_skipped" = 0 ] || exit 77

@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <new>
 #include <string>
 #include <vector>
 
@@ -5,8 +8,16 @@
 #include "textio/native_text.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::u16string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.push_back(ostrafel::fromNative(argv[i]));
-  return ostrafel::runProgram(arguments, ostrafel::realFileSystem(), ostrafel::standardConsole(),
-                              ostrafel::createPlatformDialogs);
+  try {
+    std::vector<std::u16string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(ostrafel::fromNative(argv[i]));
+    return ostrafel::runProgram(arguments, ostrafel::realFileSystem(),
+                                ostrafel::standardConsole(), ostrafel::createPlatformDialogs);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out outside a conversion, which reports its own: say so
+    // without asking for more.
+    static const char kMessage[] = "ostrafel: out of memory\n";
+    (void)!::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    return ostrafel::kExitFailure;
+  }
 }

@@ -281,9 +281,12 @@ class PosixOutputFile : public OutputFile {
   }
 
   std::error_code commit() override {
-    std::error_code error = earlier_ ? keepMetadata(fd_, *earlier_)
-                            : ::fchmod(fd_, newFileMode()) == 0 ? std::error_code()
-                                                                 : lastError();
+    std::error_code error;
+    if (earlier_) {
+      error = keepMetadata(fd_, *earlier_);
+    } else if (::fchmod(fd_, newFileMode()) != 0) {
+      error = lastError();
+    }
     if (!error) error = syncFile(fd_);
     bool linkedAsTarget = false;
     if (!error && tempName_.empty()) error = linkIn(linkedAsTarget);

@@ -14,12 +14,60 @@
 
 #include "textio/file_errors.h"
 #include "textio/file_system.h"
+#include "textio/file_system_contract.h"
 #include "textio/native_text.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
 
 namespace ostrafel {
 namespace {
+
+class PosixHarness : public FileSystemHarness {
+ public:
+  PosixHarness() {
+    char pattern[] = "/tmp/ostrafel-contract-XXXXXX";
+    if (::mkdtemp(pattern)) dir_ = pattern;
+  }
+  ~PosixHarness() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  FileSystem& fileSystem() override { return realFileSystem(); }
+  std::u16string path(const std::string& name) override { return fromNative(full(name)); }
+  void put(const std::string& name, const std::string& bytes) override {
+    std::ofstream(full(name), std::ios::binary) << bytes;
+  }
+  std::optional<std::string> get(const std::string& name) override {
+    struct stat st;
+    if (::stat(full(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::ifstream in(full(name), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void makeFolder(const std::string& name) override { ::mkdir(full(name).c_str(), 0755); }
+  std::vector<std::string> entries() override {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir_.c_str());
+    while (dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void makeReadOnly(const std::string& name) override { ::chmod(full(name).c_str(), 0444); }
+  bool cut(const std::string& name, std::size_t size) override {
+    return ::truncate(full(name).c_str(), static_cast<off_t>(size)) == 0;
+  }
+
+ private:
+  std::string full(const std::string& name) const { return dir_ + "/" + name; }
+  std::string dir_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Posix, FileSystemContractTest,
+                         testing::Values(FileSystemUnderTest{
+                             "Real", [] { return std::make_unique<PosixHarness>(); }}),
+                         fileSystemName);
 
 class PosixFileSystemTest : public testing::Test {
  protected:
@@ -83,6 +131,45 @@ TEST_F(PosixFileSystemTest, NewFileGetsTheUsualMode) {
   struct stat st;
   ASSERT_EQ(::stat(path("m.inc").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// The new file takes the earlier one's mode, whatever the umask, as sed -i
+// and editors keep it; a file that had no predecessor gets the umask's.
+TEST_F(PosixFileSystemTest, ReplacementKeepsTheEarlierMode) {
+  const mode_t old = ::umask(077);
+  for (const mode_t mode : {0640, 0664, 0755, 0600, 0604}) {
+    SCOPED_TRACE(mode);
+    put("kept.inc", "earlier");
+    ASSERT_EQ(::chmod(path("kept.inc").c_str(), mode), 0);
+    TextLineWriter writer = TextLineWriter::createForWriting(realFileSystem(), wide("kept.inc"));
+    writer.writeLine(u"new");
+    EXPECT_TRUE(writer.close());
+    struct stat st;
+    ASSERT_EQ(::stat(path("kept.inc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(get("kept.inc"), "new\r\n");
+  }
+  TextLineWriter writer = TextLineWriter::createForWriting(realFileSystem(), wide("fresh.inc"));
+  EXPECT_TRUE(writer.close());
+  ::umask(old);
+  struct stat st;
+  ASSERT_EQ(::stat(path("fresh.inc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A file that nobody may write is not replaced, even by root, who could.
+TEST_F(PosixFileSystemTest, WriteProtectedIsRefusedEvenForRoot) {
+  put("locked.inc", "locked");
+  ASSERT_EQ(::chmod(path("locked.inc").c_str(), 0444), 0);
+  std::error_code error;
+  EXPECT_EQ(realFileSystem().createReplacement(wide("locked.inc"), error), nullptr);
+  EXPECT_EQ(error, FileError::readOnly);
+  // Through a symbolic link the file it leads to counts.
+  ASSERT_EQ(::symlink("locked.inc", path("link.inc").c_str()), 0);
+  error.clear();
+  EXPECT_EQ(realFileSystem().createReplacement(wide("link.inc"), error), nullptr);
+  EXPECT_EQ(error, FileError::readOnly);
+  EXPECT_EQ(get("locked.inc"), "locked");
 }
 
 TEST_F(PosixFileSystemTest, FoldersAndMissingFilesDoNotOpenAndSayWhy) {

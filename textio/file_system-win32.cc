@@ -26,8 +26,11 @@ std::error_code lastError() {
   return std::error_code(static_cast<int>(GetLastError()), std::system_category());
 }
 
-// A file that is there and write-protected (defined below).
-bool isReadOnly(const std::u16string& path);
+bool isReadOnly(const std::u16string& path) {
+  const DWORD attributes = GetFileAttributesW(nativePath(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         (attributes & FILE_ATTRIBUTE_READONLY);
+}
 
 class Win32InputFile : public InputFile {
  public:
@@ -95,6 +98,14 @@ class Win32OutputFile : public OutputFile {
     const bool replaces =
         attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     if (replaces) {
+      // Another process that holds the include open refuses the
+      // replacement; asked first, because a ReplaceFileW that fails part way
+      // may leave a file of its own behind (Wine's does).
+      HANDLE probe = CreateFileW(nativePath(path_), DELETE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      if (!isOpenHandle(probe)) return lastError();
+      CloseHandle(probe);
       if (!ReplaceFileW(nativePath(path_), nativePath(newPath_), nullptr,
                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
         return lastError();
@@ -138,12 +149,6 @@ std::u16string newFileBeside(const std::u16string& path) {
     return candidate;
   }
   return std::u16string();
-}
-
-bool isReadOnly(const std::u16string& path) {
-  const DWORD attributes = GetFileAttributesW(nativePath(path));
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-         (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
 class Win32FileSystem : public FileSystem {

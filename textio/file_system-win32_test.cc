@@ -12,13 +12,100 @@
 #include <vector>
 
 #include "textio/code_page.h"
+#include "textio/file_errors.h"
 #include "textio/file_system.h"
+#include "textio/file_system_contract.h"
 #include "textio/native_text.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
 
 namespace ostrafel {
 namespace {
+
+// The contract's test folder on a real Windows file system.
+class Win32Harness : public FileSystemHarness {
+ public:
+  Win32Harness() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    static int serial = 0;
+    dir_ = reinterpret_cast<const char16_t*>(temp);
+    dir_ += u"ostrafel-contract-" + fromNative(std::to_string(GetCurrentProcessId())) + u"-" +
+            fromNative(std::to_string(++serial));
+    CreateDirectoryW(nativePath(dir_), nullptr);
+  }
+  ~Win32Harness() override {
+    for (const std::string& name : entries()) {
+      const std::u16string p = path(name);
+      SetFileAttributesW(nativePath(p), FILE_ATTRIBUTE_NORMAL);
+      if (!DeleteFileW(nativePath(p))) RemoveDirectoryW(nativePath(p));
+    }
+    RemoveDirectoryW(nativePath(dir_));
+  }
+  FileSystem& fileSystem() override { return realFileSystem(); }
+  std::u16string path(const std::string& name) override {
+    std::u16string p = dir_ + u"\\" + fromNative(name);
+    for (char16_t& c : p) {
+      if (c == u'/') c = u'\\';
+    }
+    return p;
+  }
+  void put(const std::string& name, const std::string& bytes) override {
+    HANDLE h = CreateFileW(nativePath(path(name)), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(h);
+  }
+  std::optional<std::string> get(const std::string& name) override {
+    HANDLE h = CreateFileW(nativePath(path(name)), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string bytes;
+    char block[4096];
+    DWORD got = 0;
+    while (ReadFile(h, block, sizeof(block), &got, nullptr) && got > 0) bytes.append(block, got);
+    CloseHandle(h);
+    return bytes;
+  }
+  void makeFolder(const std::string& name) override {
+    CreateDirectoryW(nativePath(path(name)), nullptr);
+  }
+  std::vector<std::string> entries() override {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(nativePath(dir_ + u"\\*"), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::u16string n = reinterpret_cast<const char16_t*>(found.cFileName);
+      if (n != u"." && n != u"..") names.push_back(toNative(n));
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void makeReadOnly(const std::string& name) override {
+    SetFileAttributesW(nativePath(path(name)), FILE_ATTRIBUTE_READONLY);
+  }
+  bool cut(const std::string& name, std::size_t size) override {
+    HANDLE h = CreateFileW(nativePath(path(name)), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;  // the reader shares it with no one
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(size);
+    const bool cut = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    CloseHandle(h);
+    return cut;
+  }
+
+ private:
+  std::u16string dir_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Win32, FileSystemContractTest,
+                         testing::Values(FileSystemUnderTest{
+                             "Real", [] { return std::make_unique<Win32Harness>(); }}),
+                         fileSystemName);
 
 class Win32FileSystemTest : public testing::Test {
  protected:
@@ -237,6 +324,7 @@ TEST_F(Win32FileSystemTest, ReadOnlyIncludeIsLeftUntouched) {
   TextLineWriter writer = TextLineWriter::createForWriting(realFileSystem(), path(u"locked.inc"));
   writer.writeLine(u"new text");
   EXPECT_FALSE(writer.close());
+  EXPECT_EQ(writer.error(), FileError::readOnly);
   EXPECT_EQ(get(u"locked.inc"), "the earlier include\r\n");
   EXPECT_EQ(entries(), Lines{u"locked.inc"});
 }

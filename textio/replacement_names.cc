@@ -15,20 +15,29 @@ std::u16string hexText(unsigned long value) {
 }  // namespace
 
 std::string posixReplacementName(std::string_view name, std::string_view letters) {
-  std::string full = "." + std::string(name) + "." + std::string(letters);
-  if (full.size() <= kPosixNameMax) return full;
-  return ".ostrafel." + std::string(letters);
+  std::string full(1, '.');
+  if (name.size() + letters.size() + 2 <= kPosixNameMax) {
+    full.append(name);
+  } else {
+    full.append("ostrafel");
+  }
+  full.append(1, '.').append(letters);
+  return full;
 }
 
 std::u16string windowsReplacementPath(const std::u16string& path, unsigned long process,
                                       unsigned long serial) {
-  const std::u16string tag = u"." + hexText(process) + u"-" + hexText(serial) + u".new";
-  std::u16string candidate = path + tag;
-  if (candidate.size() < kWindowsMaxPath) return candidate;
-  // The folder ends at the last backslash, slash or drive colon.
-  const std::size_t cut = path.find_last_of(u"\\/:");
-  const std::size_t nameStart = cut == std::u16string::npos ? 0 : cut + 1;
-  return path.substr(0, nameStart) + u"ostrafel" + tag;
+  std::u16string tag(1, u'.');
+  tag.append(hexText(process)).append(1, u'-').append(hexText(serial)).append(u".new");
+  std::u16string candidate = path;
+  if (path.size() + tag.size() >= kWindowsMaxPath) {
+    // The folder ends at the last backslash, slash or drive colon.
+    const std::size_t cut = path.find_last_of(u"\\/:");
+    candidate.resize(cut == std::u16string::npos ? 0 : cut + 1);
+    candidate.append(u"ostrafel");
+  }
+  candidate.append(tag);
+  return candidate;
 }
 
 }  // namespace ostrafel

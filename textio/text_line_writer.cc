@@ -1,5 +1,6 @@
 #include "textio/text_line_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "textio/code_page.h"
@@ -8,7 +9,9 @@
 namespace ostrafel {
 
 TextLineWriter::TextLineWriter(std::unique_ptr<OutputFile> file)
-    : file_(std::move(file)), buffer_(new char[writeBlockSize]) {}
+    : file_(std::move(file)),
+      buffer_(new char[firstWriteBufferSize]),
+      capacity_(firstWriteBufferSize) {}
 
 TextLineWriter TextLineWriter::createForWriting(FileSystem& fileSystem, const std::u16string& path) {
   std::error_code error;
@@ -23,21 +26,42 @@ void TextLineWriter::flush() {
   held_ = 0;
 }
 
-// Gathers a piece in the buffer; a piece that does not fit into the free room
-// sends the buffer first, and one of a whole buffer or more goes directly.
+// Makes the buffer `needed` bytes large, or writeBlockSize when that is
+// less; it never shrinks.
+void TextLineWriter::grow(std::size_t needed) {
+  if (needed > writeBlockSize) needed = writeBlockSize;
+  if (needed <= capacity_) return;
+  std::size_t capacity = capacity_;
+  while (capacity < needed) capacity *= 4;
+  if (capacity > writeBlockSize) capacity = writeBlockSize;
+  std::unique_ptr<char[]> grown(new char[capacity]);
+  std::memcpy(grown.get(), buffer_.get(), held_);
+  buffer_ = std::move(grown);
+  capacity_ = capacity;
+}
+
+// Gathers bytes in the buffer and sends it whenever it is full, so that
+// every write but the last is a whole buffer; what remains of a piece of a
+// whole buffer or more, when the buffer is empty, goes directly.
 void TextLineWriter::append(const char* data, std::size_t size) {
-  if (size <= writeBlockSize - held_) {
-    std::memcpy(buffer_.get() + held_, data, size);
-    held_ += size;
-    return;
+  if (size > capacity_ - held_) grow(held_ + size);
+  while (size > 0) {
+    if (held_ == 0 && size >= writeBlockSize) {
+      if (const std::error_code e = file_->write(data, size); e && !error_) error_ = e;
+      return;
+    }
+    const std::size_t taken = std::min(size, capacity_ - held_);
+    std::memcpy(buffer_.get() + held_, data, taken);
+    held_ += taken;
+    data += taken;
+    size -= taken;
+    if (held_ < capacity_) continue;
+    if (capacity_ < writeBlockSize) {
+      grow(capacity_ + 1);
+    } else {
+      flush();
+    }
   }
-  flush();
-  if (size >= writeBlockSize) {
-    if (const std::error_code e = file_->write(data, size); e && !error_) error_ = e;
-    return;
-  }
-  std::memcpy(buffer_.get() + held_, data, size);
-  held_ += size;
 }
 
 void TextLineWriter::writeLine(std::u16string_view text) {

@@ -35,8 +35,11 @@ inline void copyPiece(char* to, const char* from, std::size_t n) {
 }
 
 // The size of the writer's buffer and so of its writes: large enough that
-// the system calls cost little beside the copying of the bytes.
+// the system calls cost little beside the copying of the bytes. The buffer
+// starts small and grows to this size before the first write, so that a
+// small include costs no megabyte.
 inline constexpr std::size_t writeBlockSize = 1024 * 1024;
+inline constexpr std::size_t firstWriteBufferSize = 16 * 1024;
 
 class TextLineWriter {
  public:
@@ -63,7 +66,7 @@ class TextLineWriter {
     if (!file_) return;
     std::size_t size = 2;
     for (std::string_view piece : pieces) size += piece.size();
-    if (size > writeBlockSize - held_) return writeLongLineBytes(pieces);
+    if (size > capacity_ - held_) return writeLongLineBytes(pieces);
     // The whole line fits into the free room: copied without further tests.
     char* out = buffer_.get() + held_;
     for (std::string_view piece : pieces) {
@@ -86,9 +89,11 @@ class TextLineWriter {
   void writeLongLineBytes(std::initializer_list<std::string_view> pieces);
   void append(const char* data, std::size_t size);
   void flush();
+  void grow(std::size_t needed);
 
   std::unique_ptr<OutputFile> file_;
   std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;  // of the buffer
   std::size_t held_ = 0;
   std::error_code error_;
   std::string encoded_;  // reused for each wide line's bytes

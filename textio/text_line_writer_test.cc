@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "textio/memory_file_system.h"
 #include "textio/text_line_reader.h"
@@ -123,6 +126,60 @@ TEST(TextLineWriter, NotOpenDoesNothing) {
   writer.writeLine(u"x");
   EXPECT_FALSE(writer.close());
   EXPECT_FALSE(writer.close());
+}
+
+// An output file that keeps its bytes and the size of every write.
+class RecordedOutput : public OutputFile {
+ public:
+  RecordedOutput(std::string& bytes, std::vector<std::size_t>& writes) : bytes_(bytes), writes_(writes) {}
+  std::error_code write(const char* data, std::size_t size) override {
+    bytes_.append(data, size);
+    writes_.push_back(size);
+    return {};
+  }
+  std::error_code commit() override { return {}; }
+
+ private:
+  std::string& bytes_;
+  std::vector<std::size_t>& writes_;
+};
+
+class RecordingFileSystem : public MemoryFileSystem {
+ public:
+  std::string bytes;
+  std::vector<std::size_t> writes;
+  std::unique_ptr<OutputFile> createReplacement(const std::u16string&, std::error_code&) override {
+    return std::make_unique<RecordedOutput>(bytes, writes);
+  }
+};
+
+// Lines of every length, from none to several times the buffer, as wide text
+// and as pieces of bytes: the bytes come out in order, and every write but
+// the last is of at least 64 KiB.
+TEST(TextLineWriter, WritesInLargeBlocks) {
+  RecordingFileSystem fs;
+  TextLineWriter writer = TextLineWriter::createForWriting(fs, u"out");
+  std::string expected;
+  std::mt19937 random(3);
+  const std::size_t lengths[] = {0, 1, 3, 7, 8, 9, 15, 16, 17, 40, 4095, 70000, writeBlockSize - 1,
+                                 writeBlockSize, 3 * writeBlockSize + 5};
+  for (int i = 0; i < 4000; ++i) {
+    const std::size_t length = i % 500 == 499 ? lengths[random() % std::size(lengths)] : random() % 60;
+    std::string a(length / 3, static_cast<char>('a' + i % 26));
+    std::string b(length - length / 3, static_cast<char>('A' + i % 26));
+    if (i % 2 == 0) {
+      writer.writeLineBytes({a, "", b});
+    } else {
+      writer.writeLine(std::u16string(a.begin(), a.end()) + std::u16string(b.begin(), b.end()));
+    }
+    expected += a + b + "\r\n";
+  }
+  ASSERT_TRUE(writer.close());
+  EXPECT_EQ(fs.bytes, expected);
+  ASSERT_GE(fs.writes.size(), 2u);
+  for (std::size_t i = 0; i + 1 < fs.writes.size(); ++i) {
+    EXPECT_GE(fs.writes[i], std::size_t{64 * 1024}) << "write " << i;
+  }
 }
 
 }  // namespace
