@@ -37,4 +37,8 @@ check "the failure's message is in that console, with its cause" \
 # Then curve's warnings, each naming the file as it was given.
 warnings=$(without "ostrafel: warning: $work/warned/" "$work/warned.err" |
   prefix="ostrafel: warning: $(windows_path "$dropped/")" awk '{ print ENVIRON["prefix"] $0 }' | tr -d '\n')
-check "and the summary after it, then the warnings" test "${console%"$summary$warnings"}" != "$console"
+# A row of the console that ends in a space loses it where the console
+# wraps a long line: the end is compared without spaces.
+tail_text=$(printf '%s' "$summary$warnings" | tr -d ' ')
+check "and the summary after it, then the warnings" \
+  test "$(printf '%s' "$console" | tr -d ' ' | tail -c ${#tail_text})" = "$tail_text"
