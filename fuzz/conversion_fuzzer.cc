@@ -15,6 +15,7 @@
 #include "fuzz/include_checks.h"
 #include "fuzz/plain_include.h"
 #include "fuzz/reference_model.h"
+#include "fuzz/varying_reads.h"
 #include "run/conversion_run.h"
 #include "run/file_names.h"
 #include "scan/transform_scanner.h"
@@ -32,14 +33,14 @@ void require(bool condition, const char* what) {
 }
 
 // A memory file system that notes every path opened or created.
-class WatchedFileSystem : public ostrafel::MemoryFileSystem {
+class WatchedFileSystem : public ostrafel::VaryingReadFileSystem {
  public:
   std::vector<std::u16string> opened;
   std::vector<std::u16string> created;
   std::unique_ptr<ostrafel::InputFile> openForReading(const std::u16string& path,
                                                       std::error_code& error) override {
     opened.push_back(path);
-    return MemoryFileSystem::openForReading(path, error);
+    return VaryingReadFileSystem::openForReading(path, error);
   }
   std::unique_ptr<ostrafel::OutputFile> createReplacement(const std::u16string& path,
                                                           std::error_code& error) override {
@@ -110,7 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // 8 a read fails, 9 memory runs out while reading
   const int fault = data[1] % 10;
   const bool earlier = data[2] & 1;
-  constexpr std::size_t kReadSizes[] = {static_cast<std::size_t>(-1), 1, 3, 4095, 4097};
+  // Whole reads, reads of changing sizes from 1 byte up, or reads of one
+  // size around a block.
+  constexpr std::size_t kReadSizes[] = {static_cast<std::size_t>(-1), 0, 4095, 4097};
   const std::size_t readChunk = kReadSizes[(data[2] >> 1) % std::size(kReadSizes)];
   const std::string input(reinterpret_cast<const char*>(data + 3), size - 3);
   const std::u16string output = ostrafel::outputPath(path, ostrafel::PathStyle::windows);
@@ -119,7 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto prepare = [&](WatchedFileSystem& fs) {
     fs.files[path] = input;
     if (earlier && output != path) fs.files[output] = "earlier include\r\n";
-    fs.readChunk = readChunk;
+    fs.varying = readChunk == 0;
+    fs.firstSize = data[2] >> 3;
+    if (!fs.varying) fs.readChunk = readChunk;
   };
 
   // Without a fault.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Extra calls of atEnd consume nothing.
     if (askPattern & (1u << (n % 8))) require(!reader.atEnd(), "atEnd answers the same twice");
     std::string bytes;
-    if (n % 2 == 0) {
+    if (n == 0 && padding > 0) {
+      // The long first line of a padded input is taken as bytes: its
+      // decoding is that of the other lines, a letter at a time, and would
+      // cost most of the run.
+      reader.readUndecodedLine();
+      bytes = reader.undecodedLine();
+    } else if (n % 2 == 0) {
       ostrafel::encodeAnsi(reader.readLine(), bytes);
     } else {
       reader.readUndecodedLine();
@@ -82,7 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(n < expected.size(), "no more lines than the model");
     require(bytes == expected[n].bytes, "each line is the model's line");
-    require(bytes.find_first_of(std::string("\r\n\0", 3)) == std::string::npos,
+    require(std::memchr(bytes.data(), '\r', bytes.size()) == nullptr &&
+                std::memchr(bytes.data(), '\n', bytes.size()) == nullptr &&
+                std::memchr(bytes.data(), '\0', bytes.size()) == nullptr,
             "no line holds a line end");
     joined += bytes + expected[n].end;
     ++n;

@@ -29,9 +29,9 @@ std::vector<ReferenceLine> referenceLines(std::string_view input) {
   std::size_t pos = 0;
   while (pos < input.size()) {
     ReferenceLine line;
-    while (pos < input.size() && input[pos] != '\n' && input[pos] != '\r' && input[pos] != '\0') {
-      line.bytes += input[pos++];
-    }
+    const std::size_t start = pos;
+    while (pos < input.size() && input[pos] != '\n' && input[pos] != '\r' && input[pos] != '\0') ++pos;
+    line.bytes.assign(input.substr(start, pos - start));
     if (pos < input.size()) {
       line.end += input[pos];
       if (input[pos++] == '\r' && pos < input.size() && input[pos] == '\n') {

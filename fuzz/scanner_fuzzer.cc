@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz/reference_model.h"
+#include "fuzz/varying_reads.h"
 #include "scan/record_table.h"
 #include "scan/text_ops.h"
 #include "scan/transform_scanner.h"
@@ -78,10 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The bytes as a file, read in short pieces.
-  ostrafel::MemoryFileSystem fs;
+  ostrafel::VaryingReadFileSystem fs;
   fs.files[u"in.x3d"] = bytes;
-  constexpr std::size_t kReadSizes[] = {1, 2, 3, 4095, 4097, static_cast<std::size_t>(-1)};
-  fs.readChunk = kReadSizes[data[0] / 2 % std::size(kReadSizes)];
+  // Reads of changing sizes from 1 byte up (where the first one starts
+  // chosen by the input), or of one size around the reader's block.
+  constexpr std::size_t kReadSizes[] = {4095, 4097, static_cast<std::size_t>(-1)};
+  const std::size_t readChoice = data[0] / 2 % 7;
+  fs.varying = readChoice < 4;
+  fs.firstSize = data[0] / 8;
+  if (!fs.varying) fs.readChunk = kReadSizes[readChoice - 4];
   ostrafel::TextLineReader reader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
   ostrafel::RecordTable table;
   ostrafel::scan(reader, table);
@@ -115,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ostrafel::TransformRecord fast = table.recordAt(n);
     const ostrafel::TransformRecord slow = plain.recordAt(n);
     for (int t = 0; t < ostrafel::TransformRecord::kTextCount; ++t) {
-      const auto text = static_cast<ostrafel::TransformRecord::Text>(t);
-      require(fast.bytes(text) == slow.bytes(text), "each text as the line-by-line scan has it");
+      const auto which = static_cast<ostrafel::TransformRecord::Text>(t);
+      require(fast.bytes(which) == slow.bytes(which), "each text as the line-by-line scan has it");
     }
   }
   return 0;

@@ -306,12 +306,24 @@ check "stdout closed, SIGPIPE ignored: no write error message ($(cat "$dir/err")
 # -- Memory that runs out on a line far longer than the memory allowed.
 new_case out-of-memory
 { printf '<Transform DEF="'; head -c 120000000 /dev/zero | tr '\0' a; printf '"\n'; } > "$case/curve.x3d"
-# The record holds the DEF name once, so 100 MB cannot take it.
-if (ulimit -v 100000 && "$ostrafel" --help > /dev/null 2>&1); then
+if [ -n "$asan" ]; then
+  # AddressSanitizer reserves far more address space than any limit would
+  # leave: its own allocation limit instead, failing as the system would.
+  oom_run() {
+    local code
+    ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=50 "$ostrafel" "$1" 2> "$dir/raw"
+    code=$?
+    grep -v '^==[0-9]*==WARNING: AddressSanitizer failed to allocate' "$dir/raw" >&2
+    return $code
+  }
+  fails "a 120 MB line, allocations up to 50 MB" "ostrafel: cannot read $case/curve.x3d: out of memory" \
+    "$case" oom_run "$case/curve.x3d"
+elif (ulimit -v 100000 && "$ostrafel" --help > /dev/null 2>&1); then
+  # The record holds the DEF name once, so 100 MB cannot take it.
   fails "a 120 MB line under a 100 MB address space" "ostrafel: cannot read $case/curve.x3d: out of memory" \
     "$case" bash -c 'ulimit -v 100000 && exec "$0" "$1"' "$ostrafel" "$case/curve.x3d"
 else
-  skip "out of memory" "the program does not start under a 100 MB address space (a sanitizer build?)"
+  skip "out of memory" "the program does not start under a 100 MB address space"
 fi
 rm -f "$case/curve.x3d"
 

@@ -1,6 +1,7 @@
 // Windows-1252 in both directions, all 256 byte values one to one: the five
 // bytes that the code page leaves undefined map to U+0081, U+008D, U+008F,
-// U+0090 and U+009D, as Windows maps them.
+// U+0090 and U+009D, as Windows maps them. Both directions go through
+// tables, one lookup a character.
 #include "textio/code_page.h"
 
 #include <array>
@@ -14,8 +15,29 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char encodeOne(char16_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+// The character of each byte.
+constexpr auto kDecode = [] {
+  std::array<char16_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    table[static_cast<std::size_t>(b)] =
+        (b >= 0x80 && b < 0xA0) ? kHighControls[static_cast<std::size_t>(b - 0x80)] : static_cast<char16_t>(b);
+  }
+  return table;
+}();
+
+// The byte of each character below U+0100: the character itself, but for
+// U+0080 to U+009F, of which only the five undefined bytes' own characters
+// are in the code page.
+constexpr auto kEncodeLow = [] {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = (c >= 0x80 && c < 0xA0) ? '?' : static_cast<char>(c);
+  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
+    if (kHighControls[i] < 0x100) table[kHighControls[i]] = static_cast<char>(0x80 + i);
+  }
+  return table;
+}();
+
+char encodeHigh(char16_t c) {
   for (std::size_t i = 0; i < kHighControls.size(); ++i) {
     if (kHighControls[i] == c) return static_cast<char>(0x80 + i);
   }
@@ -26,24 +48,29 @@ char encodeOne(char16_t c) {
 
 std::u16string decodeAnsi(std::string_view bytes) {
   std::u16string text(bytes.size(), u'\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    text[i] = (b >= 0x80 && b < 0xA0) ? kHighControls[b - 0x80] : char16_t{b};
-  }
+  char16_t* out = text.data();
+  for (const char b : bytes) *out++ = kDecode[static_cast<unsigned char>(b)];
   return text;
 }
 
 void encodeAnsi(std::u16string_view text, std::string& out) {
-  out.reserve(out.size() + text.size());
+  const std::size_t start = out.size();
+  out.resize(start + text.size());
+  char* to = out.data() + start;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
+    if (c < 0x100) {
+      *to++ = kEncodeLow[c];
+      continue;
+    }
     // A character outside the 16-bit range (a surrogate pair) is one "?".
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] < 0xE000) {
       ++i;
     }
-    out.push_back(encodeOne(c));
+    *to++ = encodeHigh(c);
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 }  // namespace ostrafel

@@ -89,11 +89,13 @@ class Win32Console : public Console {
     std::error_code& failed = which == ConsoleStream::error ? errorFailed_ : outputFailed_;
     if (!written && !failed) {
       const DWORD code = GetLastError();
-      // A pipe whose reader has gone is the EPIPE of Windows.
-      failed = std::error_code(code == ERROR_NO_DATA ? static_cast<int>(ERROR_BROKEN_PIPE)
-                               : code == 0           ? static_cast<int>(ERROR_WRITE_FAULT)
-                                                     : static_cast<int>(code),
-                               std::system_category());
+      if (code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE) {
+        // A pipe whose reader has gone: the EPIPE of Windows.
+        failed = std::make_error_code(std::errc::broken_pipe);
+      } else {
+        failed = std::error_code(static_cast<int>(code == 0 ? ERROR_WRITE_FAULT : code),
+                                 std::system_category());
+      }
     }
   }
 

@@ -57,6 +57,22 @@ TEST(Win32Console, RedirectedOutputIsUtf8WithCrLf) {
   EXPECT_EQ(err.bytes(), "cannot open \xE2\x82\xAC\xF0\x9F\x98\x80.x3d\r\n");
 }
 
+// Output that cannot be written is remembered with its cause; a pipe whose
+// reader has gone counts as a broken pipe, whatever Windows calls it.
+TEST(Win32Console, AFailedWriteKeepsItsCause) {
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+  CloseHandle(readEnd);
+  const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, writeEnd);
+  EXPECT_FALSE(standardConsole().writeError(ConsoleStream::output));
+  standardConsole().write(ConsoleStream::output, u"lost\n");
+  SetStdHandle(STD_OUTPUT_HANDLE, saved);
+  CloseHandle(writeEnd);
+  EXPECT_EQ(standardConsole().writeError(ConsoleStream::output), std::errc::broken_pipe);
+  EXPECT_FALSE(standardConsole().writeError(ConsoleStream::error));
+}
+
 TEST(Win32Console, NativeTextIsUtf8BothWays) {
   EXPECT_EQ(toNative(u"Z:\\tmp\\kurv\u00E9 \U0001F600.x3d"),
             "Z:\\tmp\\kurv\xC3\xA9 \xF0\x9F\x98\x80.x3d");

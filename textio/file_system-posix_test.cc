@@ -133,6 +133,45 @@ TEST_F(PosixFileSystemTest, NewFileGetsTheUsualMode) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// The new file takes the earlier one's mode, whatever the umask, as sed -i
+// and editors keep it; a file that had no predecessor gets the umask's.
+TEST_F(PosixFileSystemTest, ReplacementKeepsTheEarlierMode) {
+  const mode_t old = ::umask(077);
+  for (const mode_t mode : {0640, 0664, 0755, 0600, 0604}) {
+    SCOPED_TRACE(mode);
+    put("kept.inc", "earlier");
+    ASSERT_EQ(::chmod(path("kept.inc").c_str(), mode), 0);
+    TextLineWriter writer = TextLineWriter::createForWriting(realFileSystem(), wide("kept.inc"));
+    writer.writeLine(u"new");
+    EXPECT_TRUE(writer.close());
+    struct stat st;
+    ASSERT_EQ(::stat(path("kept.inc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(get("kept.inc"), "new\r\n");
+  }
+  TextLineWriter writer = TextLineWriter::createForWriting(realFileSystem(), wide("fresh.inc"));
+  EXPECT_TRUE(writer.close());
+  ::umask(old);
+  struct stat st;
+  ASSERT_EQ(::stat(path("fresh.inc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A file that nobody may write is not replaced, even by root, who could.
+TEST_F(PosixFileSystemTest, WriteProtectedIsRefusedEvenForRoot) {
+  put("locked.inc", "locked");
+  ASSERT_EQ(::chmod(path("locked.inc").c_str(), 0444), 0);
+  std::error_code error;
+  EXPECT_EQ(realFileSystem().createReplacement(wide("locked.inc"), error), nullptr);
+  EXPECT_EQ(error, FileError::readOnly);
+  // Through a symbolic link the file it leads to counts.
+  ASSERT_EQ(::symlink("locked.inc", path("link.inc").c_str()), 0);
+  error.clear();
+  EXPECT_EQ(realFileSystem().createReplacement(wide("link.inc"), error), nullptr);
+  EXPECT_EQ(error, FileError::readOnly);
+  EXPECT_EQ(get("locked.inc"), "locked");
+}
+
 TEST_F(PosixFileSystemTest, FoldersAndMissingFilesDoNotOpenAndSayWhy) {
   FileSystem& fs = realFileSystem();
   std::error_code error;
