@@ -5,9 +5,16 @@
 namespace ostrafel {
 namespace {
 
-bool endsSelfClosed(std::u16string_view line) {
-  while (!line.empty() && (line.back() == u' ' || line.back() == u'\t')) line.remove_suffix(1);
-  return line.ends_with(u"/>");
+template <typename Char>
+bool endsSelfClosed(std::basic_string_view<Char> line) {
+  while (!line.empty() && (line.back() == Char(' ') || line.back() == Char('\t'))) {
+    line.remove_suffix(1);
+  }
+  return line.size() >= 2 && line[line.size() - 2] == Char('/') && line.back() == Char('>');
+}
+
+bool holdsBytes(std::string_view bytes, std::string_view ascii) {
+  return bytes.find(ascii) != std::string_view::npos;
 }
 
 }  // namespace
@@ -15,22 +22,55 @@ bool endsSelfClosed(std::u16string_view line) {
 void ScanFactCollector::noteLine(const TextLineReader& reader) {
   ++facts_.lines;
   if (!reader.lineHolds("Transform")) return;
-  const bool closes = reader.lineHolds("</Transform");
+  const auto holds = [&](std::string_view ascii) { return reader.lineHolds(ascii); };
+  // The decoded line is needed only for a Transform that opens.
+  if (!reader.lineHolds("<Transform")) {
+    noteTransformLine(holds, true);
+    return;
+  }
+  const std::u16string decoded = reader.decodedLine();
+  noteTransformLine(holds, endsSelfClosed(std::u16string_view(decoded)));
+}
+
+void ScanFactCollector::noteLine(std::string_view bytes) {
+  ++facts_.lines;
+  if (!holdsBytes(bytes, "Transform")) return;
+  noteTransformLine([&](std::string_view ascii) { return holdsBytes(bytes, ascii); },
+                    endsSelfClosed(bytes));
+}
+
+// A line holding "Transform": a closing tag ends the innermost open
+// Transform, an opening one that does not close itself opens one.
+template <typename Holds>
+void ScanFactCollector::noteTransformLine(const Holds& holds, bool selfClosed) {
+  const bool closes = holds("</Transform");
   if (closes && !open_.empty()) open_.pop_back();
-  if (!reader.lineHolds("<Transform")) return;
-  const bool named = reader.lineHolds("Transform DEF=");
-  const bool mesh = reader.lineHolds("ifs");
+  if (!holds("<Transform")) return;
+  const bool named = holds("Transform DEF=");
+  const bool mesh = holds("ifs");
   if (named) {
     ++facts_.transformLines;
     if (mesh) {
       ++facts_.meshTransformLines;
-      if (reader.lineHolds("pointData")) ++facts_.meshPointDataLines;
+      if (holds("pointData")) ++facts_.meshPointDataLines;
     }
   }
-  if (!endsSelfClosed(reader.decodedLine())) open_.push_back({0, facts_.lines, mesh});
+  if (!selfClosed) open_.push_back({0, facts_.lines, mesh});
 }
 
 void ScanFactCollector::noteRecord(const std::u16string& line, std::int64_t record) {
+  noteRecordPlace(line.find(u"translation=") != std::u16string::npos ||
+                      line.find(u"scale=") != std::u16string::npos,
+                  line.find(u"DEF='") != std::u16string::npos, record);
+}
+
+void ScanFactCollector::noteRecord(std::string_view bytes, std::int64_t record) {
+  noteRecordPlace(holdsBytes(bytes, "translation=") || holdsBytes(bytes, "scale="),
+                  holdsBytes(bytes, "DEF='"), record);
+}
+
+void ScanFactCollector::noteRecordPlace(bool attributesOnTransformLine, bool singleQuotes,
+                                        std::int64_t record) {
   RecordPlace place;
   place.line = facts_.lines;
   for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
@@ -43,9 +83,8 @@ void ScanFactCollector::noteRecord(const std::u16string& line, std::int64_t reco
     place.parentLine = it->line;
     break;
   }
-  place.attributesOnTransformLine = line.find(u"translation=") != std::u16string::npos ||
-                                    line.find(u"scale=") != std::u16string::npos;
-  place.singleQuotes = line.find(u"DEF='") != std::u16string::npos;
+  place.attributesOnTransformLine = attributesOnTransformLine;
+  place.singleQuotes = singleQuotes;
   facts_.records.push_back(place);
 }
 

@@ -110,6 +110,42 @@ std::size_t findBytes(const char* p, std::size_t n, std::string_view pattern) {
   return at == std::string_view::npos ? n : i + at;
 }
 
+// The number of line ends in [p, p + n): zero, LF and CR bytes, a CR and the
+// LF right after it counting once. Sixteen bytes at a time with SSE2: every
+// line the scan passes over is counted here.
+std::size_t countLineEnds(const char* p, std::size_t n) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+  bool afterCarriageReturn = false;
+#if defined(__SSE2__)
+  const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
+  const __m128i carriageReturns = _mm_set1_epi8(kCarriageReturn);
+  const __m128i zeros = _mm_setzero_si128();
+  std::uint32_t carry = 0;  // 1 when the byte before the 16 is a CR
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto lf = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineFeeds)));
+    const auto cr =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, carriageReturns)));
+    const auto zero = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zeros)));
+    const std::uint32_t pairs = ((cr << 1) | carry) & lf;
+    count += static_cast<std::size_t>(std::popcount(lf | cr | zero) - std::popcount(pairs));
+    carry = (cr >> 15) & 1;
+  }
+  afterCarriageReturn = carry != 0;
+#endif
+  for (; i < n; ++i) {
+    const char c = p[i];
+    if (c == kLineFeed) {
+      if (!afterCarriageReturn) ++count;
+    } else if (c == kCarriageReturn || c == 0) {
+      ++count;
+    }
+    afterCarriageReturn = c == kCarriageReturn;
+  }
+  return count;
+}
+
 bool holdsBytes(const char* p, std::size_t n, std::string_view pattern) {
   return std::string_view(p, n).find(pattern) != std::string_view::npos;
 }
@@ -185,7 +221,10 @@ bool TextLineReader::atEnd() { return !refill(); }
 
 void TextLineReader::readUndecodedLine() {
   line_.clear();
-  while (refill()) {
+  lineView_ = std::string_view();
+  if (!refill()) return;
+  ++linesRead_;
+  do {
     const char* block = buffer_.get() + consumed_;
     const std::size_t available = filled_ - consumed_;
     const std::size_t end = findLineEnd(block, available);
@@ -195,12 +234,15 @@ void TextLineReader::readUndecodedLine() {
       continue;
     }
     endLineAt(consumed_ + end);
-    return;
-  }
+    break;
+  } while (refill());
+  lineView_ = line_;
 }
 
 void TextLineReader::skipLine() {
-  while (refill()) {
+  if (!refill()) return;
+  ++linesRead_;
+  do {
     const std::size_t available = filled_ - consumed_;
     const std::size_t end = findLineEnd(buffer_.get() + consumed_, available);
     if (end == available) {
@@ -209,7 +251,7 @@ void TextLineReader::skipLine() {
     }
     endLineAt(consumed_ + end);
     return;
-  }
+  } while (refill());
 }
 
 bool TextLineReader::readLineHolding(std::string_view wanted, std::string_view unwanted,
@@ -232,6 +274,7 @@ bool TextLineReader::readLineHolding(std::string_view wanted, std::string_view u
         const std::size_t last = findLastLineEnd(block + start, filled_ - start);
         std::size_t open = start;
         if (last != filled_ - start) {
+          linesRead_ += static_cast<std::int64_t>(countLineEnds(block + start, last + 1));
           endLineAt(start + last);
           open = consumed_;
         }
@@ -245,8 +288,10 @@ bool TextLineReader::readLineHolding(std::string_view wanted, std::string_view u
       }
       const std::size_t before = findLastLineEnd(block + start, at - start);
       const std::size_t lineStart = before == at - start ? start : start + before + 1;
+      linesRead_ += static_cast<std::int64_t>(countLineEnds(block + start, lineStart - start));
       const std::size_t end = at + findLineEnd(block + at, filled_ - at);
       if (end < filled_) {
+        ++linesRead_;
         endLineAt(end);
         if (holdsBytes(block + lineStart, end - lineStart, unwanted)) continue;
         tail.append(block + at, end - at);
@@ -299,6 +344,7 @@ bool TextLineReader::readLineHolding(std::string_view wanted, std::string_view u
       consumed_ = filled_;
       continue;
     }
+    ++linesRead_;
     endLineAt(end);
     if (found && !excluded) return true;
     inLine = found = excluded = false;
@@ -306,20 +352,99 @@ bool TextLineReader::readLineHolding(std::string_view wanted, std::string_view u
     tail.truncate(mark);
   }
   // The input ends; so does a line that ran on to its end.
+  if (inLine) ++linesRead_;
   if (inLine && found && !excluded) return true;
   tail.truncate(mark);
   return false;
 }
 
+bool TextLineReader::readLineWith(std::string_view pattern) {
+  line_.clear();
+  lineView_ = std::string_view();
+  // The start of a line that runs on from an earlier block is in line_, and
+  // whether `pattern` is in it.
+  bool inLine = false, found = false;
+  while (refill()) {
+    const char* block = buffer_.get();
+    const std::size_t start = consumed_;
+    if (!inLine) {
+      const std::size_t at = start + findBytes(block + start, filled_ - start, pattern);
+      if (at == filled_) {
+        // None in the whole lines of the block: they are counted, and the
+        // line that the block end cuts is kept until its end.
+        const std::size_t last = findLastLineEnd(block + start, filled_ - start);
+        std::size_t open = start;
+        if (last != filled_ - start) {
+          linesRead_ += static_cast<std::int64_t>(countLineEnds(block + start, last + 1));
+          endLineAt(start + last);
+          open = consumed_;
+        }
+        if (open < filled_) {
+          inLine = true;
+          line_.assign(block + open, filled_ - open);
+          consumed_ = filled_;
+        }
+        continue;
+      }
+      const std::size_t before = findLastLineEnd(block + start, at - start);
+      const std::size_t lineStart = before == at - start ? start : start + before + 1;
+      linesRead_ += static_cast<std::int64_t>(countLineEnds(block + start, lineStart - start));
+      const std::size_t end = at + findLineEnd(block + at, filled_ - at);
+      if (end < filled_) {
+        ++linesRead_;
+        lineView_ = std::string_view(block + lineStart, end - lineStart);
+        endLineAt(end);
+        return true;
+      }
+      inLine = found = true;
+      line_.assign(block + lineStart, filled_ - lineStart);
+      consumed_ = filled_;
+      continue;
+    }
+
+    // The next piece of a line that began in an earlier block; the pattern
+    // may begin in the bytes already kept.
+    const std::size_t end = start + findLineEnd(block + start, filled_ - start);
+    const std::size_t kept = line_.size();
+    line_.append(block + start, end - start);
+    if (!found) {
+      const std::size_t from = kept >= pattern.size() ? kept - pattern.size() + 1 : 0;
+      found = findBytes(line_.data() + from, line_.size() - from, pattern) < line_.size() - from;
+    }
+    if (end == filled_) {
+      consumed_ = filled_;
+      continue;
+    }
+    ++linesRead_;
+    endLineAt(end);
+    if (found) {
+      lineView_ = line_;
+      return true;
+    }
+    inLine = false;
+    line_.clear();
+  }
+  // The input ends; so does a line that ran on to its end.
+  if (inLine) {
+    ++linesRead_;
+    if (found) {
+      lineView_ = line_;
+      return true;
+    }
+    line_.clear();
+  }
+  return false;
+}
+
 bool TextLineReader::lineHolds(std::string_view ascii) const {
-  if (ansiKeepsAscii()) return std::string_view(line_).find(ascii) != std::string_view::npos;
+  if (ansiKeepsAscii()) return lineView_.find(ascii) != std::string_view::npos;
   // Under a double-byte code page the bytes of an ASCII text may be the
   // trail bytes of other characters: search the decoded text instead.
   const std::u16string wanted(ascii.begin(), ascii.end());
   return decodedLine().find(wanted) != std::u16string::npos;
 }
 
-std::u16string TextLineReader::decodedLine() const { return decodeAnsi(line_); }
+std::u16string TextLineReader::decodedLine() const { return decodeAnsi(lineView_); }
 
 std::u16string TextLineReader::readLine() {
   readUndecodedLine();
@@ -332,6 +457,7 @@ void TextLineReader::close() {
   filled_ = consumed_ = 0;
   lineFeedMayFollow_ = false;
   line_ = std::string();
+  lineView_ = std::string_view();
   // error_ stays: the caller asks for it after the close.
 }
 
