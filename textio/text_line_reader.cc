@@ -111,37 +111,38 @@ std::size_t findBytes(const char* p, std::size_t n, std::string_view pattern) {
 }
 
 // The number of line ends in [p, p + n): zero, LF and CR bytes, a CR and the
-// LF right after it counting once. Sixteen bytes at a time with SSE2: every
-// line the scan passes over is counted here.
+// LF right after it counting once. Sixteen bytes at a time with SSE2, in
+// byte counters that are summed before they can overflow: every line the
+// scan passes over is counted here.
 std::size_t countLineEnds(const char* p, std::size_t n) {
   std::size_t count = 0;
   std::size_t i = 0;
-  bool afterCarriageReturn = false;
+  if (n == 0) return 0;
+  if (p[0] == 0 || p[0] == kLineFeed || p[0] == kCarriageReturn) ++count;
+  i = 1;
 #if defined(__SSE2__)
   const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
   const __m128i carriageReturns = _mm_set1_epi8(kCarriageReturn);
   const __m128i zeros = _mm_setzero_si128();
-  std::uint32_t carry = 0;  // 1 when the byte before the 16 is a CR
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const auto lf = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineFeeds)));
-    const auto cr =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, carriageReturns)));
-    const auto zero = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zeros)));
-    const std::uint32_t pairs = ((cr << 1) | carry) & lf;
-    count += static_cast<std::size_t>(std::popcount(lf | cr | zero) - std::popcount(pairs));
-    carry = (cr >> 15) & 1;
+  while (i + 16 <= n) {
+    __m128i counters = _mm_setzero_si128();
+    for (int round = 0; round < 255 && i + 16 <= n; ++round, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
+      // An LF ends a line unless a CR stands before it.
+      const __m128i ends = _mm_or_si128(
+          _mm_andnot_si128(_mm_cmpeq_epi8(before, carriageReturns), _mm_cmpeq_epi8(v, lineFeeds)),
+          _mm_or_si128(_mm_cmpeq_epi8(v, carriageReturns), _mm_cmpeq_epi8(v, zeros)));
+      counters = _mm_sub_epi8(counters, ends);  // each match is -1
+    }
+    const __m128i sums = _mm_sad_epu8(counters, zeros);
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
   }
-  afterCarriageReturn = carry != 0;
 #endif
   for (; i < n; ++i) {
     const char c = p[i];
-    if (c == kLineFeed) {
-      if (!afterCarriageReturn) ++count;
-    } else if (c == kCarriageReturn || c == 0) {
-      ++count;
-    }
-    afterCarriageReturn = c == kCarriageReturn;
+    if (c == 0 || c == kCarriageReturn || (c == kLineFeed && p[i - 1] != kCarriageReturn)) ++count;
   }
   return count;
 }
