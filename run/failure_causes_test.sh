@@ -233,6 +233,28 @@ if command -v setfacl > /dev/null && command -v getfacl > /dev/null; then
   else
     skip "POSIX ACL kept" "this file system takes no ACL"
   fi
+  # A new include in a folder with a default ACL gets it, as any new file
+  # there would.
+  for named in 0 1; do
+    new_case "default-acl-$named"
+    rm "$case/curve.inc"
+    extra=()
+    [ $named = 1 ] && extra=(OSTRAFEL_SHIM_NO_TMPFILE=1)
+    if setfacl -d -m u:nobody:rw "$case" 2>/dev/null; then
+      : > "$case/touched"
+      expected=$(getfacl -cp "$case/touched" 2>/dev/null)
+      rm "$case/touched"
+      with_shim "${extra[@]}" "$ostrafel" "$case/curve.x3d" > /dev/null 2>&1; code=$?
+      got=$(getfacl -cp "$case/curve.inc" 2>/dev/null)
+      check "default ACL ($named): converts (exit $code)" test "$code" = 0
+      check "default ACL ($named): the new include has the folder's (got $(echo $got))" \
+        test "$got" = "$expected"
+      row "new include, folder with a default ACL ($([ $named = 1 ] && echo named || echo unnamed))" \
+        "(summary)" "$code" "new, ACL: $(echo $got)"
+    else
+      skip "default ACL inherited" "this file system takes no default ACL"
+    fi
+  done
 else
   skip "POSIX ACL kept" "setfacl/getfacl missing (Debian package acl)"
 fi

@@ -44,13 +44,17 @@ bool isPointData(const TransformRecord& record) {
 }
 
 void RecordTable::addRecord(const TransformRecord& record) {
-  const std::size_t start = bytes_.size();
+  // The texts are gathered first: the record may be a view of this very
+  // table, whose bytes move as they grow.
+  std::string texts;
   std::array<std::size_t, TransformRecord::kTextCount> lengths{};
   for (int i = 0; i < TransformRecord::kTextCount; ++i) {
     const std::string_view text = record.bytes(static_cast<TransformRecord::Text>(i));
-    bytes_.append(text);
+    texts.append(text);
     lengths[i] = text.size();
   }
+  const std::size_t start = bytes_.size();
+  bytes_.append(texts);
   closeRecord(start, lengths);
 }
 

@@ -10,9 +10,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -142,7 +145,8 @@ std::string randomLetters() {
 
 // Creates a new hidden file for `name` in `folder`, armed for removal by a
 // signal; its fd, or -1 with errno set.
-int createNamedFile(int folder, const std::string& name, std::string& tempName, int& slot) {
+int createNamedFile(int folder, const std::string& name, mode_t mode, std::string& tempName,
+                    int& slot) {
   installSignalCleanup();
   bool shortForm = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -151,7 +155,7 @@ int createNamedFile(int folder, const std::string& name, std::string& tempName, 
                          : posixReplacementName(name, letters);
     SignalsHeld held;
     const int fd = retryAfterSignal([&] {
-      return ::openat(folder, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      return ::openat(folder, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     });
     if (fd >= 0) {
       slot = armRemoval(folder, tempName);
@@ -217,13 +221,6 @@ std::error_code keepMetadata(int fd, const EarlierFile& earlier) {
   return {};
 }
 
-// The mode a file created with open(2) and 0666 gets under the current umask.
-mode_t newFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 class PosixInputFile : public InputFile {
  public:
   PosixInputFile(int fd, off_t sizeAtOpen) : fd_(fd), sizeAtOpen_(sizeAtOpen) {}
@@ -281,12 +278,10 @@ class PosixOutputFile : public OutputFile {
   }
 
   std::error_code commit() override {
+    // A file with no predecessor has had the mode of any new file (the
+    // umask, or the folder's default ACL) since it was made.
     std::error_code error;
-    if (earlier_) {
-      error = keepMetadata(fd_, *earlier_);
-    } else if (::fchmod(fd_, newFileMode()) != 0) {
-      error = lastError();
-    }
+    if (earlier_) error = keepMetadata(fd_, *earlier_);
     if (!error) error = syncFile(fd_);
     bool linkedAsTarget = false;
     if (!error && tempName_.empty()) error = linkIn(linkedAsTarget);
@@ -416,14 +411,18 @@ class PosixFileSystem : public FileSystem {
       return nullptr;
     }
 
+    // A new include is made as any new file; a replacement stays private
+    // until it takes the earlier one's mode, so that nobody reads it who
+    // could not read the earlier one.
+    const mode_t mode = earlier ? 0600 : 0666;
     std::string tempName;
     int slot = -1;
     int fd = retryAfterSignal(
-        [&] { return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
+        [&] { return ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
     // Kernels without O_TMPFILE answer EISDIR, file systems without it
     // EOPNOTSUPP: a named file then.
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-      fd = createNamedFile(folder, name, tempName, slot);
+      fd = createNamedFile(folder, name, mode, tempName, slot);
     }
     if (fd < 0) {
       error = lastError();

@@ -34,14 +34,7 @@ class Win32Harness : public FileSystemHarness {
             fromNative(std::to_string(++serial));
     CreateDirectoryW(nativePath(dir_), nullptr);
   }
-  ~Win32Harness() override {
-    for (const std::string& name : entries()) {
-      const std::u16string p = path(name);
-      SetFileAttributesW(nativePath(p), FILE_ATTRIBUTE_NORMAL);
-      if (!DeleteFileW(nativePath(p))) RemoveDirectoryW(nativePath(p));
-    }
-    RemoveDirectoryW(nativePath(dir_));
-  }
+  ~Win32Harness() override { removeAll(dir_); }
   FileSystem& fileSystem() override { return realFileSystem(); }
   std::u16string path(const std::string& name) override {
     std::u16string p = dir_ + u"\\" + fromNative(name);
@@ -99,6 +92,27 @@ class Win32Harness : public FileSystemHarness {
   }
 
  private:
+  // Removes the folder `folder` with everything in it.
+  static void removeAll(const std::u16string& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(nativePath(folder + u"\\*"), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        const std::u16string n = reinterpret_cast<const char16_t*>(found.cFileName);
+        if (n == u"." || n == u"..") continue;
+        const std::u16string p = folder + u"\\" + n;
+        SetFileAttributesW(nativePath(p), FILE_ATTRIBUTE_NORMAL);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          removeAll(p);
+        } else {
+          DeleteFileW(nativePath(p));
+        }
+      } while (FindNextFileW(h, &found));
+      FindClose(h);
+    }
+    RemoveDirectoryW(nativePath(folder));
+  }
+
   std::u16string dir_;
 };
 

@@ -105,6 +105,22 @@ TEST_P(FileSystemContractTest, AFileInAMissingFolderIsRefused) {
   EXPECT_TRUE(harness->entries().empty());
 }
 
+TEST_P(FileSystemContractTest, AFolderOfTheNameIsNotReplaced) {
+  harness->makeFolder("taken.inc");
+  harness->put("taken.inc/kept.txt", "kept");
+  std::error_code error;
+  auto file = fs().createReplacement(harness->path("taken.inc"), error);
+  // Refused at once, or at the latest by the commit.
+  if (file) {
+    EXPECT_FALSE(file->write("x", 1));
+    error = file->commit();
+    file.reset();
+  }
+  EXPECT_TRUE(error);
+  EXPECT_EQ(harness->get("taken.inc/kept.txt"), "kept");
+  EXPECT_EQ(harness->entries(), std::vector<std::string>{"taken.inc"});
+}
+
 TEST_P(FileSystemContractTest, AWriteProtectedFileIsNotReplaced) {
   harness->put("locked.inc", "locked");
   harness->makeReadOnly("locked.inc");

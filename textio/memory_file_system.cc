@@ -144,6 +144,10 @@ std::unique_ptr<OutputFile> MemoryFileSystem::createReplacement(const std::u16st
     error = std::make_error_code(std::errc::permission_denied);
     return nullptr;
   }
+  if (isFolder(path)) {
+    error = std::make_error_code(std::errc::is_a_directory);
+    return nullptr;
+  }
   if (files.count(path) && readOnly.count(path)) {
     error = FileError::readOnly;
     return nullptr;

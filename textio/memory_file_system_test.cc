@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <set>
 
 #include "textio/file_errors.h"
 #include "textio/file_system_contract.h"
@@ -30,13 +31,16 @@ class MemoryHarness : public FileSystemHarness {
   }
   void makeFolder(const std::string& name) override { fs_.folders.insert(path(name)); }
   std::vector<std::string> entries() override {
-    std::vector<std::string> names;
-    for (const auto& [p, bytes] : fs_.files) names.push_back(toNative(p.substr(3)));
-    for (const auto& p : fs_.folders) {
-      if (p.size() > 3) names.push_back(toNative(p.substr(3)));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    // The first part of each path within the test folder, once.
+    std::set<std::string> names;
+    const auto add = [&](const std::u16string& p) {
+      if (p.size() <= 3) return;
+      const std::string inside = toNative(p.substr(3));
+      names.insert(inside.substr(0, inside.find('/')));
+    };
+    for (const auto& [p, bytes] : fs_.files) add(p);
+    for (const auto& p : fs_.folders) add(p);
+    return std::vector<std::string>(names.begin(), names.end());
   }
   void makeReadOnly(const std::string& name) override { fs_.readOnly.insert(path(name)); }
   bool cut(const std::string& name, std::size_t size) override {

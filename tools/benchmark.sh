@@ -34,8 +34,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-# GCC 12 reports a false -Wrestrict in std::u16string operator+ at -O2.
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTRAFEL_TESTS=OFF -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTRAFEL_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" \
   --target ostrafel workload_generator process_timer >/dev/null
 program="$build/run/ostrafel"

@@ -7,4 +7,5 @@
 # usage: tools/fuzz-long.sh [SECONDS]
 set -eu
 cd "$(dirname "$0")/.."
-exec bash tools/fuzz.sh "${1:-1800}" build-fuzz/long
+# Long runs search longer inputs too.
+OSTRAFEL_FUZZ_MAX_LEN=${OSTRAFEL_FUZZ_MAX_LEN:-0} exec bash tools/fuzz.sh "${1:-1800}" build-fuzz/long

@@ -9,10 +9,15 @@
 # usage: tools/fuzz.sh SECONDS [WORKDIR]
 #   WORKDIR keeps the inputs found, so that later runs go on from them
 #   (default: a fresh folder in build-fuzz/).
+# OSTRAFEL_FUZZ_MAX_LEN caps the inputs' length (default 1024 bytes, at which
+# a target runs several times as often a second as at the 16 kB of the
+# largest seeds; the reads of changing sizes and the padded inputs still
+# bring block ends and long lines). 0 lets libFuzzer choose, from the seeds.
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
 seconds=$1
+max_len=${OSTRAFEL_FUZZ_MAX_LEN:-1024}
 bash tools/install-deps.sh clang libclang-rt-14-dev cmake make
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -34,7 +39,7 @@ fi
 targets=(line_reader scanner conversion)
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
-  build-fuzz/fuzz/${t}_fuzzer -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+  build-fuzz/fuzz/${t}_fuzzer -max_total_time="$seconds" -max_len="$max_len" -timeout=20 -rss_limit_mb=2560 \
     -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$t-" \
     "$work/$t" "fuzz/corpus/$t" "$extra" > "$work/$t.log" 2>&1 &
   echo $! > "$work/$t.pid"
