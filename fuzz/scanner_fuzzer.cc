@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ostrafel::RecordPlace& a = facts.records[n];
     const ostrafel::RecordPlace& b = separate.records[n];
     require(a.line == b.line, "the record's line");
-    require(a.parent == b.parent && a.parentLine == b.parentLine, "the Transform that holds it");
+    require(a.parentLine == b.parentLine, "the Transform that holds it");
     require(a.attributesOnTransformLine == b.attributesOnTransformLine,
             "attributes on the Transform line");
     require(a.singleQuotes == b.singleQuotes, "single quotes");

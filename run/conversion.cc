@@ -15,6 +15,7 @@
 #include "textio/text_line_writer.h"
 
 namespace ostrafel {
+
 std::u16string summaryText(const std::u16string& baseName, std::int64_t pointDataCount) {
   return baseName + u".inc created \r" + decimalText(pointDataCount) +
          u"  points\r"

@@ -76,6 +76,14 @@ bool readsAsNumber(std::u16string_view text) {
   return start == std::u16string_view::npos || end - start + 1 <= kLongestToken;
 }
 
+// The number of the record whose Transform line is `line`; 0 for none.
+std::int64_t recordOnLine(const ScanFacts& facts, std::int64_t line) {
+  const auto it = std::lower_bound(facts.records.begin(), facts.records.end(), line,
+                                   [](const RecordPlace& p, std::int64_t l) { return p.line < l; });
+  if (it == facts.records.end() || it->line != line) return 0;
+  return static_cast<std::int64_t>(it - facts.records.begin()) + 1;
+}
+
 std::u16string noDetail(std::int64_t) { return std::u16string(); }
 
 std::u16string plural(std::int64_t count, const char16_t* one, const char16_t* many) {
@@ -374,7 +382,8 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
         recordList(table, facts, nested,
                    [&](std::int64_t n) {
                      const RecordPlace& place = facts.records[static_cast<std::size_t>(n - 1)];
-                     if (place.parent > 0) return u"in " + recordName(table, facts, place.parent);
+                     const std::int64_t parent = recordOnLine(facts, place.parentLine);
+                     if (parent > 0) return u"in " + recordName(table, facts, parent);
                      return u"in the Transform of line " + number(place.parentLine);
                    }) +
         u"; their values are local to that parent, not where the point is in the scene: keep "

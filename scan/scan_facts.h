@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "textio/text_line_reader.h"
@@ -15,8 +14,7 @@ namespace ostrafel {
 
 struct RecordPlace {
   std::int64_t line = 0;                   // the number of its Transform line, from 1
-  std::int64_t parent = 0;                 // the record whose Transform holds it; 0 for none
-  std::int64_t parentLine = 0;             // the line of the Transform that holds it, if any
+  std::int64_t parentLine = 0;             // the line of the Transform that holds it; 0 for none
   bool attributesOnTransformLine = false;  // translation= or scale= on that line
   bool singleQuotes = false;               // DEF='...'
 };
@@ -35,25 +33,16 @@ class ScanFactCollector {
   explicit ScanFactCollector(ScanFacts& facts) : facts_(facts) {}
   // Called for every line the scan reads itself, after reading it.
   void noteLine(const TextLineReader& reader);
-  // The same for a line given as its bytes, where ansiKeepsAscii holds: the
-  // facts are what noteLine(reader) would note.
-  void noteLine(std::string_view bytes);
   // Called for `count` lines that the scan passed over and that hold no
   // "Transform": they are only counted.
   void noteLinesWithoutTransform(std::int64_t count) { facts_.lines += count; }
-  // Called when that line became record number `record`.
-  void noteRecord(const std::u16string& line, std::int64_t record);
-  void noteRecord(std::string_view bytes, std::int64_t record);
+  // Called when that line became a record.
+  void noteRecord(const TextLineReader& reader);
   // Called for each attribute line that the record consumed.
   void noteAttributeLine() { ++facts_.lines; }
 
  private:
-  template <typename Holds>
-  void noteTransformLine(const Holds& holds, bool selfClosed);
-  void noteRecordPlace(bool attributesOnTransformLine, bool singleQuotes, std::int64_t record);
-
   struct Open {
-    std::int64_t record;  // 0 for a Transform that is no record
     std::int64_t line;
     bool mesh;
   };

@@ -69,7 +69,6 @@ void expectSame(const Scanned& actual, const Scanned& expected) {
   ASSERT_EQ(a.records.size(), e.records.size());
   for (std::size_t n = 0; n < e.records.size(); ++n) {
     EXPECT_EQ(a.records[n].line, e.records[n].line) << "record " << n + 1;
-    EXPECT_EQ(a.records[n].parent, e.records[n].parent) << "record " << n + 1;
     EXPECT_EQ(a.records[n].parentLine, e.records[n].parentLine) << "record " << n + 1;
     EXPECT_EQ(a.records[n].attributesOnTransformLine, e.records[n].attributesOnTransformLine)
         << "record " << n + 1;

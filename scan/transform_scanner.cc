@@ -56,14 +56,13 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
   ScanFactCollector collector(facts);
   ByteBuffer& bytes = table.recordBytes();
   std::array<std::size_t, TransformRecord::kTextCount> lengths{};
-  std::int64_t records = 0;
   for (;;) {
     const std::int64_t linesBefore = reader.linesRead();
     const bool surfaced = reader.readLineWith(kTransformBytes);
     collector.noteLinesWithoutTransform(reader.linesRead() - linesBefore - (surfaced ? 1 : 0));
     if (!surfaced) return;
     const std::string_view line = reader.undecodedLine();
-    collector.noteLine(line);
+    collector.noteLine(reader);
     const std::size_t p = line.find(kTransformDefBytes);
     if (p == std::string_view::npos || line.find(kMeshMark) != std::string_view::npos) continue;
 
@@ -74,7 +73,7 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
     const auto [nameStart, nameLength] = defNameIn(tail);
     bytes.append(tail.data() + nameStart, nameLength);
     lengths[TransformRecord::kDefName] = nameLength;
-    collector.noteRecord(line, ++records);
+    collector.noteRecord(reader);
 
     reader.readUndecodedLine();
     appendAttributeValues(reader.undecodedLine(), 3, true, bytes, &lengths[TransformRecord::kX]);
@@ -89,14 +88,13 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
 // The line-by-line scan, noting the facts of each line as it goes when
 // `collector` is given.
 void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector* collector) {
-  std::int64_t records = 0;
   while (!reader.atEnd()) {
     reader.readUndecodedLine();
     if (collector != nullptr) collector->noteLine(reader);
     const std::u16string line = reader.decodedLine();
     const std::int64_t p = findText(line, kTransformDef);
     if (p == 0 || findText(line, u"ifs") != 0) continue;
-    if (collector != nullptr) collector->noteRecord(line, ++records);
+    if (collector != nullptr) collector->noteRecord(reader);
     table.addRecord(readRecord(line, p, reader));
     if (collector != nullptr) {
       for (int i = 0; i < 3; ++i) collector->noteAttributeLine();
