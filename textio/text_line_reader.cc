@@ -147,6 +147,78 @@ std::size_t countLineEnds(const char* p, std::size_t n) {
   return count;
 }
 
+// Line ends in [p + from, p + to), where a byte before p + from, if any, is
+// at p + from - 1: one by one, for the few bytes around a match.
+std::size_t countLineEndsBetween(const char* p, std::size_t from, std::size_t to) {
+  std::size_t count = 0;
+  for (std::size_t k = from; k < to; ++k) {
+    const char c = p[k];
+    if (c == 0 || c == kCarriageReturn ||
+        (c == kLineFeed && (k == 0 || p[k - 1] != kCarriageReturn))) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// findBytes and countLineEnds in one pass: the position of the first
+// `pattern` in [p, p + n), or n, and in `lineEnds` the number of line ends
+// before it. The scan passes over nearly every byte of a file here, so the
+// block is read once for both.
+std::size_t findBytesCountingLineEnds(const char* p, std::size_t n, std::string_view pattern,
+                                      std::size_t& lineEnds) {
+  const std::size_t m = pattern.size();
+  std::size_t count = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (m >= 2 && n >= m) {
+    if (std::memcmp(p, pattern.data(), m) == 0) {
+      lineEnds = 0;
+      return 0;
+    }
+    count = countLineEndsBetween(p, 0, 1);
+    i = 1;
+    const __m128i first = _mm_set1_epi8(pattern.front());
+    const __m128i last = _mm_set1_epi8(pattern.back());
+    const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
+    const __m128i carriageReturns = _mm_set1_epi8(kCarriageReturn);
+    const __m128i zeros = _mm_setzero_si128();
+    while (i + m - 1 + 16 <= n) {
+      __m128i counters = _mm_setzero_si128();
+      for (int round = 0; round < 255 && i + m - 1 + 16 <= n; ++round, i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + m - 1));
+        auto bits = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v, first), _mm_cmpeq_epi8(w, last))));
+        while (bits != 0) {
+          const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(bits));
+          if (std::memcmp(p + at + 1, pattern.data() + 1, m - 2) == 0) {
+            const __m128i sums = _mm_sad_epu8(counters, zeros);
+            count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                     static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+            lineEnds = count + countLineEndsBetween(p, i, at);
+            return at;
+          }
+          bits &= bits - 1;
+        }
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
+        const __m128i ends = _mm_or_si128(
+            _mm_andnot_si128(_mm_cmpeq_epi8(before, carriageReturns), _mm_cmpeq_epi8(v, lineFeeds)),
+            _mm_or_si128(_mm_cmpeq_epi8(v, carriageReturns), _mm_cmpeq_epi8(v, zeros)));
+        counters = _mm_sub_epi8(counters, ends);  // each match is -1
+      }
+      const __m128i sums = _mm_sad_epu8(counters, zeros);
+      count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+               static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+  }
+#endif
+  const std::size_t found = std::string_view(p + i, n - i).find(pattern);
+  const std::size_t at = found == std::string_view::npos ? n : i + found;
+  lineEnds = count + countLineEndsBetween(p, i, at);
+  return at;
+}
+
 bool holdsBytes(const char* p, std::size_t n, std::string_view pattern) {
   return std::string_view(p, n).find(pattern) != std::string_view::npos;
 }
@@ -369,14 +441,17 @@ bool TextLineReader::readLineWith(std::string_view pattern) {
     const char* block = buffer_.get();
     const std::size_t start = consumed_;
     if (!inLine) {
-      const std::size_t at = start + findBytes(block + start, filled_ - start, pattern);
+      std::size_t lineEnds = 0;
+      const std::size_t at =
+          start + findBytesCountingLineEnds(block + start, filled_ - start, pattern, lineEnds);
+      // The lines before the match, or before the block end, are counted.
+      linesRead_ += static_cast<std::int64_t>(lineEnds);
       if (at == filled_) {
-        // None in the whole lines of the block: they are counted, and the
-        // line that the block end cuts is kept until its end.
+        // None in the whole lines of the block; the line that the block end
+        // cuts is kept until its end.
         const std::size_t last = findLastLineEnd(block + start, filled_ - start);
         std::size_t open = start;
         if (last != filled_ - start) {
-          linesRead_ += static_cast<std::int64_t>(countLineEnds(block + start, last + 1));
           endLineAt(start + last);
           open = consumed_;
         }
@@ -389,7 +464,6 @@ bool TextLineReader::readLineWith(std::string_view pattern) {
       }
       const std::size_t before = findLastLineEnd(block + start, at - start);
       const std::size_t lineStart = before == at - start ? start : start + before + 1;
-      linesRead_ += static_cast<std::int64_t>(countLineEnds(block + start, lineStart - start));
       const std::size_t end = at + findLineEnd(block + at, filled_ - at);
       if (end < filled_) {
         ++linesRead_;
