@@ -33,6 +33,19 @@ Scanned scanOnce(const std::string& bytes, std::size_t readChunk) {
   return scanned;
 }
 
+// The line-by-line scan of double-byte code pages, collecting the facts in
+// the same reading.
+Scanned scanOnceLineByLine(const std::string& bytes, std::size_t readChunk) {
+  MemoryFileSystem fs;
+  fs.files[u"in.x3d"] = bytes;
+  fs.readChunk = readChunk;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+  Scanned scanned;
+  scanLineByLine(reader, scanned.table, scanned.facts);
+  EXPECT_TRUE(reader.atEnd());
+  return scanned;
+}
+
 // The reference: the line-by-line scan, and the facts from a reading of
 // their own line by line.
 Scanned scanTwiceLineByLine(const std::string& bytes, std::size_t readChunk) {
@@ -121,7 +134,9 @@ TEST(ScanFacts, OnePassGivesTheFactsOfTheSeparateReading) {
   for (const Case& c : cases) {
     for (std::size_t chunk : kReadSizes) {
       SCOPED_TRACE(testing::Message() << c.what << ", reads of " << chunk << " bytes");
-      expectSame(scanOnce(c.bytes, chunk), scanTwiceLineByLine(c.bytes, chunk));
+      const Scanned expected = scanTwiceLineByLine(c.bytes, chunk);
+      expectSame(scanOnce(c.bytes, chunk), expected);
+      expectSame(scanOnceLineByLine(c.bytes, chunk), expected);
     }
   }
 }
@@ -166,7 +181,9 @@ TEST(ScanFacts, RandomInputsGiveTheSameRecordsAndFacts) {
     for (int i = 0; i < count; ++i) bytes += pieces[random() % pieces.size()];
     for (std::size_t chunk : kReadSizes) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", reads of " << chunk << " bytes");
-      expectSame(scanOnce(bytes, chunk), scanTwiceLineByLine(bytes, chunk));
+      const Scanned expected = scanTwiceLineByLine(bytes, chunk);
+      expectSame(scanOnce(bytes, chunk), expected);
+      expectSame(scanOnceLineByLine(bytes, chunk), expected);
     }
   }
 }
@@ -198,7 +215,9 @@ TEST(ScanFacts, CorpusAndExamplesGiveTheSameRecordsAndFacts) {
         SCOPED_TRACE(testing::Message() << entry.path().filename().string() << ", reads of "
                                         << chunk << " bytes");
         const Scanned once = scanOnce(bytes, chunk);
-        expectSame(once, scanTwiceLineByLine(bytes, chunk));
+        const Scanned expected = scanTwiceLineByLine(bytes, chunk);
+        expectSame(once, expected);
+        if (chunk != 1) expectSame(scanOnceLineByLine(bytes, chunk), expected);
         EXPECT_GT(once.facts.lines, 0);
       }
     }

@@ -108,14 +108,18 @@ void scanLineByLine(TextLineReader& reader, RecordTable& table) {
   scanLines(reader, table, nullptr);
 }
 
+void scanLineByLine(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
+  ScanFactCollector collector(facts);
+  scanLines(reader, table, &collector);
+}
+
 void scan(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
   if (ansiKeepsAscii()) {
     scanBlocks(reader, table, facts);
   } else {
     // Under a double-byte code page ASCII bytes may be parts of other
     // characters: the lines are searched decoded.
-    ScanFactCollector collector(facts);
-    scanLines(reader, table, &collector);
+    scanLineByLine(reader, table, facts);
   }
 }
 

@@ -21,6 +21,9 @@ void scan(TextLineReader& reader, RecordTable& table);
 // decoded into wide text with the attribute lines that follow. The fast scan
 // is checked against it.
 void scanLineByLine(TextLineReader& reader, RecordTable& table);
+// The same, filling `facts` in the same reading as collectScanFacts would:
+// the scan under a double-byte code page.
+void scanLineByLine(TextLineReader& reader, RecordTable& table, ScanFacts& facts);
 
 }  // namespace ostrafel
 
