@@ -1,6 +1,8 @@
-// What the scan notices besides the records: where each record stands in the
-// file and what holds it, and how many Transform lines it saw. The warnings
-// about an include are made from these and the record table.
+// What the lines of an X3D file tell besides the records: where each record
+// stands in the file and what holds it, and how many Transform lines there
+// are. The warnings about an include are made from these and the record
+// table; a reading of its own collects them, taking the lines as the scan
+// does, so that the scan's fast path stays as it is.
 #ifndef OSTRAFEL_SCAN_SCAN_FACTS_H_
 #define OSTRAFEL_SCAN_SCAN_FACTS_H_
 
@@ -31,7 +33,7 @@ struct ScanFacts {
 class ScanFactCollector {
  public:
   explicit ScanFactCollector(ScanFacts& facts) : facts_(facts) {}
-  // Called for every line the scan reads itself, after reading it.
+  // Called for every line read, after reading it, but attribute lines.
   void noteLine(const TextLineReader& reader);
   // Called for `count` lines that the scan passed over and that hold no
   // "Transform": they are only counted.
