@@ -7,16 +7,12 @@
 #
 # usage: gtk_module_test.sh OSTRAFEL MODULE
 set -u
+source "$(dirname "$0")/../tools/lib.sh"
 ostrafel=$1
 module=$2
 example=$(cd "$(dirname "$0")/.." && pwd)/examples/curve.x3d
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
 # maps LOG PATTERN: the loader mapped a file whose name matches PATTERN.
 maps() { grep -E "file=[^ ]*$2[^ ]*  *\[0\];  generating link map" "$1" >/dev/null; }
 
@@ -50,5 +46,4 @@ for case in missing broken; do
   check "with the module $case no GTK is mapped" eval '! maps "$dir/$case.log" libgtk'
 done
 
-[ "$failures" = 0 ] && echo "all passed" || echo "$failures failed"
-test "$failures" = 0
+checks_end

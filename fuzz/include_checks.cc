@@ -4,6 +4,7 @@
 
 #include "fuzz/reference_model.h"
 #include "include_writer/degenerate_cone.h"
+#include "testing/worked_example.h"
 
 namespace ostrafel {
 namespace {
@@ -67,6 +68,7 @@ class IncludeReader {
   // Every line ends in CR LF; a CR inside a line is only that of the lines
   // that are a lone CR or end in one by design.
   void splitLines() {
+    static const std::string kDateLine = headerLines("")[1];
     if (bytes_.size() < 2 || bytes_.substr(bytes_.size() - 2) != "\r\n") {
       fail("the file does not end in CR LF");
     }
@@ -80,7 +82,7 @@ class IncludeReader {
     }
     for (const std::string& line : lines_) {
       if (line.find('\r') != std::string::npos && line != "\r" &&
-          line != "//   p.wendlo 8.8.2023\r") {
+          line != kDateLine) {
         throw Fault{"a lone CR inside the line «" + line + "»"};
       }
     }
@@ -164,11 +166,8 @@ class IncludeReader {
     for (char c : name) {
       if (static_cast<unsigned char>(c) < 0x20) fail("a control character in the header");
     }
-    expectLine("//   p.wendlo 8.8.2023\r");
-    expectLine("//   note: lathe requires positive x for all points");
-    expectLine("//         prisms are plotted on z plane and extrude in y");
-    expectLine("\r");
-    expectLine("\r");
+    static const std::vector<std::string> golden = headerLines("");
+    for (std::size_t k = 1; k < golden.size(); ++k) expectLine(golden[k]);
   }
 
   void pointArray() {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "include_writer/worked_example.h"
+#include "testing/worked_example.h"
 
 namespace ostrafel {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "include_writer/include_sections.h"
-#include "include_writer/include_test_support.h"
+#include "testing/include_test_support.h"
 
 namespace ostrafel {
 namespace {

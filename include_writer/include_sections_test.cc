@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "include_writer/include_test_support.h"
+#include "testing/include_test_support.h"
 
 namespace ostrafel {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "include_writer/declared_names.h"
-#include "include_writer/include_test_support.h"
-#include "include_writer/worked_example.h"
+#include "testing/include_test_support.h"
+#include "testing/worked_example.h"
 #include "scan/text_ops.h"
 #include "scan/transform_scanner.h"
 #include "textio/memory_file_system.h"
@@ -58,13 +58,7 @@ TEST(WriteInclude, BundledCurveExampleGivesTheWorkedExample) {
   EXPECT_EQ(includeFor(table, u"curve"), workedExampleFile());
 }
 
-const char kCurveHeader[] =
-    "//   pointData from curve.x3d\r\n"
-    "//   p.wendlo 8.8.2023\r\r\n"
-    "//   note: lathe requires positive x for all points\r\n"
-    "//         prisms are plotted on z plane and extrude in y\r\n"
-    "\r\r\n"
-    "\r\r\n";
+const std::string kCurveHeader = headerBytes("curve");
 
 TEST(WriteInclude, WithoutPointDataTheFileIsTheHeaderAlone) {
   ASSERT_EQ(std::string(kCurveHeader).size(), 174u);

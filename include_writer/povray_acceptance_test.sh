@@ -7,7 +7,8 @@
 # names changed to begin with "pointData".
 #
 # POV-Ray 3.7 has no "array mixed" (that comes with 3.8), so the copy that it
-# loads leaves out the point array's declarations. Any parse error fails,
+# loads leaves out the point array's declarations; POV-Ray 3.8, where it is
+# there, then loads each include as it is. Any parse error fails,
 # except these refusals of the geometry, each confirmed to be the only one by
 # loading the file again without that section:
 #   - the lathe with a negative x in a point other than the first and the
@@ -21,10 +22,27 @@
 # usage: povray_acceptance_test.sh OSTRAFEL [CORPUS_FOLDER]
 set -u
 export LC_ALL=C
+source "$(dirname "$0")/../tools/lib.sh"
 ostrafel=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-here=$(cd "$(dirname "$0")" && pwd)
-repo=$(dirname "$here")
-corpus=${2:-$(dirname "$repo")/shared/corpus}
+repo=$ostrafel_root
+[ -z "${2:-}" ] || export OSTRAFEL_CORPUS=$2
+corpus=$(corpus_dir)
+need_tool povray povray || exit 77
+# POV-Ray 3.8, which loads the include as it is, point array and all: the
+# build beside the project (../shared/tools/povray-3.8) or $OSTRAFEL_POVRAY38.
+povray38=${OSTRAFEL_POVRAY38:-$(dirname "$repo")/shared/tools/povray-3.8/povray38}
+have_povray38=false
+if [ ! -x "$povray38" ]; then
+  skip "every include as it is in POV-Ray 3.8: no POV-Ray 3.8 at $povray38"
+else
+  povray38_code=0
+  "$povray38" --version > /dev/null 2>&1 || povray38_code=$?
+  if [ "$povray38_code" = 0 ]; then
+    have_povray38=true
+  else
+    skip "every include as it is in POV-Ray 3.8: $povray38 --version exits $povray38_code (its libraries? this processor?)"
+  fi
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A user configuration of its own keeps POV-Ray from complaining about a
@@ -33,10 +51,6 @@ export HOME=$work/home
 mkdir -p "$HOME/.povray/3.7"
 : > "$HOME/.povray/3.7/povray.conf"
 
-passed=0
-failed=0
-pass() { echo "ok   $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL $*"; failed=$((failed + 1)); }
 
 # The comment line that opens the section of a declared name's suffix.
 section_of_suffix() {
@@ -49,36 +63,6 @@ section_of_suffix() {
     *_spheres) echo "plotted spheres" ;;
     *_cones) echo "plotted cones" ;;
   esac
-}
-
-# An X3D file in the layout that the scanner expects, with N points along a
-# rising wave. Each x is written negative, so that it is positive after the
-# sign change and the lathe takes it; y rises by at least 0.01 from point to
-# point, so that no two consecutive points share their three decimals.
-make_curve() {  # make_curve N FILE
-  awk -v n="$1" 'BEGIN {
-    print "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    print "<X3D version=\"3.0\" profile=\"Immersive\">"
-    print "<Scene>"
-    step = 4 / (n - 1); if (step < 0.01) step = 0.01
-    for (i = 0; i < n; i++) {
-      t = i / (n - 1)
-      printf "\t<Transform DEF=\"pointData_%04d_TRANSFORM\"\n", i + 1
-      printf "\t           translation=\"%.6f %.6f %.6f\"\n", -(1.2 + 0.5 * sin(12.566 * t) + t), i * step, 0.8 * cos(9.425 * t)
-      printf "\t           scale=\"0.050000 0.050000 0.050000\"\n"
-      printf "\t           rotation=\"0.000000 0.000000 1.000000 0.000000\"\n"
-      printf "\t           >\n"
-      printf "\t\t<Transform DEF=\"pointData_%04d_ifs_TRANSFORM\"\n", i + 1
-      printf "\t\t           translation=\"0.000000 0.000000 0.000000\"\n"
-      printf "\t\t           scale=\"1.000000 1.000000 1.000000\"\n"
-      printf "\t\t           rotation=\"1.000000 0.000000 0.000000 1.570796\"\n"
-      printf "\t\t           >\n"
-      printf "\t\t</Transform>\n"
-      printf "\t</Transform>\n"
-    }
-    print "</Scene>"
-    print "</X3D>"
-  }' > "$2"
 }
 
 # An X3D file of five places, most of them held by nested Transforms at the
@@ -135,10 +119,37 @@ render() {  # render SCENE: in the current folder, leaves fatal.txt, warn.txt, e
   povray +I"$1" +Oout.png +W160 +H120 -D -V -GA +GFfatal.txt +GWwarn.txt 2> err.txt > /dev/null
 }
 
+# load_in_38 NAME DIR BASE COUNT REFUSED NAMES: the include as it is, but for
+# the sections that 3.7 refused ("//--- SECTION|" each), in POV-Ray 3.8,
+# with every kept shape and the last entry of the point array in the scene.
+load_in_38() {
+  local name=$1 dir=$2 base=$3 count=$4 refused=$5 shapes=$6 shape
+  pov_lines "$dir/$base.inc" |
+    awk -v r="$refused" '/^\/\/--- / { skip = index(r, $0 "|") > 0 } !skip' > "$dir/load38.inc"
+  {
+    echo '#version 3.8;'
+    echo 'global_settings { assumed_gamma 1 }'
+    echo '#include "load38.inc"'
+    echo 'camera { location <3, 4, -12> look_at <1, 2, 0> }'
+    echo 'light_source { <10, 20, -20> rgb 1 }'
+    for shape in $shapes; do echo "object { $shape pigment { rgb <0.8, 0.6, 0.4> } }"; done
+    if [ "$count" -gt 0 ]; then
+      echo 'sphere { pointArray[pointDataCount - 1][0], pointArray[pointDataCount - 1][1] pigment { rgb 1 } }'
+    fi
+  } > "$dir/scene38.pov"
+  rm -f "$dir/fatal38.txt" "$dir/out38.png"
+  if (cd "$dir" && "$povray38" +Iscene38.pov +Oout38.png +W160 +H120 -D -V -GA +GFfatal38.txt \
+    > /dev/null 2> err38.txt) && [ ! -s "$dir/fatal38.txt" ] && [ -f "$dir/out38.png" ]; then
+    pass "$name: as it is in POV-Ray 3.8, point array and all"
+  else
+    fail "$name: POV-Ray 3.8 refused it: $(cat "$dir/fatal38.txt" "$dir/err38.txt" 2> /dev/null | grep -a -m 3 -i 'error\|line' | tr '\n' ' ')"
+  fi
+}
+
 # check_case KIND NAME X3D [EXPECTED_POINTS]: KIND is example, curve or corpus.
 check_case() {
   local kind=$1 name=$2 x3d=$3 expected=${4:-}
-  local case_dir base inc count names refused="" warnings=""
+  local case_dir base inc count names refused="" refused_sections="" warnings=""
   case_dir=$(dirname "$x3d")
   base=$(basename "$x3d" .x3d)
   inc=$case_dir/$base.inc
@@ -185,6 +196,7 @@ check_case() {
     fi
     if [ "$rc" = 0 ] && [ ! -s "$case_dir/fatal.txt" ] && [ -f "$case_dir/out.png" ]; then
       pass "$name: $count points${refused:+, }$refused${warnings:+; warnings: }$warnings"
+      ! $have_povray38 || load_in_38 "$name" "$case_dir" "$base" "$count" "$refused_sections" "$names"
       return
     fi
     # Where and why POV-Ray stopped.
@@ -218,6 +230,7 @@ check_case() {
     fi
     # Leave that section and its object out and load the rest again.
     refused="$refused${refused:+, }$allowed"
+    refused_sections="$refused_sections//--- $section|"
     pov_lines "$case_dir/load.inc" |
       awk -v s="//--- $section" '/^\/\/--- / { skip = ($0 == s) } !skip' > "$case_dir/rest.inc"
     mv "$case_dir/rest.inc" "$case_dir/load.inc"
@@ -266,7 +279,7 @@ curve_names=([4]="4-point curve.x3d" [5]=$'curve\r5.x3d' [50]="curve.50.x3d" [50
 for n in 4 5 50 5000; do
   dir=$work/curve-$n
   mkdir -p "$dir"
-  make_curve "$n" "$dir/${curve_names[$n]}"
+  x3d_wave "$n" "$dir/${curve_names[$n]}"
   check_case curve "curve of $n points ($(printf %q "${curve_names[$n]}"))" "$dir/${curve_names[$n]}" "$n"
 done
 
@@ -275,7 +288,7 @@ done
 long_name=$(printf 'a-long-name-%03d.' $(seq 1 20) | cut -c1-250)
 dir=$work/long-name
 mkdir -p "$dir"
-make_curve 5 "$dir/$long_name.x3d"
+x3d_wave 5 "$dir/$long_name.x3d"
 check_case curve "curve under a file name of ${#long_name} characters" "$dir/$long_name.x3d" 5
 longest=$(grep -a '^#declare [A-Za-z0-9_]* =.$' "$dir/$long_name.inc" | sed 's/^#declare \([A-Za-z0-9_]*\) =.$/\1/' |
   awk '{ if (length($0) > n) n = length($0) } END { print n + 0 }')
@@ -303,24 +316,20 @@ fi
 # Only the files in the layout that the scanner expects (category "a" in the
 # corpus README): the others give record texts cut from other attributes,
 # which no POV-Ray object takes.
-if [ -d "$corpus" ]; then
+if need_corpus "the corpus in POV-Ray"; then
   for x3d in "$corpus"/*.x3d; do
     [ -e "$x3d" ] || continue
     stem=$(basename "$x3d" .x3d)
     if [ -f "$corpus/README.md" ] &&
       ! grep -q "^| $stem\.x3d | a" "$corpus/README.md"; then
-      echo "skip corpus $stem: not in the scanner's layout"
+      echo "(corpus $stem: not in the scanner's layout, left out)"
       continue
     fi
     dir=$work/corpus-$stem
     mkdir -p "$dir"
-    sed -e 's/Transform DEF="/Transform DEF="pointData_/g' -e "s/Transform DEF='/Transform DEF='pointData_/g" \
-      "$x3d" > "$dir/$stem.x3d"
+    x3d_all_points "$x3d" "$dir/$stem.x3d"
     check_case corpus "corpus $stem" "$dir/$stem.x3d"
   done
-else
-  echo "skip the corpus: $corpus is not there"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+checks_end

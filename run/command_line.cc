@@ -1,6 +1,7 @@
 #include "run/command_line.h"
 
 #include "dialogs/terminal_dialogs.h"
+#include "ostrafel_version.h"
 #include "run/conversion.h"
 #include "run/conversion_run.h"
 #include "textio/console_text.h"
@@ -24,6 +25,7 @@ constexpr char16_t kUsage[] =
     u"              point array holds each radius r as <r, r, r>; the shapes are\n"
     u"              the same. The default, --povray 3.8, declares `array mixed`\n"
     u"  -h, --help  show this text\n"
+    u"  --version   print the version\n"
     u"  --          every argument after it is a FILE\n"
     u"\n"
     u"Warnings go to standard error as \"ostrafel: warning: FILE: ...\".\n"
@@ -108,6 +110,9 @@ int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fil
       optionsEnded = true;
     } else if (!optionsEnded && (argument == u"-h" || argument == u"--help")) {
       console.write(ConsoleStream::output, kUsage);
+      return kExitSuccess;
+    } else if (!optionsEnded && argument == u"--version") {
+      console.write(ConsoleStream::output, u"ostrafel " OSTRAFEL_VERSION "\n");
       return kExitSuccess;
     } else if (!optionsEnded && argument.size() > 1 && argument[0] == u'-') {
       console.write(ConsoleStream::error,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/terminal_dialogs.h"
+#include "ostrafel_version.h"
 #include "run/conversion_run.h"
 #include "run/warning_texts_for_tests.h"
 #include "textio/memory_file_system.h"
@@ -118,6 +119,17 @@ TEST_F(CommandLineTest, Povray37DeclaresTheArrayWithoutMixedAndKeepsTheShapes) {
   EXPECT_EQ(console.error.substr(0, 46), u"ostrafel: --povray takes 3.7 or 3.8, not 3.6\nu");
   EXPECT_EQ(run({u"/m/a.x3d", u"--povray"}), 2);
   EXPECT_EQ(run({u"--", u"--povray", u"3.7"}), 1);  // two FILEs of those names
+}
+
+TEST_F(CommandLineTest, VersionPrintsTheProjectsVersionAndConvertsNothing) {
+  fs.files[u"/m/a.x3d"] = "";
+  EXPECT_EQ(run({u"--version", u"/m/a.x3d"}), 0);
+  EXPECT_EQ(console.output, u"ostrafel " OSTRAFEL_VERSION "\n");
+  EXPECT_EQ(console.error, u"");
+  EXPECT_FALSE(fs.files.count(u"/m/a.inc"));
+  // The summary's title carries the same version.
+  EXPECT_EQ(std::u16string(kSummaryTitle), u"Ostrafel " OSTRAFEL_VERSION "  p.wendlo 8.8.23");
+  EXPECT_EQ(run({u"--", u"--version"}), 1);  // after "--" a file name
 }
 
 TEST_F(CommandLineTest, OptionsAndUsage) {

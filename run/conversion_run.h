@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs/user_dialogs.h"
+#include "ostrafel_version.h"
 #include "run/conversion.h"
 #include "textio/file_system.h"
 
@@ -20,7 +21,7 @@ enum class RunOutcome {
 };
 
 // The title of the message that follows a conversion.
-inline constexpr char16_t kSummaryTitle[] = u"Ostrafel 0.5  p.wendlo 8.8.23";
+inline constexpr char16_t kSummaryTitle[] = u"Ostrafel " OSTRAFEL_VERSION "  p.wendlo 8.8.23";
 // The title of every other message.
 inline constexpr char16_t kInfoTitle[] = u"Info:";
 

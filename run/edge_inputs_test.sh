@@ -9,18 +9,15 @@
 #
 # usage: edge_inputs_test.sh OSTRAFEL
 set -u
+source "$(dirname "$0")/../tools/lib.sh"
+checks_quiet=true
 ostrafel=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-failures=0
-passed=0
 figures=()
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then passed=$((passed + 1)); else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
 have_time=false
 [ -x /usr/bin/time ] && have_time=true
+$have_time || echo "(no /usr/bin/time, Debian package time: no figures of memory and time)"
 
 # convert NAME FILE: runs the program on FILE, checks that it converted, and
 # notes its peak memory and time.
@@ -46,18 +43,7 @@ convert() {
 }
 
 header_only() {  # header_only NAME INCLUDE BASENAME
-  check "$1: the include is the header alone" cmp -s "$2" <(printf '%s\r\n' \
-    "//   pointData from $3.x3d" $'//   p.wendlo 8.8.2023\r' \
-    "//   note: lathe requires positive x for all points" \
-    "//         prisms are plotted on z plane and extrude in y" $'\r' $'\r')
-}
-
-points_of() { sed -n 's/^#declare pointDataCount = \([0-9]*\) ;\r$/\1/p' "$1"; }
-
-# One record in the layout the scanner expects.
-record() {  # record NAME X Y Z R EOL
-  printf '<Transform DEF="%s_TRANSFORM"%s  translation="%s %s %s"%s  scale="%s %s %s"%s  rotation="0 0 1 0"%s' \
-    "$1" "$6" "$2" "$3" "$4" "$6" "$5" "$5" "$5" "$6" "$6"
+  check "$1: the include is the header alone" cmp -s "$2" <(header_lines "$3")
 }
 
 # -- An empty file.
@@ -93,7 +79,7 @@ rm -f "$dir"/value.*
 
 # -- 100 000 Transform lines, and 10 000 to compare.
 for n in 10000 100000; do
-  for ((i = 1; i <= n; i++)); do record "pointData_$i" "-$i.123456" "$i.5" "0.25" "0.1" $'\n'; done \
+  for ((i = 1; i <= n; i++)); do x3d_record "pointData_$i" "-$i.123456" "$i.5" "0.25" "0.1" $'\n'; done \
     > "$dir/many$n.x3d"
   convert "$n Transform lines" "$dir/many$n.x3d"
   check "$n Transform lines: all are point data" test "$(points_of "$dir/many$n.inc")" = "$n"
@@ -104,10 +90,10 @@ rm -f "$dir"/many*
 # -- 200 MB of short geometry lines around a few records: memory stays
 # small, whatever the size of the input.
 {
-  record pointData_a 1 2 3 0.5 $'\n'
+  x3d_record pointData_a 1 2 3 0.5 $'\n'
   line='          0.123456 0.234567 0.345678, 0.456789 0.567890 0.678901,'
   yes "$line" | head -c 200000000
-  record pointData_b 4 5 6 0.5 $'\n'
+  x3d_record pointData_b 4 5 6 0.5 $'\n'
 } > "$dir/bulk.x3d"
 convert "200 MB of geometry lines, 2 records" "$dir/bulk.x3d"
 check "200 MB of lines: both records" test "$(points_of "$dir/bulk.inc")" = 2
@@ -122,12 +108,12 @@ mkdir "$folder"
 name=$'kurv\xc3\xa9 \xe6\x9b\xb2\xe7\xb7\x9a'  # kurvé 曲線
 {
   printf '\xef\xbb\xbf'
-  record $'pointData_\xd0\xba\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb0\xd1\x8f' 1.5 2.5 3.5 0.1 $'\n'  # кривая
-  record $'pointData_\xe6\x9b\xb2\xe7\xb7\x9a' 2.5 3.5 4.5 0.2 $'\n'                        # 曲線
-  record $'pointData_\xce\xba\xce\xb1\xce\xbc\xcf\x80\xcf\x8d\xce\xbb\xce\xb7' 3 4 5 0.3 $'\n'  # καμπύλη
-  record $'pointData_\xd9\x85\xd9\x86\xd8\xad\xd9\x86\xd9\x89' 4 5 6 0.4 $'\n'              # منحنى
-  record $'pointData_\xf0\x9f\x98\x80' 5 6 7 0.5 $'\n'                                      # 😀
-  record $'\xd0\x9a\xd0\xb0\xd0\xbc\xd0\xb5\xd1\x80\xd0\xb0' 9 9 9 1 $'\n'                  # Камера
+  x3d_record $'pointData_\xd0\xba\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb0\xd1\x8f' 1.5 2.5 3.5 0.1 $'\n'  # кривая
+  x3d_record $'pointData_\xe6\x9b\xb2\xe7\xb7\x9a' 2.5 3.5 4.5 0.2 $'\n'                        # 曲線
+  x3d_record $'pointData_\xce\xba\xce\xb1\xce\xbc\xcf\x80\xcf\x8d\xce\xbb\xce\xb7' 3 4 5 0.3 $'\n'  # καμπύλη
+  x3d_record $'pointData_\xd9\x85\xd9\x86\xd8\xad\xd9\x86\xd9\x89' 4 5 6 0.4 $'\n'              # منحنى
+  x3d_record $'pointData_\xf0\x9f\x98\x80' 5 6 7 0.5 $'\n'                                      # 😀
+  x3d_record $'\xd0\x9a\xd0\xb0\xd0\xbc\xd0\xb5\xd1\x80\xd0\xb0' 9 9 9 1 $'\n'                  # Камера
 } > "$folder/$name.x3d"
 cp "$folder/$name.x3d" "$dir/utf8-before"
 convert "UTF-8, byte-order mark, 6 scripts" "$folder/$name.x3d"
@@ -148,7 +134,7 @@ for ends in lf crlf cr; do
     crlf) eol=$'\r\n' ;;
     cr) eol=$'\r' ;;
   esac
-  for i in 1 2 3 4 5; do record "pointData_$i" "$i.000000" "-$i.500000" "0.250000" "0.100000" "$eol"; done \
+  for i in 1 2 3 4 5; do x3d_record "pointData_$i" "$i.000000" "-$i.500000" "0.250000" "0.100000" "$eol"; done \
     > "$dir/$ends/curve.x3d"
   convert "5 records, $ends line ends" "$dir/$ends/curve.x3d"
 done
@@ -160,5 +146,4 @@ echo
 echo "input                                 input size        peak memory     time    include size"
 printf '%s\n' "${figures[@]}"
 echo
-echo "$passed passed, $failures failed"
-test "$failures" = 0
+checks_end

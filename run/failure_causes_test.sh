@@ -9,6 +9,8 @@
 #
 # usage: failure_causes_test.sh OSTRAFEL FAILURE_SHIM
 set -u
+source "$(dirname "$0")/../tools/lib.sh"
+checks_quiet=true
 ostrafel=$(realpath "$1")
 shim=$(realpath "$2")
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,20 +24,9 @@ cleanup() {
 }
 trap cleanup EXIT
 chmod 755 "$dir"
-failures=0
-passed=0
-skipped=0
 table=()
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    echo "FAIL $what"; failures=$((failures + 1))
-  fi
-}
-skip() {  # skip CASE REASON
-  echo "skip $1: $2"; skipped=$((skipped + 1))
+skip_case() {  # skip_case CASE REASON: a loud skip, and its row in the table
+  skip "$1: $2"
   table+=("$(printf '%-40s | skipped: %s' "$1" "$2")")
 }
 row() {  # row CASE MESSAGE EXIT FILES
@@ -219,7 +210,7 @@ if $is_root; then
   check "owner and group kept (got $got)" test "$got" = nobody:nogroup
   row "earlier include nobody:nogroup (root runs)" "(summary)" "$code" "replaced, owner $got"
 else
-  skip "owner and group kept" "needs root to give a file away"
+  skip_case "owner and group kept" "needs root to give a file away"
 fi
 if command -v setfacl > /dev/null && command -v getfacl > /dev/null; then
   new_case acl
@@ -231,7 +222,7 @@ if command -v setfacl > /dev/null && command -v getfacl > /dev/null; then
     check "ACL kept (got $(echo $acl_after))" test "$acl_after" = "$acl_before"
     row "earlier include with a POSIX ACL" "(summary)" "$code" "replaced, ACL: $(echo $acl_after)"
   else
-    skip "POSIX ACL kept" "this file system takes no ACL"
+    skip_case "POSIX ACL kept" "this file system takes no ACL"
   fi
   # A new include in a folder with a default ACL gets it, as any new file
   # there would.
@@ -256,7 +247,7 @@ if command -v setfacl > /dev/null && command -v getfacl > /dev/null; then
     fi
   done
 else
-  skip "POSIX ACL kept" "setfacl/getfacl missing (Debian package acl)"
+  skip_case "POSIX ACL kept" "setfacl/getfacl missing (Debian package acl)"
 fi
 new_case write-protected
 chmod 444 "$case/curve.inc"
@@ -300,10 +291,10 @@ if $is_root && command -v mkfs.ext4 > /dev/null &&
     check "ext4: no other file" test "$(entries "$ext4")" = "curve.inc curve.x3d "
     row "ext4: earlier include with an ACL" "(summary)" "$code" "replaced, ACL: $(echo $acl_after)"
   else
-    skip "ext4 ACL kept" "setfacl missing or refused"
+    skip_case "ext4 ACL kept" "setfacl missing or refused"
   fi
 else
-  skip "ext4 cases" "needs root, mkfs.ext4 and a loop mount"
+  skip_case "ext4 cases" "needs root, mkfs.ext4 and a loop mount"
 fi
 
 # -- Standard output that cannot be written.
@@ -317,7 +308,7 @@ if [ -w /dev/full ]; then
     test "$(head -c 20 "$case/curve.inc")" = "//   pointData from "
   row "standard output is /dev/full" "$(cat "$dir/err")" "$code" "include written: $(entries "$case")"
 else
-  skip "standard output is /dev/full" "no /dev/full"
+  skip_case "standard output is /dev/full" "no /dev/full"
 fi
 # A reader that goes away is no failure worth a word: the pipe closes, the
 # program ends by SIGPIPE or, with it ignored, quietly.
@@ -345,7 +336,7 @@ elif (ulimit -v 100000 && "$ostrafel" --help > /dev/null 2>&1); then
   fails "a 120 MB line under a 100 MB address space" "ostrafel: cannot read $case/curve.x3d: out of memory" \
     "$case" bash -c 'ulimit -v 100000 && exec "$0" "$1"' "$ostrafel" "$case/curve.x3d"
 else
-  skip "out of memory" "the program does not start under a 100 MB address space"
+  skip_case "out of memory" "the program does not start under a 100 MB address space"
 fi
 rm -f "$case/curve.x3d"
 
@@ -417,7 +408,7 @@ echo
 echo "case                                     | message | exit | files afterwards"
 printf '%s\n' "${table[@]}"
 echo
-echo "$passed passed, $failures failed, $skipped skipped"
-[ "$failures" = 0 ] || exit 1
+echo "$checks_passed passed, $checks_failed failed, $checks_skipped skipped"
+[ "$checks_failed" = 0 ] || exit 1
 # A case left out is said loudly: CTest shows the test as skipped.
-[ "$skipped" = 0 ] || exit 77
+[ "$checks_skipped" = 0 ] || exit 77

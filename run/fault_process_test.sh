@@ -9,6 +9,8 @@
 #
 # usage: fault_process_test.sh OSTRAFEL
 set -u
+source "$(dirname "$0")/../tools/lib.sh"
+checks_quiet=true
 source_program=$1
 dir=$(mktemp -d)
 mounts=()
@@ -19,18 +21,9 @@ cleanup() {
 }
 trap cleanup EXIT
 chmod 755 "$dir"
-failures=0
-passed=0
 table=()
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    echo "FAIL $what"; failures=$((failures + 1))
-  fi
-}
-skip() { echo "skip $1"; table+=("$(printf '%-34s | skipped: %s' "$2" "$3")"); }
+# skip_case WHY NAME REASON: a loud skip, and its row in the table.
+skip_case() { skip "$1"; table+=("$(printf '%-34s | skipped: %s' "$2" "$3")"); }
 
 # The program is copied where any user may run it, whatever the build
 # folder's permissions.
@@ -46,20 +39,7 @@ can_switch=false
 $is_root && as_nobody true 2>/dev/null && can_switch=true
 
 # An input with some point-data records, so that its include is not short.
-make_curve() {  # make_curve FILE RECORDS
-  local i
-  {
-    echo '<X3D><Scene>'
-    for ((i = 1; i <= $2; i++)); do
-      printf '<Transform DEF="pointData_%05d_TRANSFORM"\n' "$i"
-      printf '  translation="%d.250000 -%d.500000 0.125000"\n' "$i" "$i"
-      printf '  scale="0.100000 0.100000 0.100000"\n'
-      printf '  rotation="0.000000 0.000000 1.000000 0.000000"\n'
-    done
-    echo '</Scene></X3D>'
-  } > "$1"
-}
-make_curve "$dir/master.x3d" 20
+x3d_curve "$dir/master.x3d" 20
 printf 'earlier include\r\n' > "$dir/master.inc"
 
 # Everything about a folder that a run could change: names, kinds, sizes,
@@ -111,7 +91,7 @@ elif ! $is_root; then
   fails "input unreadable (mode 000)" "ostrafel: cannot open $case/curve.x3d: Permission denied" "$case" \
     "$ostrafel" "$case/curve.x3d"
 else
-  skip "unreadable input: root cannot run as nobody here" "input unreadable" "cannot run as nobody"
+  skip_case "unreadable input: root cannot run as nobody here" "input unreadable" "cannot run as nobody"
 fi
 
 # -- A folder as input.
@@ -166,7 +146,7 @@ elif ! $is_root; then
     "$ostrafel" "$case/curve.x3d"
   chmod 755 "$case"
 else
-  skip "read-only folder: root cannot run as nobody here" "folder read-only" "cannot run as nobody"
+  skip_case "read-only folder: root cannot run as nobody here" "folder read-only" "cannot run as nobody"
 fi
 
 # -- The folder on a file system mounted read-only: refuses root too.
@@ -179,10 +159,10 @@ if $is_root && mount -t tmpfs -o size=1m,mode=755 tmpfs "$dir/ro-mount" 2>/dev/n
     fails "folder on a read-only mount (root)" "ostrafel: cannot write $dir/ro-mount/curve.inc: Read-only file system" \
       "$dir/ro-mount" "$ostrafel" "$dir/ro-mount/curve.x3d"
   else
-    skip "read-only mount: remount refused" "folder on a read-only mount" "remount refused"
+    skip_case "read-only mount: remount refused" "folder on a read-only mount" "remount refused"
   fi
 else
-  skip "read-only mount: needs root and tmpfs" "folder on a read-only mount" "needs root and a tmpfs mount"
+  skip_case "read-only mount: needs root and tmpfs" "folder on a read-only mount" "needs root and a tmpfs mount"
 fi
 
 # -- The disk full: a small tmpfs filled to the last byte, and one with room
@@ -197,14 +177,14 @@ if $is_root && mount -t tmpfs -o size=256k,mode=755 tmpfs "$dir/full" 2>/dev/nul
     "$ostrafel" "$dir/full/curve.x3d"
 
   mount -t tmpfs -o size=256k,mode=755 tmpfs "$dir/almost-full" && mounts+=("$dir/almost-full")
-  make_curve "$dir/almost-full/curve.x3d" 600  # about 100 KB; its include about 250 KB
+  x3d_curve "$dir/almost-full/curve.x3d" 600  # about 100 KB; its include about 250 KB
   check "disk full while writing: the input itself fits" \
     test "$(tail -n 1 "$dir/almost-full/curve.x3d")" = '</Scene></X3D>'
   cp "$dir/master.inc" "$dir/almost-full/curve.inc"
   fails "disk full while writing (tmpfs)" "ostrafel: cannot write $dir/almost-full/curve.inc: No space left on device" \
     "$dir/almost-full" "$ostrafel" "$dir/almost-full/curve.x3d"
 else
-  skip "disk full: needs root and a tmpfs mount" "disk full" "needs root and a tmpfs mount"
+  skip_case "disk full: needs root and a tmpfs mount" "disk full" "needs root and a tmpfs mount"
 fi
 
 # -- A rename refused after the whole new file was written: in a sticky
@@ -217,7 +197,7 @@ if $can_switch; then
   fails "rename refused (sticky folder, as nobody)" "ostrafel: cannot write $case/curve.inc: Operation not permitted" "$case" \
     as_nobody "$ostrafel" "$case/curve.x3d"
 else
-  skip "sticky folder: needs root running as nobody" "rename refused (sticky folder)" "needs root running as nobody"
+  skip_case "sticky folder: needs root running as nobody" "rename refused (sticky folder)" "needs root running as nobody"
 fi
 
 # -- The output's name taken by a folder (with a file in it).
@@ -265,5 +245,4 @@ echo
 echo "fault                              | message | exit | files afterwards"
 printf '%s\n' "${table[@]}"
 echo
-echo "$passed passed, $failures failed"
-test "$failures" = 0
+checks_end

@@ -2,22 +2,18 @@
 # The program as a process on real files in a temporary folder: the command
 # line, its exit codes and streams, and the terminal run without arguments.
 set -u
+source "$(dirname "$0")/../tools/lib.sh"
 ostrafel=$1
 # Without a display the run without arguments asks on the terminal.
 unset DISPLAY WAYLAND_DISPLAY
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
 
 printf '<X3D>\n<Scene/>\n</X3D>\n' > "$dir/curve.x3d"
 
 "$ostrafel" "$dir/curve.x3d" > "$dir/out" 2> "$dir/err"; code=$?
 check "a conversion exits 0" test "$code" = 0
-check "the include has the header only, 174 bytes" test "$(wc -c < "$dir/curve.inc")" = 174
+check "the include is the header alone" cmp -s "$dir/curve.inc" <(header_lines curve)
 check "the summary goes to standard output" grep -qx 'curve.inc created ' "$dir/out"
 check "the summary lists the cones" grep -qx -- '-   cones added' "$dir/out"
 check "standard error holds only the warning that there is no point data" \
@@ -43,13 +39,18 @@ check "and the run exits 1" test "$code" = 1
 
 "$ostrafel" --help > "$dir/out"; code=$?
 check "--help exits 0 and prints the usage" test "$code" = 0 -a -n "$(grep '^usage: ostrafel' "$dir/out")"
+"$ostrafel" --version > "$dir/out" 2> "$dir/err"; code=$?
+check "--version exits 0" test "$code" = 0
+check "--version prints \"ostrafel $(project_version)\", the version of CMakeLists.txt" \
+  test "$(cat "$dir/out")" = "ostrafel $(project_version)" -a -n "$(project_version)"
+check "--version prints nothing on standard error" test ! -s "$dir/err"
 "$ostrafel" --bogus > /dev/null 2>&1; code=$?
 check "an unknown option exits 2" test "$code" = 2
 
 printf '%s\n' "$dir/curve.x3d" | "$ostrafel" > "$dir/out" 2> "$dir/err"; code=$?
 check "the terminal run exits 0" test "$code" = 0
 check "the terminal run prints the chooser's title" test "$(head -n 1 "$dir/out")" = "open x3d file"
-check "the terminal run prints the summary's title" grep -qx 'Ostrafel 0.5  p.wendlo 8.8.23' "$dir/out"
+check "the terminal run prints the summary's title" grep -qx "Ostrafel $(project_version)  p.wendlo 8.8.23" "$dir/out"
 "$ostrafel" < /dev/null > "$dir/out"; code=$?
 check "end of input cancels and exits 0" test "$code" = 0 -a "$(tail -n 2 "$dir/out" | tr '\n' ' ')" = "Info: canceled "
 
@@ -61,7 +62,7 @@ check "its warning names it" grep -q "^ostrafel: warning: $dir/$name: no point d
 
 "$ostrafel" --strict "$dir/curve.x3d" > /dev/null 2>&1; code=$?
 check "--strict: a warning exits 1" test "$code" = 1
-check "--strict: the include is written all the same" test "$(wc -c < "$dir/curve.inc")" = 174
+check "--strict: the include is written all the same" cmp -s "$dir/curve.inc" <(header_lines curve)
 gzip -c "$dir/curve.x3d" > "$dir/packed.x3dz"
 "$ostrafel" "$dir/packed.x3dz" > "$dir/out" 2> /dev/null; code=$?
 check "a gzip-compressed .x3dz gives packed.inc" test "$code" = 0 -a -f "$dir/packed.inc"
@@ -71,5 +72,4 @@ check "a cut gzip file cannot be read, exit 1" test "$code" = 1
 check "and says why" grep -qx "ostrafel: cannot read $dir/cut.x3dz: the compressed data ends early" "$dir/err"
 check "and writes nothing" test ! -e "$dir/cut.inc"
 
-echo "$((28 - failures)) passed, $failures failed"
-test "$failures" = 0
+checks_end

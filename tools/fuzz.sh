@@ -29,7 +29,7 @@ mkdir -p "$work" build-fuzz/findings
 # Small real files as further seeds; they are read, never written.
 extra=build-fuzz/corpus-seeds
 rm -rf "$extra" && mkdir -p "$extra"
-corpus=$(dirname "$repo")/shared/corpus
+corpus=${OSTRAFEL_CORPUS:-$(dirname "$repo")/shared/corpus}
 if [ -d "$corpus" ]; then
   find "$corpus" -name '*.x3d' -size -16k -exec cp {} "$extra" \;
 else

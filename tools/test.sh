@@ -1,23 +1,76 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: the unit and process
-# tests, the same under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# each stage of tools/test.d in turn.
+# Installs what is missing, builds and runs every test: each stage of
+# tools/test.d in turn, each in build folders of its own (never build/, which
+# is the user's). Its last line gives the counts measured in each stage:
+# tests run (passed, failed), tests or cases skipped, and the stage's time.
+#
+# usage: tools/test.sh [STAGE...]
+#   STAGE: the name of a stage without its number (build, povray, windows,
+#   readme, ...); all of them by default.
+#
+# Logs (apt's output, the builds, each stage's CTest report) are kept in
+# build-logs/; skipped cases are listed there in skipped.txt.
 set -eu
-cd "$(dirname "$0")/.."
-bash tools/install-deps.sh g++ cmake make googletest pkg-config libgtk-3-dev zlib1g-dev
-jobs=$(nproc)
+source "$(dirname "$0")/lib.sh"
+cd "$ostrafel_root"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
-
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DOSTRAFEL_SANITIZE=ON >/dev/null
-cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
-
-for stage in tools/test.d/*.sh; do
-  [ -e "$stage" ] || continue
-  echo "== $stage"
-  bash "$stage"
+stages=()
+for stage in tools/test.d/[0-9]*.sh; do
+  name=$(basename "$stage" .sh)
+  name=${name#[0-9]*-}
+  if [ $# = 0 ] || printf '%s\n' "$@" | grep -qx "$name"; then stages+=("$stage"); fi
 done
-echo "all tests passed"
+if [ ${#stages[@]} = 0 ]; then
+  echo "no stage named $*; the stages:" $(ls tools/test.d/[0-9]*.sh | sed 's#.*/[0-9]*-##; s#\.sh$##')
+  exit 2
+fi
+
+rm -rf "$ostrafel_logs"
+mkdir -p "$ostrafel_logs"
+export OSTRAFEL_LOGS=$ostrafel_logs
+export OSTRAFEL_SKIP_LOG=$ostrafel_logs/skipped.txt
+export OSTRAFEL_COUNTS=$ostrafel_logs/counts.txt
+: > "$OSTRAFEL_SKIP_LOG"
+: > "$OSTRAFEL_COUNTS"
+
+# Every package of every stage at once: one list, one question.
+install_packages $(stage_packages "${stages[@]}")
+
+failed_stages=()
+times=()
+for stage in "${stages[@]}"; do
+  name=$(basename "$stage" .sh)
+  name=${name#[0-9]*-}
+  echo
+  echo "== $stage"
+  start=$SECONDS
+  code=0
+  bash "$stage" < /dev/null || code=$?
+  times+=("$name $((SECONDS - start))")
+  if [ "$code" != 0 ] && [ "$code" != 77 ]; then failed_stages+=("$name"); fi
+  # A stage that stopped before counting is a failure of its own.
+  grep -q "^$name " "$OSTRAFEL_COUNTS" || echo "$name 1 0 1 0" >> "$OSTRAFEL_COUNTS"
+done
+
+echo
+if [ -s "$OSTRAFEL_SKIP_LOG" ]; then
+  echo "skipped ($(wc -l < "$OSTRAFEL_SKIP_LOG")):"
+  sed 's/^/  /' "$OSTRAFEL_SKIP_LOG"
+fi
+[ ${#failed_stages[@]} = 0 ] || echo "FAILED stages: ${failed_stages[*]}"
+# The last line: per stage the tests run (passed, failed), the tests and
+# cases skipped, and the seconds it took.
+summary=""
+total_run=0 total_passed=0 total_failed=0 total_skipped=0
+for entry in "${times[@]}"; do
+  read -r name seconds <<< "$entry"
+  read -r _ run passed failed skipped < <(awk -v n="$name" '$1 == n { r += $2; p += $3; f += $4; s += $5 }
+    END { print n, r + 0, p + 0, f + 0, s + 0 }' "$OSTRAFEL_COUNTS")
+  run=$((passed + failed))
+  summary+="${summary:+ | }$name $run run ($passed passed, $failed failed), $skipped skipped, ${seconds} s"
+  total_run=$((total_run + run)) total_passed=$((total_passed + passed))
+  total_failed=$((total_failed + failed)) total_skipped=$((total_skipped + skipped))
+done
+if [ ${#failed_stages[@]} = 0 ] && [ "$total_failed" = 0 ]; then verdict=passed; else verdict=FAILED; fi
+echo "tests $verdict: $summary | all $total_run run ($total_passed passed, $total_failed failed), $total_skipped skipped"
+[ "$verdict" = passed ]

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Loads the include files that ostrafel writes into the real POV-Ray: the
-# bundled examples, generated curves and the corpus beside the repository.
+# bundled examples, generated curves and the corpus beside the project
+# (include_writer/povray_acceptance_test.sh, CTest label "povray").
+#
+# needs: povray povray-includes
+# needs: libboost-thread1.74.0 libtiff6 libjpeg62-turbo libpng16-16 libwebp7
 set -eu
-cd "$(dirname "$0")/../.."
-bash tools/install-deps.sh g++ cmake make povray povray-includes
-cmake -S . -B build-povray -DCMAKE_BUILD_TYPE=Release -DOSTRAFEL_TESTS=OFF > /dev/null
-cmake --build build-povray -j"$(nproc)" --target ostrafel > /dev/null
-bash include_writer/povray_acceptance_test.sh build-povray/run/ostrafel "$(dirname "$PWD")/shared/corpus"
+source "$(dirname "$0")/../lib.sh"
+cd "$ostrafel_root"
+install_packages $(stage_packages "$0")
+release_build
+ctest_run "$release_dir" -L povray
+stage_end

@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# The Linux program's GTK dialogs: built with GTK 3 into build-linux-dialogs/,
-# then on a virtual display the dialogs' unit tests and the dialog run driven
-# with xdotool as a user would (dialogs/gtk_e2e_test.sh). Fails on any
-# failure; every wait has a timeout.
+# The Linux program's GTK dialogs (CTest label "gtk"): their unit tests on a
+# virtual display, and the dialog run driven with xdotool as a user would
+# (dialogs/gtk_e2e_test.sh, on a display of its own). Every wait has a
+# timeout.
 #
 # OSTRAFEL_SCREENSHOTS=DIR keeps a picture of each dialog in DIR.
+#
+# needs: xvfb xauth xdotool imagemagick x11-utils
 set -eu
-repo=$(cd "$(dirname "$0")/../.." && pwd)
-cd "$repo"
-bash tools/install-deps.sh g++ cmake make googletest pkg-config libgtk-3-dev \
-  xvfb xauth xdotool imagemagick x11-utils
-
-cmake -S . -B build-linux-dialogs -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-if ! grep -q '^GTK3_FOUND:INTERNAL=1$' build-linux-dialogs/CMakeCache.txt; then
-  echo "GTK 3 was not found: the program would have no desktop dialogs" >&2
-  exit 1
+source "$(dirname "$0")/../lib.sh"
+cd "$ostrafel_root"
+install_packages $(stage_packages "$0")
+release_build
+if ! grep -q '^GTK3_FOUND:INTERNAL=1$' "$release_dir/CMakeCache.txt"; then
+  fail "GTK 3 found: without it the program has no desktop dialogs"
+  stage_end
 fi
-cmake --build build-linux-dialogs -j"$(nproc)" --target ostrafel desktop_dialogs_test
-timeout 300 bash dialogs/gtk_e2e_test.sh build-linux-dialogs/run/ostrafel \
-  build-linux-dialogs/dialogs/desktop_dialogs_test
+work=$(mktemp -d)
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+start_xvfb "$work" || fail "Xvfb starts"
+ctest_run "$release_dir" -L gtk
+stage_end

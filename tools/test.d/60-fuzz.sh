@@ -1,6 +1,20 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for a bounded time (a minute by default,
 # OSTRAFEL_FUZZ_SECONDS otherwise) and fails on any finding.
-set -eu
-cd "$(dirname "$0")/../.."
-bash tools/fuzz.sh "${OSTRAFEL_FUZZ_SECONDS:-60}"
+#
+# needs: clang libclang-rt-14-dev cmake make
+set -eu -o pipefail
+source "$(dirname "$0")/../lib.sh"
+cd "$ostrafel_root"
+install_packages $(stage_packages "$0")
+code=0
+bash tools/fuzz.sh "${OSTRAFEL_FUZZ_SECONDS:-60}" | tee "$ostrafel_logs/fuzz-results.txt" || code=$?
+# One line per target: NAME ok|FINDING ...
+while read -r target status _; do
+  case $status in
+    ok) pass "fuzz target $target" ;;
+    FINDING) fail "fuzz target $target" ;;
+  esac
+done < "$ostrafel_logs/fuzz-results.txt"
+[ "$code" = 0 ] || [ "$checks_failed" != 0 ] || fail "tools/fuzz.sh exits $code"
+stage_end

@@ -1,7 +1,7 @@
 // Helpers for the include writer's tests: records and tables made by hand,
 // and the bytes that a writing step leaves in a file held in memory.
-#ifndef OSTRAFEL_INCLUDE_WRITER_INCLUDE_TEST_SUPPORT_H_
-#define OSTRAFEL_INCLUDE_WRITER_INCLUDE_TEST_SUPPORT_H_
+#ifndef OSTRAFEL_TESTING_INCLUDE_TEST_SUPPORT_H_
+#define OSTRAFEL_TESTING_INCLUDE_TEST_SUPPORT_H_
 
 #include <functional>
 #include <initializer_list>
@@ -47,4 +47,4 @@ inline std::string crlfLines(std::initializer_list<std::string_view> lines) {
 
 }  // namespace ostrafel
 
-#endif  // OSTRAFEL_INCLUDE_WRITER_INCLUDE_TEST_SUPPORT_H_
+#endif  // OSTRAFEL_TESTING_INCLUDE_TEST_SUPPORT_H_

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The Release build that users make, with its tests and with warnings as
+# errors (build-release/, made once per run: later stages use its program),
+# and its unit and process tests.
+#
+# needs: g++ cmake make googletest pkg-config libgtk-3-dev zlib1g-dev acl
+set -eu
+source "$(dirname "$0")/../lib.sh"
+cd "$ostrafel_root"
+install_packages $(stage_packages "$0")
+release_build
+if ! grep -q '^GTK3_FOUND:INTERNAL=1$' "$release_dir/CMakeCache.txt"; then
+  fail "GTK 3 found: without it the program has no desktop dialogs"
+fi
+ctest_run "$release_dir" -L 'unit|process'
+stage_end

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The Debian package (cpack -G DEB from the Release build): what it holds,
+# lintian's findings (printed, for reading), the manual page without
+# warnings under man, and as root an install with apt-get, the installed
+# program's version, and the removal.
+#
+# needs: dpkg-dev lintian man-db file
+set -eu
+source "$(dirname "$0")/../lib.sh"
+cd "$ostrafel_root"
+install_packages $(stage_packages "$0")
+release_build
+version=$(project_version)
+
+rm -f "$release_dir"/ostrafel_*.deb
+step "make the package (cpack -G DEB)" sh -c "cd '$release_dir' && cpack -G DEB"
+deb=$(ls "$release_dir"/ostrafel_"$version"_*.deb 2> /dev/null | head -n 1)
+check "the package is ostrafel_${version}_ARCH.deb" test -n "$deb"
+[ -n "$deb" ] || stage_end
+
+dpkg-deb -c "$deb" | awk '{ print $NF }' > "$ostrafel_logs/package-files.txt"
+for file in ./usr/bin/ostrafel ./usr/share/man/man1/ostrafel.1.gz ./usr/share/applications/ostrafel.desktop; do
+  check "the package holds $file" grep -qxF "$file" "$ostrafel_logs/package-files.txt"
+done
+if [ -f "$release_dir/lib/ostrafel/libostrafel_gtk.so" ]; then
+  check "the package holds the GTK dialogs' module" \
+    grep -qxF ./usr/lib/ostrafel/libostrafel_gtk.so "$ostrafel_logs/package-files.txt"
+fi
+check "it depends on GTK 3's library" grep -q 'libgtk-3-0' <(dpkg-deb -f "$deb" Depends)
+check "its version is $version" test "$(dpkg-deb -f "$deb" Version)" = "$version"
+
+man --warnings -l "$release_dir/ostrafel.1" > "$ostrafel_logs/man.txt" 2> "$ostrafel_logs/man-warnings.txt" || true
+check "the manual page renders" test -s "$ostrafel_logs/man.txt"
+check "without warnings under man --warnings" test ! -s "$ostrafel_logs/man-warnings.txt"
+[ -s "$ostrafel_logs/man-warnings.txt" ] && sed 's/^/  | /' "$ostrafel_logs/man-warnings.txt"
+
+echo "-- lintian's findings (for reading; they fail nothing):"
+lintian --tag-display-limit 0 "$deb" > "$ostrafel_logs/lintian.txt" 2>&1 || true
+sed 's/^/  /' "$ostrafel_logs/lintian.txt"
+echo "  ($(grep -c '^E:' "$ostrafel_logs/lintian.txt" || true) errors, $(grep -c '^W:' "$ostrafel_logs/lintian.txt" || true) warnings)"
+
+if [ "$(id -u)" != 0 ]; then
+  skip "installing the package with apt-get: not root"
+elif dpkg-query -W -f='${Status}' ostrafel 2> /dev/null | grep -q 'install ok installed'; then
+  skip "installing the package with apt-get: a package ostrafel is installed already, left as it is"
+else
+  step "apt-get install $(basename "$deb")" apt-get install -y -o DPkg::Lock::Timeout=600 "$deb"
+  check "the installed program prints \"ostrafel $version\"" test "$(/usr/bin/ostrafel --version)" = "ostrafel $version"
+  check "man finds its page" test "$(man -w ostrafel)" = /usr/share/man/man1/ostrafel.1.gz
+  check "the desktop entry is installed" test -f /usr/share/applications/ostrafel.desktop
+  if [ -f /usr/lib/ostrafel/libostrafel_gtk.so ]; then
+    run_test_script "the installed program loads its GTK module for the dialog run only" \
+      dialogs/gtk_module_test.sh /usr/bin/ostrafel /usr/lib/ostrafel/libostrafel_gtk.so
+  fi
+  step "apt-get purge ostrafel" apt-get purge -y -o DPkg::Lock::Timeout=600 ostrafel
+  check "and it is gone again" test ! -e /usr/bin/ostrafel
+fi
+stage_end
