@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/reference_model.h"
@@ -97,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++n;
   }
   require(n == expected.size(), "as many lines as the model");
+  require(reader.linesRead() == static_cast<std::int64_t>(n), "linesRead counts the lines");
   require(joined == input, "the lines joined with their ends give the input");
   for (int i = 0; i < 3; ++i) {
     require(reader.readLine().empty(), "after the end every line is empty");
@@ -104,5 +106,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   reader.close();
   require(reader.atEnd() && reader.readLine().empty(), "a closed reader yields nothing");
+
+  // The search for lines holding a pattern gives the model's lines that hold
+  // it, with their numbers, and counts every line.
+  constexpr const char* kPatterns[] = {"Transform", "T", "ab", "DEF="};
+  const std::string_view pattern = kPatterns[askPattern % std::size(kPatterns)];
+  ostrafel::TextLineReader searching = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
+  std::size_t next = 0;  // the model's next line to compare
+  while (searching.readLineWith(pattern)) {
+    const std::int64_t number = searching.linesRead();
+    require(number >= 1 && static_cast<std::size_t>(number) <= expected.size(),
+            "a found line is one of the model's");
+    for (; next + 1 < static_cast<std::size_t>(number); ++next) {
+      require(expected[next].bytes.find(pattern) == std::string::npos,
+              "no line holding the pattern is passed over");
+    }
+    require(searching.undecodedLine() == expected[next].bytes, "the found line is the model's");
+    require(expected[next].bytes.find(pattern) != std::string::npos, "the found line holds it");
+    ++next;
+  }
+  for (; next < expected.size(); ++next) {
+    require(expected[next].bytes.find(pattern) == std::string::npos,
+            "no line holding the pattern is left after the search ends");
+  }
+  require(searching.linesRead() == static_cast<std::int64_t>(expected.size()),
+          "the search counts every line");
+  require(searching.atEnd() && searching.undecodedLine().empty(), "the search ends at the end");
   return 0;
 }

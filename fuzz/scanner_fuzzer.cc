@@ -13,6 +13,7 @@
 #include "fuzz/varying_reads.h"
 #include "scan/record_table.h"
 #include "scan/text_ops.h"
+#include "scan/scan_facts.h"
 #include "scan/transform_scanner.h"
 #include "textio/code_page.h"
 #include "textio/memory_file_system.h"
@@ -90,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fs.varying) fs.readChunk = kReadSizes[readChoice - 4];
   ostrafel::TextLineReader reader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
   ostrafel::RecordTable table;
-  ostrafel::scan(reader, table);
+  ostrafel::ScanFacts facts;
+  ostrafel::scan(reader, table, facts);
   require(reader.atEnd(), "the scan reads to the end");
 
   const ostrafel::ReferenceScan expected = ostrafel::referenceScan(bytes);
@@ -124,6 +126,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const auto which = static_cast<ostrafel::TransformRecord::Text>(t);
       require(fast.bytes(which) == slow.bytes(which), "each text as the line-by-line scan has it");
     }
+  }
+
+  // The facts that the scan collects as it goes are those of a reading of
+  // their own, line by line.
+  ostrafel::TextLineReader factsReader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
+  ostrafel::ScanFacts separate;
+  ostrafel::collectScanFacts(factsReader, separate);
+  require(facts.lines == separate.lines, "the lines counted");
+  require(facts.transformLines == separate.transformLines, "the Transform lines counted");
+  require(facts.meshTransformLines == separate.meshTransformLines, "the mesh Transforms counted");
+  require(facts.meshPointDataLines == separate.meshPointDataLines, "the mesh point data counted");
+  require(facts.records.size() == separate.records.size() &&
+              static_cast<std::int64_t>(facts.records.size()) == table.recordCount(),
+          "one place per record");
+  for (std::size_t n = 0; n < facts.records.size(); ++n) {
+    const ostrafel::RecordPlace& a = facts.records[n];
+    const ostrafel::RecordPlace& b = separate.records[n];
+    require(a.line == b.line, "the record's line");
+    require(a.parentLine == b.parentLine, "the Transform that holds it");
+    require(a.attributesOnTransformLine == b.attributesOnTransformLine,
+            "attributes on the Transform line");
+    require(a.singleQuotes == b.singleQuotes, "single quotes");
   }
   return 0;
 }

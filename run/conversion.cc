@@ -15,20 +15,6 @@
 #include "textio/text_line_writer.h"
 
 namespace ostrafel {
-namespace {
-
-// What the warnings need besides the records (line numbers, the Transforms
-// that hold each record), from a second reading of the file line by line:
-// the scan passes over most lines without looking at them. A file that
-// cannot be read again only leaves the warnings without line numbers.
-void collectFacts(FileSystem& input, const std::u16string& path, ScanFacts& facts) {
-  TextLineReader reader = TextLineReader::openForReading(input, path);
-  if (!reader.isOpen()) return;
-  collectScanFacts(reader, facts);
-  if (reader.error()) facts = ScanFacts();
-}
-
-}  // namespace
 
 std::u16string summaryText(const std::u16string& baseName, std::int64_t pointDataCount) {
   return baseName + u".inc created \r" + decimalText(pointDataCount) +
@@ -80,7 +66,9 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   TextLineReader reader = TextLineReader::openForReading(input, inputPath);
   if (!reader.isOpen()) return fail(ConversionStatus::cannotOpen, reader.error());
   try {
-    scan(reader, table);
+    // The warnings' facts (line numbers, the Transforms that hold each
+    // record) come from the same reading as the records.
+    scan(reader, table, facts);
   } catch (const std::bad_alloc&) {
     // A line or a table larger than memory: the input cannot be taken in.
     return fail(ConversionStatus::cannotRead, FileError::outOfMemory);
@@ -91,13 +79,6 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   // replace a good one with a cut one.
   if (reader.error()) return fail(ConversionStatus::cannotRead, reader.error());
   const std::string leadingBytes = input.leadingBytes();
-  reader = TextLineReader();  // its buffers go before the second reading
-  try {
-    facts.records.reserve(static_cast<std::size_t>(table.recordCount()));
-    collectFacts(input, inputPath, facts);
-  } catch (const std::bad_alloc&) {
-    facts = ScanFacts();  // the warnings then name no lines
-  }
 
   // A chosen file that ends in .inc would otherwise be replaced by its own
   // include file.

@@ -1,8 +1,9 @@
 // What the lines of an X3D file tell besides the records: where each record
 // stands in the file and what holds it, and how many Transform lines there
 // are. The warnings about an include are made from these and the record
-// table; a reading of its own collects them, taking the lines as the scan
-// does, so that the scan's fast path stays as it is.
+// table. The scan collects them in its own reading (see scan()): its block
+// search surfaces every line that holds "Transform" and counts the others;
+// collectScanFacts, a reading line by line, is what it is checked against.
 #ifndef OSTRAFEL_SCAN_SCAN_FACTS_H_
 #define OSTRAFEL_SCAN_SCAN_FACTS_H_
 
@@ -35,6 +36,9 @@ class ScanFactCollector {
   explicit ScanFactCollector(ScanFacts& facts) : facts_(facts) {}
   // Called for every line read, after reading it, but attribute lines.
   void noteLine(const TextLineReader& reader);
+  // Called instead for `count` lines that the scan passed over and that hold
+  // no "Transform": they are only counted.
+  void noteLinesWithoutTransform(std::int64_t count) { facts_.lines += count; }
   // Called when that line became a record.
   void noteRecord(const TextLineReader& reader);
   // Called for each attribute line that the record consumed.

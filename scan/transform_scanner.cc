@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "scan/scan_facts.h"
 #include "scan/text_ops.h"
 #include "textio/code_page.h"
 
@@ -11,6 +12,9 @@ namespace {
 
 constexpr char16_t kTransformDef[] = u"Transform DEF=";
 constexpr std::string_view kTransformDefBytes = "Transform DEF=";
+// The part that every line the facts look at holds: rarer in X3D text than
+// any of its bytes alone.
+constexpr std::string_view kTransformBytes = "Transform";
 constexpr std::string_view kMeshMark = "ifs";
 // The length of the "_TRANSFORM" tail, cut from the DEF slice by count only.
 constexpr std::int64_t kTailLength = 10;
@@ -45,48 +49,83 @@ std::pair<std::size_t, std::size_t> defNameIn(std::string_view tail) {
   return {start, end > start ? end - start : 0};
 }
 
-void scanBlocks(TextLineReader& reader, RecordTable& table) {
+// Takes the lines that hold "Transform" where they lie in the read blocks:
+// the accepted ones become records, and all of them, with the count of the
+// lines passed over, give the facts.
+void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
+  ScanFactCollector collector(facts);
   ByteBuffer& bytes = table.recordBytes();
   std::array<std::size_t, TransformRecord::kTextCount> lengths{};
   for (;;) {
+    const std::int64_t linesBefore = reader.linesRead();
+    const bool surfaced = reader.readLineWith(kTransformBytes);
+    collector.noteLinesWithoutTransform(reader.linesRead() - linesBefore - (surfaced ? 1 : 0));
+    if (!surfaced) return;
+    const std::string_view line = reader.undecodedLine();
+    collector.noteLine(reader);
+    const std::size_t p = line.find(kTransformDefBytes);
+    if (p == std::string_view::npos || line.find(kMeshMark) != std::string_view::npos) continue;
+
+    // The DEF name is cut from the line's bytes from "Transform DEF=" on
+    // where they lie; the line is no longer needed after this.
     const std::size_t start = bytes.size();
-    // The accepted line's bytes from "Transform DEF=" on; the DEF name is
-    // cut from them where they lie.
-    if (!reader.readLineHolding(kTransformDefBytes, kMeshMark, bytes)) return;
-    const auto [nameStart, nameLength] = defNameIn(bytes.view(start, bytes.size() - start));
-    std::memmove(bytes.data() + start, bytes.data() + start + nameStart, nameLength);
-    bytes.truncate(start + nameLength);
+    const std::string_view tail = line.substr(p);
+    const auto [nameStart, nameLength] = defNameIn(tail);
+    bytes.append(tail.data() + nameStart, nameLength);
     lengths[TransformRecord::kDefName] = nameLength;
+    collector.noteRecord(reader);
 
     reader.readUndecodedLine();
     appendAttributeValues(reader.undecodedLine(), 3, true, bytes, &lengths[TransformRecord::kX]);
     reader.readUndecodedLine();
     appendAttributeValues(reader.undecodedLine(), 1, false, bytes, &lengths[TransformRecord::kRadius]);
-
     reader.skipLine();  // the third attribute line plays no part
+    for (int i = 0; i < 3; ++i) collector.noteAttributeLine();
     table.closeRecord(start, lengths);
+  }
+}
+
+// The line-by-line scan, noting the facts of each line as it goes when
+// `collector` is given.
+void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector* collector) {
+  while (!reader.atEnd()) {
+    reader.readUndecodedLine();
+    if (collector != nullptr) collector->noteLine(reader);
+    const std::u16string line = reader.decodedLine();
+    const std::int64_t p = findText(line, kTransformDef);
+    if (p == 0 || findText(line, u"ifs") != 0) continue;
+    if (collector != nullptr) collector->noteRecord(reader);
+    table.addRecord(readRecord(line, p, reader));
+    if (collector != nullptr) {
+      for (int i = 0; i < 3; ++i) collector->noteAttributeLine();
+    }
   }
 }
 
 }  // namespace
 
 void scanLineByLine(TextLineReader& reader, RecordTable& table) {
-  while (!reader.atEnd()) {
-    const std::u16string line = reader.readLine();
-    const std::int64_t p = findText(line, kTransformDef);
-    if (p == 0 || findText(line, u"ifs") != 0) continue;
-    table.addRecord(readRecord(line, p, reader));
+  scanLines(reader, table, nullptr);
+}
+
+void scanLineByLine(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
+  ScanFactCollector collector(facts);
+  scanLines(reader, table, &collector);
+}
+
+void scan(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
+  if (ansiKeepsAscii()) {
+    scanBlocks(reader, table, facts);
+  } else {
+    // Under a double-byte code page ASCII bytes may be parts of other
+    // characters: the lines are searched decoded.
+    scanLineByLine(reader, table, facts);
   }
 }
 
 void scan(TextLineReader& reader, RecordTable& table) {
-  if (ansiKeepsAscii()) {
-    scanBlocks(reader, table);
-  } else {
-    // Under a double-byte code page ASCII bytes may be parts of other
-    // characters: the lines are searched decoded.
-    scanLineByLine(reader, table);
-  }
+  ScanFacts facts;
+  scan(reader, table, facts);
 }
 
 }  // namespace ostrafel

@@ -110,6 +110,115 @@ std::size_t findBytes(const char* p, std::size_t n, std::string_view pattern) {
   return at == std::string_view::npos ? n : i + at;
 }
 
+// The number of line ends in [p, p + n): zero, LF and CR bytes, a CR and the
+// LF right after it counting once. Sixteen bytes at a time with SSE2, in
+// byte counters that are summed before they can overflow: every line the
+// scan passes over is counted here.
+std::size_t countLineEnds(const char* p, std::size_t n) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+  if (n == 0) return 0;
+  if (p[0] == 0 || p[0] == kLineFeed || p[0] == kCarriageReturn) ++count;
+  i = 1;
+#if defined(__SSE2__)
+  const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
+  const __m128i carriageReturns = _mm_set1_epi8(kCarriageReturn);
+  const __m128i zeros = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    __m128i counters = _mm_setzero_si128();
+    for (int round = 0; round < 255 && i + 16 <= n; ++round, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
+      // An LF ends a line unless a CR stands before it.
+      const __m128i ends = _mm_or_si128(
+          _mm_andnot_si128(_mm_cmpeq_epi8(before, carriageReturns), _mm_cmpeq_epi8(v, lineFeeds)),
+          _mm_or_si128(_mm_cmpeq_epi8(v, carriageReturns), _mm_cmpeq_epi8(v, zeros)));
+      counters = _mm_sub_epi8(counters, ends);  // each match is -1
+    }
+    const __m128i sums = _mm_sad_epu8(counters, zeros);
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const char c = p[i];
+    if (c == 0 || c == kCarriageReturn || (c == kLineFeed && p[i - 1] != kCarriageReturn)) ++count;
+  }
+  return count;
+}
+
+// Line ends in [p + from, p + to), where a byte before p + from, if any, is
+// at p + from - 1: one by one, for the few bytes around a match.
+std::size_t countLineEndsBetween(const char* p, std::size_t from, std::size_t to) {
+  std::size_t count = 0;
+  for (std::size_t k = from; k < to; ++k) {
+    const char c = p[k];
+    if (c == 0 || c == kCarriageReturn ||
+        (c == kLineFeed && (k == 0 || p[k - 1] != kCarriageReturn))) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// findBytes and countLineEnds in one pass: the position of the first
+// `pattern` in [p, p + n), or n, and in `lineEnds` the number of line ends
+// before it. The scan passes over nearly every byte of a file here, so the
+// block is read once for both.
+std::size_t findBytesCountingLineEnds(const char* p, std::size_t n, std::string_view pattern,
+                                      std::size_t& lineEnds) {
+  const std::size_t m = pattern.size();
+  std::size_t count = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (m >= 2 && n >= m) {
+    if (std::memcmp(p, pattern.data(), m) == 0) {
+      lineEnds = 0;
+      return 0;
+    }
+    count = countLineEndsBetween(p, 0, 1);
+    i = 1;
+    const __m128i first = _mm_set1_epi8(pattern.front());
+    const __m128i last = _mm_set1_epi8(pattern.back());
+    const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
+    const __m128i carriageReturns = _mm_set1_epi8(kCarriageReturn);
+    const __m128i zeros = _mm_setzero_si128();
+    while (i + m - 1 + 16 <= n) {
+      __m128i counters = _mm_setzero_si128();
+      for (int round = 0; round < 255 && i + m - 1 + 16 <= n; ++round, i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + m - 1));
+        auto bits = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(v, first), _mm_cmpeq_epi8(w, last))));
+        while (bits != 0) {
+          const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(bits));
+          if (std::memcmp(p + at + 1, pattern.data() + 1, m - 2) == 0) {
+            const __m128i sums = _mm_sad_epu8(counters, zeros);
+            count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                     static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+            lineEnds = count + countLineEndsBetween(p, i, at);
+            return at;
+          }
+          bits &= bits - 1;
+        }
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
+        const __m128i ends = _mm_or_si128(
+            _mm_andnot_si128(_mm_cmpeq_epi8(before, carriageReturns), _mm_cmpeq_epi8(v, lineFeeds)),
+            _mm_or_si128(_mm_cmpeq_epi8(v, carriageReturns), _mm_cmpeq_epi8(v, zeros)));
+        counters = _mm_sub_epi8(counters, ends);  // each match is -1
+      }
+      const __m128i sums = _mm_sad_epu8(counters, zeros);
+      count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+               static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+  }
+#endif
+  const std::size_t found = std::string_view(p + i, n - i).find(pattern);
+  const std::size_t at = found == std::string_view::npos ? n : i + found;
+  lineEnds = count + countLineEndsBetween(p, i, at);
+  return at;
+}
+
 bool holdsBytes(const char* p, std::size_t n, std::string_view pattern) {
   return std::string_view(p, n).find(pattern) != std::string_view::npos;
 }
@@ -185,7 +294,10 @@ bool TextLineReader::atEnd() { return !refill(); }
 
 void TextLineReader::readUndecodedLine() {
   line_.clear();
-  while (refill()) {
+  lineView_ = std::string_view();
+  if (!refill()) return;
+  ++linesRead_;
+  do {
     const char* block = buffer_.get() + consumed_;
     const std::size_t available = filled_ - consumed_;
     const std::size_t end = findLineEnd(block, available);
@@ -195,12 +307,15 @@ void TextLineReader::readUndecodedLine() {
       continue;
     }
     endLineAt(consumed_ + end);
-    return;
-  }
+    break;
+  } while (refill());
+  lineView_ = line_;
 }
 
 void TextLineReader::skipLine() {
-  while (refill()) {
+  if (!refill()) return;
+  ++linesRead_;
+  do {
     const std::size_t available = filled_ - consumed_;
     const std::size_t end = findLineEnd(buffer_.get() + consumed_, available);
     if (end == available) {
@@ -209,7 +324,7 @@ void TextLineReader::skipLine() {
     }
     endLineAt(consumed_ + end);
     return;
-  }
+  } while (refill());
 }
 
 bool TextLineReader::readLineHolding(std::string_view wanted, std::string_view unwanted,
@@ -232,6 +347,7 @@ bool TextLineReader::readLineHolding(std::string_view wanted, std::string_view u
         const std::size_t last = findLastLineEnd(block + start, filled_ - start);
         std::size_t open = start;
         if (last != filled_ - start) {
+          linesRead_ += static_cast<std::int64_t>(countLineEnds(block + start, last + 1));
           endLineAt(start + last);
           open = consumed_;
         }
@@ -245,8 +361,10 @@ bool TextLineReader::readLineHolding(std::string_view wanted, std::string_view u
       }
       const std::size_t before = findLastLineEnd(block + start, at - start);
       const std::size_t lineStart = before == at - start ? start : start + before + 1;
+      linesRead_ += static_cast<std::int64_t>(countLineEnds(block + start, lineStart - start));
       const std::size_t end = at + findLineEnd(block + at, filled_ - at);
       if (end < filled_) {
+        ++linesRead_;
         endLineAt(end);
         if (holdsBytes(block + lineStart, end - lineStart, unwanted)) continue;
         tail.append(block + at, end - at);
@@ -299,6 +417,7 @@ bool TextLineReader::readLineHolding(std::string_view wanted, std::string_view u
       consumed_ = filled_;
       continue;
     }
+    ++linesRead_;
     endLineAt(end);
     if (found && !excluded) return true;
     inLine = found = excluded = false;
@@ -306,20 +425,101 @@ bool TextLineReader::readLineHolding(std::string_view wanted, std::string_view u
     tail.truncate(mark);
   }
   // The input ends; so does a line that ran on to its end.
+  if (inLine) ++linesRead_;
   if (inLine && found && !excluded) return true;
   tail.truncate(mark);
   return false;
 }
 
+bool TextLineReader::readLineWith(std::string_view pattern) {
+  line_.clear();
+  lineView_ = std::string_view();
+  // The start of a line that runs on from an earlier block is in line_, and
+  // whether `pattern` is in it.
+  bool inLine = false, found = false;
+  while (refill()) {
+    const char* block = buffer_.get();
+    const std::size_t start = consumed_;
+    if (!inLine) {
+      std::size_t lineEnds = 0;
+      const std::size_t at =
+          start + findBytesCountingLineEnds(block + start, filled_ - start, pattern, lineEnds);
+      // The lines before the match, or before the block end, are counted.
+      linesRead_ += static_cast<std::int64_t>(lineEnds);
+      if (at == filled_) {
+        // None in the whole lines of the block; the line that the block end
+        // cuts is kept until its end.
+        const std::size_t last = findLastLineEnd(block + start, filled_ - start);
+        std::size_t open = start;
+        if (last != filled_ - start) {
+          endLineAt(start + last);
+          open = consumed_;
+        }
+        if (open < filled_) {
+          inLine = true;
+          line_.assign(block + open, filled_ - open);
+          consumed_ = filled_;
+        }
+        continue;
+      }
+      const std::size_t before = findLastLineEnd(block + start, at - start);
+      const std::size_t lineStart = before == at - start ? start : start + before + 1;
+      const std::size_t end = at + findLineEnd(block + at, filled_ - at);
+      if (end < filled_) {
+        ++linesRead_;
+        lineView_ = std::string_view(block + lineStart, end - lineStart);
+        endLineAt(end);
+        return true;
+      }
+      inLine = found = true;
+      line_.assign(block + lineStart, filled_ - lineStart);
+      consumed_ = filled_;
+      continue;
+    }
+
+    // The next piece of a line that began in an earlier block; the pattern
+    // may begin in the bytes already kept.
+    const std::size_t end = start + findLineEnd(block + start, filled_ - start);
+    const std::size_t kept = line_.size();
+    line_.append(block + start, end - start);
+    if (!found) {
+      const std::size_t from = kept >= pattern.size() ? kept - pattern.size() + 1 : 0;
+      found = findBytes(line_.data() + from, line_.size() - from, pattern) < line_.size() - from;
+    }
+    if (end == filled_) {
+      consumed_ = filled_;
+      continue;
+    }
+    ++linesRead_;
+    endLineAt(end);
+    if (found) {
+      lineView_ = line_;
+      return true;
+    }
+    inLine = false;
+    line_.clear();
+  }
+  // The input ends; so does a line that ran on to its end.
+  if (inLine) {
+    ++linesRead_;
+    if (found) {
+      lineView_ = line_;
+      return true;
+    }
+    line_.clear();
+  }
+  return false;
+}
+
 bool TextLineReader::lineHolds(std::string_view ascii) const {
-  if (ansiKeepsAscii()) return std::string_view(line_).find(ascii) != std::string_view::npos;
+  if (ansiKeepsAscii()) return lineView_.find(ascii) != std::string_view::npos;
   // Under a double-byte code page the bytes of an ASCII text may be the
   // trail bytes of other characters: search the decoded text instead.
   const std::u16string wanted(ascii.begin(), ascii.end());
   return decodedLine().find(wanted) != std::u16string::npos;
 }
 
-std::u16string TextLineReader::decodedLine() const { return decodeAnsi(line_); }
+std::u16string TextLineReader::decodedLine() const { return decodeAnsi(lineView_); }
 
 std::u16string TextLineReader::readLine() {
   readUndecodedLine();
@@ -332,6 +532,7 @@ void TextLineReader::close() {
   filled_ = consumed_ = 0;
   lineFeedMayFollow_ = false;
   line_ = std::string();
+  lineView_ = std::string_view();
   // error_ stays: the caller asks for it after the close.
 }
 

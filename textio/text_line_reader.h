@@ -7,6 +7,7 @@
 #define OSTRAFEL_TEXTIO_TEXT_LINE_READER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,8 +53,9 @@ class TextLineReader {
   void readUndecodedLine();
   bool lineHolds(std::string_view ascii) const;
   std::u16string decodedLine() const;
-  // The bytes of the line that readUndecodedLine read last.
-  std::string_view undecodedLine() const { return line_; }
+  // The bytes of the line that readUndecodedLine or readLineWith read last;
+  // valid until the next read.
+  std::string_view undecodedLine() const { return lineView_; }
 
   // Passes over the next line without keeping any of it.
   void skipLine();
@@ -68,6 +70,20 @@ class TextLineReader {
   // line-end bytes; the answer is what lineHolds would give line by line
   // where ansiKeepsAscii holds (callers decode and search otherwise).
   bool readLineHolding(std::string_view wanted, std::string_view unwanted, ByteBuffer& tail);
+
+  // Passes over every line that does not hold `pattern` and stops after the
+  // first line that does: undecodedLine then gives that whole line, where it
+  // lies in the read block when it lies in one, and true. Lines passed over
+  // are searched and their line ends counted where they lie; only the part
+  // of a line that the block end cuts is kept, until its end shows whether it
+  // holds `pattern`. False, with an empty line, when no such line is left.
+  // `pattern` is ASCII without line-end bytes; the answer is what lineHolds
+  // would give line by line where ansiKeepsAscii holds.
+  bool readLineWith(std::string_view pattern);
+
+  // How many lines the reader has read or passed over so far (a last line
+  // without a line end counts once it is read).
+  std::int64_t linesRead() const { return linesRead_; }
 
   void close();
 
@@ -84,7 +100,9 @@ class TextLineReader {
   // The last line ended in a CR that was the last byte of its block: an LF
   // at the start of the next block belongs to that line end.
   bool lineFeedMayFollow_ = false;
-  std::string line_;          // bytes of the last line read
+  std::string line_;          // bytes of the last line read, where it was copied
+  std::string_view lineView_;  // the last line read: in line_ or in the block
+  std::int64_t linesRead_ = 0;
   std::error_code error_;
 };
 

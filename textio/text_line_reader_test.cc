@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "textio/memory_file_system.h"
@@ -179,6 +183,81 @@ TEST(TextLineReader, NotOpenYieldsNothingAndEnds) {
     EXPECT_EQ(reader.readLine(), u"");
     reader.close();
     EXPECT_TRUE(reader.atEnd());
+  }
+}
+
+// The lines holding `pattern`, with their numbers from 1, found line by line
+// with readUndecodedLine, and the number of lines.
+struct Found {
+  std::vector<std::pair<std::int64_t, std::string>> lines;
+  std::int64_t count = 0;
+};
+
+Found lineByLine(const std::string& bytes, std::string_view pattern) {
+  MemoryFileSystem fs;
+  fs.files[u"in"] = bytes;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+  Found found;
+  while (!reader.atEnd()) {
+    reader.readUndecodedLine();
+    ++found.count;
+    if (reader.lineHolds(pattern)) {
+      found.lines.emplace_back(found.count, std::string(reader.undecodedLine()));
+    }
+  }
+  EXPECT_EQ(reader.linesRead(), found.count);
+  return found;
+}
+
+Found withReadLineWith(const std::string& bytes, std::string_view pattern, std::size_t chunk) {
+  MemoryFileSystem fs;
+  fs.files[u"in"] = bytes;
+  fs.readChunk = chunk;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+  Found found;
+  while (reader.readLineWith(pattern)) {
+    found.lines.emplace_back(reader.linesRead(), std::string(reader.undecodedLine()));
+  }
+  EXPECT_TRUE(reader.undecodedLine().empty());
+  EXPECT_TRUE(reader.atEnd());
+  found.count = reader.linesRead();
+  return found;
+}
+
+TEST(TextLineReader, ReadLineWithGivesTheLinesAndNumbersOfTheLineByLineSearch) {
+  const std::vector<std::string> pieces = {"Transform", "Trans", "form", "x", "\n", "\r",
+                                           "\r\n", std::string(1, '\0'), std::string(700, 'y'),
+                                           std::string(readBlockSize / 2, 'z')};
+  std::mt19937 random(7);
+  for (int round = 0; round < 100; ++round) {
+    std::string bytes;
+    const int count = static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i) bytes += pieces[random() % pieces.size()];
+    const Found expected = lineByLine(bytes, "Transform");
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{64}, readBlockSize - 1,
+                              readBlockSize, readBlockSize + 1, static_cast<std::size_t>(-1)}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", reads of " << chunk << " bytes");
+      const Found actual = withReadLineWith(bytes, "Transform", chunk);
+      EXPECT_EQ(actual.count, expected.count);
+      EXPECT_EQ(actual.lines, expected.lines);
+    }
+  }
+}
+
+TEST(TextLineReader, CountsLineEndsAcrossTheBlockEnd) {
+  // A CR as the block's last byte and an LF as the next block's first are
+  // one line end; a CR and a CR are two.
+  for (const std::string& end : {std::string("\r\n"), std::string("\r\r"), std::string("\n\r"),
+                                 std::string("\n\n"), std::string(2, '\0')}) {
+    for (std::size_t before = readBlockSize - 3; before <= readBlockSize + 1; ++before) {
+      const std::string bytes = std::string(before, 'a') + end + "b\nTransform\nc";
+      SCOPED_TRACE(testing::Message() << before << " bytes before " << static_cast<int>(end[0])
+                                      << " " << static_cast<int>(end[1]));
+      const Found expected = lineByLine(bytes, "Transform");
+      const Found actual = withReadLineWith(bytes, "Transform", static_cast<std::size_t>(-1));
+      EXPECT_EQ(actual.count, expected.count);
+      EXPECT_EQ(actual.lines, expected.lines);
+    }
   }
 }
 

@@ -1,0 +1,229 @@
+#include "scan/scan_facts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scan/transform_scanner.h"
+#include "textio/memory_file_system.h"
+
+namespace ostrafel {
+namespace {
+
+struct Scanned {
+  RecordTable table;
+  ScanFacts facts;
+};
+
+// The single pass: records and facts from one reading.
+Scanned scanOnce(const std::string& bytes, std::size_t readChunk) {
+  MemoryFileSystem fs;
+  fs.files[u"in.x3d"] = bytes;
+  fs.readChunk = readChunk;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+  Scanned scanned;
+  scan(reader, scanned.table, scanned.facts);
+  EXPECT_TRUE(reader.atEnd());
+  return scanned;
+}
+
+// The line-by-line scan of double-byte code pages, collecting the facts in
+// the same reading.
+Scanned scanOnceLineByLine(const std::string& bytes, std::size_t readChunk) {
+  MemoryFileSystem fs;
+  fs.files[u"in.x3d"] = bytes;
+  fs.readChunk = readChunk;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+  Scanned scanned;
+  scanLineByLine(reader, scanned.table, scanned.facts);
+  EXPECT_TRUE(reader.atEnd());
+  return scanned;
+}
+
+// The reference: the line-by-line scan, and the facts from a reading of
+// their own line by line.
+Scanned scanTwiceLineByLine(const std::string& bytes, std::size_t readChunk) {
+  MemoryFileSystem fs;
+  fs.files[u"in.x3d"] = bytes;
+  fs.readChunk = readChunk;
+  Scanned scanned;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+  scanLineByLine(reader, scanned.table);
+  TextLineReader again = TextLineReader::openForReading(fs, u"in.x3d");
+  collectScanFacts(again, scanned.facts);
+  return scanned;
+}
+
+void expectSame(const Scanned& actual, const Scanned& expected) {
+  ASSERT_EQ(actual.table.recordCount(), expected.table.recordCount());
+  EXPECT_EQ(actual.table.pointDataCount(), expected.table.pointDataCount());
+  for (std::int64_t n = 1; n <= expected.table.recordCount(); ++n) {
+    const TransformRecord& a = actual.table.recordAt(n);
+    const TransformRecord& e = expected.table.recordAt(n);
+    EXPECT_EQ(a.defName(), e.defName()) << "record " << n;
+    EXPECT_EQ(a.xText(), e.xText()) << "record " << n;
+    EXPECT_EQ(a.yText(), e.yText()) << "record " << n;
+    EXPECT_EQ(a.zText(), e.zText()) << "record " << n;
+    EXPECT_EQ(a.positionText(), e.positionText()) << "record " << n;
+    EXPECT_EQ(a.radiusText(), e.radiusText()) << "record " << n;
+  }
+  const ScanFacts& a = actual.facts;
+  const ScanFacts& e = expected.facts;
+  EXPECT_EQ(a.lines, e.lines);
+  EXPECT_EQ(a.transformLines, e.transformLines);
+  EXPECT_EQ(a.meshTransformLines, e.meshTransformLines);
+  EXPECT_EQ(a.meshPointDataLines, e.meshPointDataLines);
+  ASSERT_EQ(a.records.size(), e.records.size());
+  for (std::size_t n = 0; n < e.records.size(); ++n) {
+    EXPECT_EQ(a.records[n].line, e.records[n].line) << "record " << n + 1;
+    EXPECT_EQ(a.records[n].parentLine, e.records[n].parentLine) << "record " << n + 1;
+    EXPECT_EQ(a.records[n].attributesOnTransformLine, e.records[n].attributesOnTransformLine)
+        << "record " << n + 1;
+    EXPECT_EQ(a.records[n].singleQuotes, e.records[n].singleQuotes) << "record " << n + 1;
+  }
+  // The facts of a record belong to it: as many as the table has.
+  EXPECT_EQ(static_cast<std::int64_t>(a.records.size()), actual.table.recordCount());
+}
+
+const std::vector<std::size_t> kReadSizes = {1,
+                                             2,
+                                             3,
+                                             7,
+                                             64,
+                                             4096,
+                                             readBlockSize - 1,
+                                             readBlockSize,
+                                             readBlockSize + 1,
+                                             static_cast<std::size_t>(-1)};
+
+TEST(ScanFacts, OnePassGivesTheFactsOfTheSeparateReading) {
+  const std::string attributes = "\ntranslation=\"1 2 3\"\nscale=\"4 4 4\"\nrotation=\"0 0 1 0\"\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"empty", ""},
+      {"no Transform", "a\nb\r\nc\rd"},
+      {"a record", "<Transform DEF=\"A_TRANSFORM\"" + attributes + "</Transform>\n"},
+      {"nested records",
+       "<Scene>\n<Transform DEF=\"A_TRANSFORM\"" + attributes +
+           "<Transform DEF=\"B_TRANSFORM\"" + attributes + "</Transform>\n</Transform>\n"},
+      {"a record in a mesh Transform",
+       "<Transform DEF=\"A_TRANSFORM\"" + attributes + "<Transform DEF=\"A_ifs_TRANSFORM\"\n" +
+           "<Transform DEF=\"B_TRANSFORM\"" + attributes + "</Transform>\n</Transform>\n"},
+      {"self-closed", "<Transform DEF=\"A_TRANSFORM\" />  \t\n<Transform DEF=\"B_TRANSFORM\"" +
+                          attributes + "</Transform>\n"},
+      {"mesh with point data", "<Transform DEF=\"pointData_1_ifs_TRANSFORM\">\n</Transform>\n"},
+      {"attributes and single quotes on the line",
+       "<Transform DEF='A_TRANSFORM' translation='1 2 3' scale='1 1 1'>\n</Transform>"},
+      {"Transform without a tag", "Transform DEF=\"X_TRANSFORM\"" + attributes},
+      {"closing and opening on one line",
+       "<Transform DEF=\"A_TRANSFORM\">\n\n\n\n</Transform><Transform DEF=\"B_TRANSFORM\">\n"},
+      {"attribute lines past the end", "\r\n\r\n<Transform DEF=\"A_TRANSFORM\"\n1"},
+      {"zero bytes", std::string("\0<Transform DEF=\"A\0_TRANSFORM\"\0\0\0\0", 34)},
+      {"CR LF lines", "<Transform DEF=\"A_TRANSFORM\"\r\ntranslation=\"1 2 3\"\r\n\r\n\r\n"
+                      "</Transform>\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk : kReadSizes) {
+      SCOPED_TRACE(testing::Message() << c.what << ", reads of " << chunk << " bytes");
+      const Scanned expected = scanTwiceLineByLine(c.bytes, chunk);
+      expectSame(scanOnce(c.bytes, chunk), expected);
+      expectSame(scanOnceLineByLine(c.bytes, chunk), expected);
+    }
+  }
+}
+
+// Line ends on each side of the end of the first read block, and Transform
+// lines that the block end cuts anywhere, including inside "Transform" and
+// between a CR and its LF.
+TEST(ScanFacts, LineEndsAndTransformLinesAcrossTheBlockEnd) {
+  const std::vector<std::string> lines = {
+      "<Transform DEF=\"A_TRANSFORM\" scale=\"2 2 2\">", "translation=\"1 2 3\"", "scale=\"5 5 5\"",
+      "rotation", "<Transform DEF=\"A_ifs_TRANSFORM\">", "</Transform>", "<Transform/>"};
+  const std::vector<std::string> ends = {"\n", "\r", "\r\n", std::string(1, '\0')};
+  for (std::size_t shift = 0; shift < 48; ++shift) {
+    for (const std::string& end : ends) {
+      std::string bytes(readBlockSize - shift, 'x');
+      bytes += end;
+      for (int round = 0; round < 3; ++round) {
+        for (const std::string& line : lines) bytes += line + end;
+      }
+      for (std::size_t chunk : {readBlockSize, static_cast<std::size_t>(-1)}) {
+        SCOPED_TRACE(testing::Message() << "filler " << readBlockSize - shift << ", line end "
+                                        << static_cast<int>(end[0]) << ", reads of " << chunk);
+        expectSame(scanOnce(bytes, chunk), scanTwiceLineByLine(bytes, chunk));
+      }
+    }
+  }
+}
+
+// Inputs put together from the pieces that matter, read in pieces of every
+// size, so that patterns, CR LF and long lines fall across the ends of reads.
+TEST(ScanFacts, RandomInputsGiveTheSameRecordsAndFacts) {
+  const std::vector<std::string> pieces = {
+      "<Transform DEF=\"", "<Transform", "</Transform>", "Transform DEF=", "Transform", "Trans",
+      "form", "ifs", "_ifs_TRANSFORM\"", "pointData_", "_TRANSFORM\"", "\"", "'", "DEF='", " ",
+      "\t", "/>", "/> \t", ">", "\n", "\r", "\r\n", std::string(1, '\0'), "translation=\"1 2 3\"",
+      "scale=\"0.1 0.1 0.1\"", "-0.5 ", "\xe9\x80", std::string(300, '7'),
+      std::string(readBlockSize / 3, '8')};
+  std::mt19937 random(424242);
+  for (int round = 0; round < 100; ++round) {
+    std::string bytes;
+    const int count = 1 + static_cast<int>(random() % 80);
+    for (int i = 0; i < count; ++i) bytes += pieces[random() % pieces.size()];
+    for (std::size_t chunk : kReadSizes) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", reads of " << chunk << " bytes");
+      const Scanned expected = scanTwiceLineByLine(bytes, chunk);
+      expectSame(scanOnce(bytes, chunk), expected);
+      expectSame(scanOnceLineByLine(bytes, chunk), expected);
+    }
+  }
+}
+
+std::string bytesOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The real files beside the repository and the examples in it.
+TEST(ScanFacts, CorpusAndExamplesGiveTheSameRecordsAndFacts) {
+  const char* source = std::getenv("OSTRAFEL_SOURCE_DIR");
+  if (source == nullptr) GTEST_SKIP() << "OSTRAFEL_SOURCE_DIR is not set";
+  const std::filesystem::path root(source);
+  int files = 0;
+  for (const std::filesystem::path& folder : {root / ".." / "shared" / "corpus", root / "examples"}) {
+    if (!std::filesystem::is_directory(folder)) {
+      ADD_FAILURE() << "no folder " << folder.string();
+      continue;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() != ".x3d") continue;
+      ++files;
+      const std::string bytes = bytesOf(entry.path());
+      for (std::size_t chunk : {std::size_t{1}, std::size_t{4096}, readBlockSize - 1, readBlockSize,
+                                readBlockSize + 1, static_cast<std::size_t>(-1)}) {
+        SCOPED_TRACE(testing::Message() << entry.path().filename().string() << ", reads of "
+                                        << chunk << " bytes");
+        const Scanned once = scanOnce(bytes, chunk);
+        const Scanned expected = scanTwiceLineByLine(bytes, chunk);
+        expectSame(once, expected);
+        if (chunk != 1) expectSame(scanOnceLineByLine(bytes, chunk), expected);
+        EXPECT_GT(once.facts.lines, 0);
+      }
+    }
+  }
+  EXPECT_GT(files, 2);
+}
+
+}  // namespace
+}  // namespace ostrafel
