@@ -110,43 +110,6 @@ std::size_t findBytes(const char* p, std::size_t n, std::string_view pattern) {
   return at == std::string_view::npos ? n : i + at;
 }
 
-// The number of line ends in [p, p + n): zero, LF and CR bytes, a CR and the
-// LF right after it counting once. Sixteen bytes at a time with SSE2, in
-// byte counters that are summed before they can overflow: every line the
-// scan passes over is counted here.
-std::size_t countLineEnds(const char* p, std::size_t n) {
-  std::size_t count = 0;
-  std::size_t i = 0;
-  if (n == 0) return 0;
-  if (p[0] == 0 || p[0] == kLineFeed || p[0] == kCarriageReturn) ++count;
-  i = 1;
-#if defined(__SSE2__)
-  const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
-  const __m128i carriageReturns = _mm_set1_epi8(kCarriageReturn);
-  const __m128i zeros = _mm_setzero_si128();
-  while (i + 16 <= n) {
-    __m128i counters = _mm_setzero_si128();
-    for (int round = 0; round < 255 && i + 16 <= n; ++round, i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 1));
-      // An LF ends a line unless a CR stands before it.
-      const __m128i ends = _mm_or_si128(
-          _mm_andnot_si128(_mm_cmpeq_epi8(before, carriageReturns), _mm_cmpeq_epi8(v, lineFeeds)),
-          _mm_or_si128(_mm_cmpeq_epi8(v, carriageReturns), _mm_cmpeq_epi8(v, zeros)));
-      counters = _mm_sub_epi8(counters, ends);  // each match is -1
-    }
-    const __m128i sums = _mm_sad_epu8(counters, zeros);
-    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-  }
-#endif
-  for (; i < n; ++i) {
-    const char c = p[i];
-    if (c == 0 || c == kCarriageReturn || (c == kLineFeed && p[i - 1] != kCarriageReturn)) ++count;
-  }
-  return count;
-}
-
 // Line ends in [p + from, p + to), where a byte before p + from, if any, is
 // at p + from - 1: one by one, for the few bytes around a match.
 std::size_t countLineEndsBetween(const char* p, std::size_t from, std::size_t to) {
@@ -161,7 +124,7 @@ std::size_t countLineEndsBetween(const char* p, std::size_t from, std::size_t to
   return count;
 }
 
-// findBytes and countLineEnds in one pass: the position of the first
+// findBytes and a count of the line ends in one pass: the position of the first
 // `pattern` in [p, p + n), or n, and in `lineEnds` the number of line ends
 // before it. The scan passes over nearly every byte of a file here, so the
 // block is read once for both.
@@ -218,36 +181,6 @@ std::size_t findBytesCountingLineEnds(const char* p, std::size_t n, std::string_
   lineEnds = count + countLineEndsBetween(p, i, at);
   return at;
 }
-
-bool holdsBytes(const char* p, std::size_t n, std::string_view pattern) {
-  return std::string_view(p, n).find(pattern) != std::string_view::npos;
-}
-
-// The last bytes of a line that runs on into the next block, so that a
-// pattern that the block end cuts in two is still found.
-class LineCarry {
- public:
-  static constexpr std::size_t kLongestPattern = 32;
-  std::string_view view() const { return std::string_view(bytes_, size_); }
-  void clear() { size_ = 0; }
-  // Keeps the last kLongestPattern - 1 bytes of what was kept and `more`.
-  void keepEnd(const char* more, std::size_t n) {
-    constexpr std::size_t keep = kLongestPattern - 1;
-    if (n >= keep) {
-      std::memcpy(bytes_, more + n - keep, keep);
-      size_ = keep;
-      return;
-    }
-    const std::size_t fromOld = size_ + n > keep ? keep - n : size_;
-    std::memmove(bytes_, bytes_ + size_ - fromOld, fromOld);
-    std::memcpy(bytes_ + fromOld, more, n);
-    size_ = fromOld + n;
-  }
-
- private:
-  char bytes_[2 * kLongestPattern];
-  std::size_t size_ = 0;
-};
 
 }  // namespace
 
@@ -325,110 +258,6 @@ void TextLineReader::skipLine() {
     endLineAt(consumed_ + end);
     return;
   } while (refill());
-}
-
-bool TextLineReader::readLineHolding(std::string_view wanted, std::string_view unwanted,
-                                     ByteBuffer& tail) {
-  const std::size_t mark = tail.size();
-  // A line that runs on from an earlier block: whether `wanted` was found in
-  // it (its bytes from there on are in `tail`) and whether `unwanted` was.
-  bool inLine = false, found = false, excluded = false;
-  LineCarry carry;
-  while (refill()) {
-    const char* block = buffer_.get();
-    const std::size_t start = consumed_;
-    if (!inLine) {
-      // At the start of a line: the first `wanted` of the block, and the
-      // line around it.
-      const std::size_t at = start + findBytes(block + start, filled_ - start, wanted);
-      if (at == filled_) {
-        // None in the whole lines of the block; the line that the block end
-        // cuts goes on in the next one.
-        const std::size_t last = findLastLineEnd(block + start, filled_ - start);
-        std::size_t open = start;
-        if (last != filled_ - start) {
-          linesRead_ += static_cast<std::int64_t>(countLineEnds(block + start, last + 1));
-          endLineAt(start + last);
-          open = consumed_;
-        }
-        if (open < filled_) {
-          inLine = true;
-          excluded = holdsBytes(block + open, filled_ - open, unwanted);
-          carry.keepEnd(block + open, filled_ - open);
-          consumed_ = filled_;
-        }
-        continue;
-      }
-      const std::size_t before = findLastLineEnd(block + start, at - start);
-      const std::size_t lineStart = before == at - start ? start : start + before + 1;
-      linesRead_ += static_cast<std::int64_t>(countLineEnds(block + start, lineStart - start));
-      const std::size_t end = at + findLineEnd(block + at, filled_ - at);
-      if (end < filled_) {
-        ++linesRead_;
-        endLineAt(end);
-        if (holdsBytes(block + lineStart, end - lineStart, unwanted)) continue;
-        tail.append(block + at, end - at);
-        return true;
-      }
-      inLine = found = true;
-      excluded = holdsBytes(block + lineStart, filled_ - lineStart, unwanted);
-      if (!excluded) tail.append(block + at, filled_ - at);
-      carry.keepEnd(block + lineStart, filled_ - lineStart);
-      consumed_ = filled_;
-      continue;
-    }
-
-    // The next piece of a line that began in an earlier block; a pattern may
-    // begin in the carried bytes and end in this block.
-    const std::size_t end = start + findLineEnd(block + start, filled_ - start);
-    const char* piece = block + start;
-    const std::size_t length = end - start;
-    char joined[4 * LineCarry::kLongestPattern];
-    const std::string_view kept = carry.view();
-    const std::size_t headLength = std::min(length, LineCarry::kLongestPattern);
-    std::memcpy(joined, kept.data(), kept.size());
-    std::memcpy(joined + kept.size(), piece, headLength);
-    const std::string_view across(joined, kept.size() + headLength);
-    if (!excluded && (across.find(unwanted) != std::string_view::npos ||
-                      holdsBytes(piece, length, unwanted))) {
-      excluded = true;
-      tail.truncate(mark);
-    }
-    if (!found) {
-      const std::size_t crossing = across.find(wanted);
-      if (crossing != std::string_view::npos && crossing < kept.size()) {
-        found = true;
-        if (!excluded) {
-          tail.append(kept.data() + crossing, kept.size() - crossing);
-          tail.append(piece, length);
-        }
-      } else {
-        const std::size_t at = findBytes(piece, length, wanted);
-        if (at < length) {
-          found = true;
-          if (!excluded) tail.append(piece + at, length - at);
-        }
-      }
-    } else if (!excluded) {
-      tail.append(piece, length);
-    }
-    if (end == filled_) {
-      carry.keepEnd(piece, length);
-      consumed_ = filled_;
-      continue;
-    }
-    ++linesRead_;
-    endLineAt(end);
-    if (found && !excluded) return true;
-    inLine = found = excluded = false;
-    carry.clear();
-    tail.truncate(mark);
-  }
-  // The input ends; so does a line that ran on to its end.
-  if (inLine) ++linesRead_;
-  if (inLine && found && !excluded) return true;
-  tail.truncate(mark);
-  return false;
 }
 
 bool TextLineReader::readLineWith(std::string_view pattern) {

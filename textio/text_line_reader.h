@@ -60,17 +60,6 @@ class TextLineReader {
   // Passes over the next line without keeping any of it.
   void skipLine();
 
-  // Passes over every line that does not hold `wanted` or that holds
-  // `unwanted` and stops after the first line that holds `wanted` and not
-  // `unwanted`: appends that line's bytes from the first `wanted` on to
-  // `tail` and gives true. The lines passed over are searched where they lie
-  // in the read block and never copied, nor are the bytes of the line before
-  // `wanted`. False when no such line is left: the reader is then at its end
-  // and `tail` as it was. The patterns are ASCII of at most 32 bytes without
-  // line-end bytes; the answer is what lineHolds would give line by line
-  // where ansiKeepsAscii holds (callers decode and search otherwise).
-  bool readLineHolding(std::string_view wanted, std::string_view unwanted, ByteBuffer& tail);
-
   // Passes over every line that does not hold `pattern` and stops after the
   // first line that does: undecodedLine then gives that whole line, where it
   // lies in the read block when it lies in one, and true. Lines passed over
