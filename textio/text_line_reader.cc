@@ -242,7 +242,7 @@ void TextLineReader::readUndecodedLine() {
     endLineAt(consumed_ + end);
     break;
   } while (refill());
-  lineView_ = line_;
+  lineView_ = line_.view();
 }
 
 void TextLineReader::skipLine() {
@@ -286,7 +286,8 @@ bool TextLineReader::readLineWith(std::string_view pattern) {
         }
         if (open < filled_) {
           inLine = true;
-          line_.assign(block + open, filled_ - open);
+          line_.clear();
+          line_.append(block + open, filled_ - open);
           consumed_ = filled_;
         }
         continue;
@@ -301,7 +302,8 @@ bool TextLineReader::readLineWith(std::string_view pattern) {
         return true;
       }
       inLine = found = true;
-      line_.assign(block + lineStart, filled_ - lineStart);
+      line_.clear();
+      line_.append(block + lineStart, filled_ - lineStart);
       consumed_ = filled_;
       continue;
     }
@@ -322,7 +324,7 @@ bool TextLineReader::readLineWith(std::string_view pattern) {
     ++linesRead_;
     endLineAt(end);
     if (found) {
-      lineView_ = line_;
+      lineView_ = line_.view();
       return true;
     }
     inLine = false;
@@ -332,7 +334,7 @@ bool TextLineReader::readLineWith(std::string_view pattern) {
   if (inLine) {
     ++linesRead_;
     if (found) {
-      lineView_ = line_;
+      lineView_ = line_.view();
       return true;
     }
     line_.clear();
@@ -360,7 +362,7 @@ void TextLineReader::close() {
   buffer_.reset();
   filled_ = consumed_ = 0;
   lineFeedMayFollow_ = false;
-  line_ = std::string();
+  line_ = ByteBuffer();
   lineView_ = std::string_view();
   // error_ stays: the caller asks for it after the close.
 }

@@ -89,7 +89,10 @@ class TextLineReader {
   // The last line ended in a CR that was the last byte of its block: an LF
   // at the start of the next block belongs to that line end.
   bool lineFeedMayFollow_ = false;
-  std::string line_;          // bytes of the last line read, where it was copied
+  // Bytes of the last line read, where it was copied; in a buffer of our own
+  // so that a line too long for the memory left is std::bad_alloc in every
+  // build (AddressSanitizer's operator new aborts instead).
+  ByteBuffer line_;
   std::string_view lineView_;  // the last line read: in line_ or in the block
   std::int64_t linesRead_ = 0;
   std::error_code error_;
