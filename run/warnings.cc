@@ -68,12 +68,18 @@ std::u16string recordList(const RecordTable& table, const ScanFacts& facts,
 // long" and stops.
 constexpr std::size_t kLongestToken = 255;
 
-// True when POV-Ray takes `text` where it expects a number.
-bool readsAsNumber(std::u16string_view text) {
+// True when POV-Ray takes `text` where it expects a number. The record's
+// value texts hold only ASCII number characters, so their bytes are read.
+bool readsAsNumber(std::string_view text) {
   if (!povrayNumber(text)) return false;
-  const std::size_t start = text.find_first_not_of(u" \t+-");
-  const std::size_t end = text.find_last_not_of(u" \t");
-  return start == std::u16string_view::npos || end - start + 1 <= kLongestToken;
+  const std::size_t start = text.find_first_not_of(" \t+-");
+  const std::size_t end = text.find_last_not_of(" \t");
+  return start == std::string_view::npos || end - start + 1 <= kLongestToken;
+}
+
+// The value of one of a record's value texts, as POV-Ray reads it.
+std::optional<double> valueOf(const TransformRecord& record, TransformRecord::Text text) {
+  return povrayNumber(record.bytes(text));
 }
 
 // The number of the record whose Transform line is `line`; 0 for none.
@@ -104,14 +110,13 @@ bool startsWithOtherCase(const std::u16string& name) {
 // True when the outline that a prism draws through the point-data records in
 // the plane of x and `second` encloses nothing: every point lies on one line
 // (or all at one place). Nothing when a text is no number.
-std::optional<bool> outlineIsFlat(const RecordTable& table,
-                                  std::u16string (TransformRecord::*second)() const) {
+std::optional<bool> outlineIsFlat(const RecordTable& table, TransformRecord::Text second) {
   std::vector<std::pair<double, double>> points;
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
     const TransformRecord& record = table.recordAt(i);
     if (!isPointData(record)) continue;
-    const std::optional<double> x = povrayNumber(record.xText());
-    const std::optional<double> y = povrayNumber((record.*second)());
+    const std::optional<double> x = valueOf(record, TransformRecord::kX);
+    const std::optional<double> y = valueOf(record, second);
     if (!x || !y) return std::nullopt;
     points.emplace_back(*x, *y);
   }
@@ -247,10 +252,10 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   bool singleQuotes = false;
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
     const TransformRecord& r = table.recordAt(i);
-    const bool x = readsAsNumber(r.xText());
-    const bool y = readsAsNumber(r.yText());
-    const bool z = readsAsNumber(r.zText());
-    const bool radius = readsAsNumber(r.radiusText());
+    const bool x = readsAsNumber(r.bytes(TransformRecord::kX));
+    const bool y = readsAsNumber(r.bytes(TransformRecord::kY));
+    const bool z = readsAsNumber(r.bytes(TransformRecord::kZ));
+    const bool radius = readsAsNumber(r.bytes(TransformRecord::kRadius));
     if (x && y && z && radius) continue;
     notNumbers.push_back(i);
     const std::size_t place = static_cast<std::size_t>(i - 1);
@@ -297,7 +302,7 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   for (std::int64_t i = first + 1; i < last; ++i) {
     const TransformRecord& r = table.recordAt(i);
     if (!isPointData(r)) continue;
-    const std::optional<double> x = povrayNumber(r.xText());
+    const std::optional<double> x = valueOf(r, TransformRecord::kX);
     if (x && *x < 0) negativeX.push_back(i);
   }
   if (!negativeX.empty()) {
@@ -329,8 +334,8 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   // The rest loads, but does not show what the points say.
   if (count >= 2) {
     for (const auto& [second, suffix, axes] :
-         {std::tuple{&TransformRecord::zText, u"_prism_z", u"x and z"},
-          std::tuple{&TransformRecord::yText, u"_prism_y", u"x and y"}}) {
+         {std::tuple{TransformRecord::kZ, u"_prism_z", u"x and z"},
+          std::tuple{TransformRecord::kY, u"_prism_y", u"x and y"}}) {
       const std::optional<bool> flat = outlineIsFlat(table, second);
       if (flat && *flat) {
         warnings.push_back(prefix + suffix + u": the outline in " + axes +
@@ -342,7 +347,7 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
 
   std::vector<std::int64_t> negativeRadius;
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    const std::optional<double> radius = povrayNumber(table.recordAt(i).radiusText());
+    const std::optional<double> radius = valueOf(table.recordAt(i), TransformRecord::kRadius);
     if (radius && *radius < 0) negativeRadius.push_back(i);
   }
   if (!negativeRadius.empty()) {
@@ -391,13 +396,15 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   }
 
   std::vector<std::int64_t> outOfOrder;
-  std::int64_t previous = 0;
+  std::u16string previousName;  // of the last point-data record, once decoded
+  bool seenOne = false;
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
     const TransformRecord& r = table.recordAt(i);
     if (!isPointData(r)) continue;
-    if (previous > 0 && namedBefore(r.defName(), table.recordAt(previous).defName()))
-      outOfOrder.push_back(i);
-    previous = i;
+    std::u16string name = r.defName();
+    if (seenOne && namedBefore(name, previousName)) outOfOrder.push_back(i);
+    previousName = std::move(name);
+    seenOne = true;
   }
   if (!outOfOrder.empty()) {
     warnings.push_back(
