@@ -30,15 +30,20 @@ void appendNumberCharacters(std::basic_string_view<Char> text, std::basic_string
   }
 }
 
+// Where trimDecimals cuts a number text whose first "." stands just before
+// index `point`: the first `kept` characters stay, followed by the exponent
+// at [exponentStart, exponentEnd) (empty when the digits after the point do
+// not run into one).
+struct DecimalCut {
+  std::size_t kept;
+  std::size_t exponentStart;
+  std::size_t exponentEnd;
+};
+
 template <class Char>
-std::basic_string<Char> trimmed(std::basic_string_view<Char> text) {
-  using View = std::basic_string_view<Char>;
-  const std::size_t found = text.find(Char('.'));
-  if (found == View::npos) return std::basic_string<Char>(text);
-  const std::size_t point = found + 1;  // 1-based position of the "."
-  // Look for digits, then an exponent, directly after the point.
+DecimalCut decimalCut(std::basic_string_view<Char> text, std::size_t point) {
   const std::size_t length = text.size();
-  std::size_t digitsEnd = point;  // index after the "."
+  std::size_t digitsEnd = point;  // index after the digits that follow the "."
   while (digitsEnd < length && isDigit(text[digitsEnd])) ++digitsEnd;
   if (digitsEnd < length && (text[digitsEnd] == 'e' || text[digitsEnd] == 'E')) {
     std::size_t exponentDigits = digitsEnd + 1;
@@ -48,13 +53,22 @@ std::basic_string<Char> trimmed(std::basic_string_view<Char> text) {
     std::size_t exponentEnd = exponentDigits;
     while (exponentEnd < length && isDigit(text[exponentEnd])) ++exponentEnd;
     if (exponentEnd > exponentDigits) {
-      const std::size_t keptDigits = digitsEnd - point < 3 ? digitsEnd : point + 3;
-      std::basic_string<Char> result(text.substr(0, keptDigits));
-      result.append(text.substr(digitsEnd, exponentEnd - digitsEnd));
-      return result;
+      return {digitsEnd - point < 3 ? digitsEnd : point + 3, digitsEnd, exponentEnd};
     }
   }
-  return std::basic_string<Char>(text.substr(0, std::min(length, point + 3)));
+  const std::size_t kept = std::min(length, point + 3);
+  return {kept, kept, kept};
+}
+
+template <class Char>
+std::basic_string<Char> trimmed(std::basic_string_view<Char> text) {
+  using View = std::basic_string_view<Char>;
+  const std::size_t found = text.find(Char('.'));
+  if (found == View::npos) return std::basic_string<Char>(text);
+  const DecimalCut cut = decimalCut(text, found + 1);
+  std::basic_string<Char> result(text.substr(0, cut.kept));
+  result.append(text.substr(cut.exponentStart, cut.exponentEnd - cut.exponentStart));
+  return result;
 }
 
 // The pieces of an attribute line as attributeValues describes them, each
@@ -162,23 +176,10 @@ void trimInPlace(ByteBuffer& out, std::size_t start) {
   const void* dot = std::memchr(text, '.', length);
   if (dot == nullptr) return;
   const std::size_t point = static_cast<std::size_t>(static_cast<const char*>(dot) - text) + 1;
-  std::size_t digitsEnd = point;
-  while (digitsEnd < length && isDigit(text[digitsEnd])) ++digitsEnd;
-  if (digitsEnd < length && (text[digitsEnd] == 'e' || text[digitsEnd] == 'E')) {
-    std::size_t exponentDigits = digitsEnd + 1;
-    if (exponentDigits < length && (text[exponentDigits] == '+' || text[exponentDigits] == '-')) {
-      ++exponentDigits;
-    }
-    std::size_t exponentEnd = exponentDigits;
-    while (exponentEnd < length && isDigit(text[exponentEnd])) ++exponentEnd;
-    if (exponentEnd > exponentDigits) {
-      const std::size_t keptDigits = digitsEnd - point < 3 ? digitsEnd : point + 3;
-      std::memmove(text + keptDigits, text + digitsEnd, exponentEnd - digitsEnd);
-      out.truncate(start + keptDigits + (exponentEnd - digitsEnd));
-      return;
-    }
-  }
-  out.truncate(start + std::min(length, point + 3));
+  const DecimalCut cut = decimalCut(std::string_view(text, length), point);
+  const std::size_t exponent = cut.exponentEnd - cut.exponentStart;
+  std::memmove(text + cut.kept, text + cut.exponentStart, exponent);
+  out.truncate(start + cut.kept + exponent);
 }
 
 }  // namespace
