@@ -15,15 +15,7 @@ ostrafel=$(realpath "$1")
 shim=$(realpath "$2")
 repo=$(cd "$(dirname "$0")/.." && pwd)
 unset DISPLAY WAYLAND_DISPLAY
-dir=$(mktemp -d)
-mounts=()
-cleanup() {
-  for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
-  chmod -R u+rwX "$dir" 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-chmod 755 "$dir"
+scratch_dir
 table=()
 skip_case() {  # skip_case CASE REASON: a loud skip, and its row in the table
   skip "$1: $2"

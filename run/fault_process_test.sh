@@ -12,15 +12,7 @@ set -u
 source "$(dirname "$0")/../tools/lib.sh"
 checks_quiet=true
 source_program=$1
-dir=$(mktemp -d)
-mounts=()
-cleanup() {
-  for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
-  chmod -R u+rwX "$dir" 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-chmod 755 "$dir"
+scratch_dir
 table=()
 # skip_case WHY NAME REASON: a loud skip, and its row in the table.
 skip_case() { skip "$1"; table+=("$(printf '%-34s | skipped: %s' "$2" "$3")"); }

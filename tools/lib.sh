@@ -131,6 +131,30 @@ release_build() {
   step "build it" cmake --build "$release_dir" -j"$(nproc)"
 }
 
+# release_needs_gtk: a failed check, and status 1, when the Release build
+# found no GTK 3, without which the program has no desktop dialogs.
+release_needs_gtk() {
+  grep -q '^GTK3_FOUND:INTERNAL=1$' "$release_dir/CMakeCache.txt" && return
+  fail "GTK 3 found: without it the program has no desktop dialogs"
+  return 1
+}
+
+# scratch_dir: a new folder as $dir (mode 755, so that another user can
+# reach it), removed at exit with whatever is mounted in it: a test adds
+# each mount point to the array $mounts.
+scratch_dir() {
+  dir=$(mktemp -d)
+  mounts=()
+  trap scratch_cleanup EXIT
+  chmod 755 "$dir"
+}
+scratch_cleanup() {
+  local m
+  for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
+  chmod -R u+rwX "$dir" 2>/dev/null
+  rm -rf "$dir"
+}
+
 # ---------------------------------------------------------------------------
 # A virtual display and its windows.
 

@@ -12,10 +12,7 @@ source "$(dirname "$0")/../lib.sh"
 cd "$ostrafel_root"
 install_packages $(stage_packages "$0")
 release_build
-if ! grep -q '^GTK3_FOUND:INTERNAL=1$' "$release_dir/CMakeCache.txt"; then
-  fail "GTK 3 found: without it the program has no desktop dialogs"
-  stage_end
-fi
+release_needs_gtk || stage_end
 work=$(mktemp -d)
 trap 'stop_xvfb; rm -rf "$work"' EXIT
 start_xvfb "$work" || fail "Xvfb starts"
