@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Scenes exported by the real Blender (testing/blender/exports/, made by
+# export_scenes.py), each converted by the program: the warnings it prints
+# are exactly the ones of the table below, one printed line for each entry
+# and none besides; the exit status is 0, and 1 under --strict exactly when
+# there is a warning; the include is written either way. With --povray each
+# include is loaded into Debian's POV-Ray 3.7 (tools/povray_check.sh): it
+# refuses exactly the cases whose warnings say so.
+#
+# usage: blender_exports_test.sh OSTRAFEL [--povray] [EXPORTS_FOLDER]
+# EXPORTS_FOLDER holds SCENE.x3d for every scene of the table (by default the
+# committed exports); tools/test.d/90-blender.sh gives it fresh ones. Exit 77
+# (a skip) with --povray when POV-Ray 3.7 is missing or cannot run.
+set -u
+export LC_ALL=C
+source "$(dirname "$0")/../../tools/lib.sh"
+source "$ostrafel_root/tools/povray_check.sh"
+ostrafel=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+shift
+load=false
+if [ "${1:-}" = --povray ]; then
+  load=true
+  shift
+fi
+exports=$(cd "${1:-$(dirname "$0")/exports}" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The warnings of each scene: SCENE, then one bash pattern (`*` for any text)
+# per warning that the whole text after "ostrafel: warning: SCENE.x3d: " must
+# match; "-" for a scene without warnings. Every scene of the folder is here.
+expected_warnings() {
+  cat << 'TABLE'
+good -
+compress -
+parented_unexported -
+apply_scale -
+startup_objects startup_objects_spheres, startup_objects_cones: 3 Transforms that are not point data joined in too: "Cube" (line 18), "Light" (line 53), "Camera" (line 66); export only the points (Blender: "Selection Only") to leave them out
+negative_x negative_x_lathe: every point but the first and the last needs x >= 0 after the sign change (x <= 0 in the X3D file); "pointData_002" (line 45) has x -0.816, "pointData_003" (line 58) has x -1.010, "pointData_004" (line 71) has x -1.012 and 3 more; POV-Ray refuses the include ("Incorrect point in lathe")
+parented_empty parented_empty_lathe: every point but the first and the last needs x >= 0 after the sign change *; POV-Ray refuses the include ("Incorrect point in lathe")
+parented_empty parented_empty_spheres, parented_empty_cones: 1 Transform that is not point data joined in too: "Empty" (line 18); export only the points *
+parented_empty points inside another Transform: "pointData_001" (line 23) in "Empty" (line 18), "pointData_002" (line 50) in "Empty" (line 18), "pointData_003" (line 63) in "Empty" (line 18) and 5 more; their values are local to that parent, not where the point is in the scene: keep the points unparented
+parented_point parented_point_lathe: every point but the first and the last needs x >= 0 after the sign change *; POV-Ray refuses the include ("Incorrect point in lathe")
+parented_point points inside another Transform: "pointData_002" (line 44) in "pointData_001" (line 18), "pointData_003" (line 57) in "pointData_001" (line 18), * and 4 more; their values are local to that parent*
+shift_d_copy points out of the order of their names: the shapes follow the order of the file, in which "pointData_005_001" (line 110) comes after "pointData_006" (line 97); rename the points in the order of the curve
+front_view front_view_prism_z: the outline in x and z has no area (the points lie on one line in that plane), so the prism shows nothing
+hierarchy_off no point data: no Transform is named pointData... (8 Transform DEF= lines seen, 8 of them mesh transforms (ifs, skipped)); the names pointData... are only on mesh transforms (..._ifs_TRANSFORM), as Blender writes them with "Hierarchy" off: export with "Hierarchy" on; *
+mirrored mirrored_sweep_cubic, mirrored_sweep_linear, mirrored_spheres: the radius (the x scale) is negative in "pointData_001" (line 18) "-0.120", * and 5 more; a mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw
+two_points two_points_lathe: a cubic lathe needs at least 4 points, the file has 2 point-data records; POV-Ray refuses the include ("Prism with cubic splines must have at least four points")
+two_points two_points_prism_z: the outline in x and z has no area *
+two_points two_points_prism_y: the outline in x and y has no area *
+three_points three_points_lathe: a cubic lathe needs at least 4 points, the file has 3 point-data records; POV-Ray refuses the include ("Prism with cubic splines must have at least four points")
+no_names no point data: no Transform is named pointData... (16 Transform DEF= lines seen, 8 of them mesh transforms (ifs, skipped)); name the objects of the curve pointData_001, pointData_002, ...; the include holds only its header
+TABLE
+}
+
+# The number of points in each scene's include.
+expected_points() {
+  case $1 in
+    hierarchy_off | no_names) echo 0 ;;
+    two_points) echo 2 ;;
+    three_points) echo 3 ;;
+    shift_d_copy) echo 7 ;;
+    *) echo 8 ;;
+  esac
+}
+
+scenes=$(expected_warnings | cut -d ' ' -f 1 | awk '!seen[$0]++')
+for x3d in "$exports"/*.x3d; do
+  scene=$(basename "$x3d" .x3d)
+  printf '%s\n' "$scenes" | grep -qxF "$scene" || fail "$scene.x3d: a scene that the table lacks"
+done
+
+if $load; then
+  povray_setup 3.7 "" "$work" || exit $?
+fi
+
+# warnings_match SCENE STDERR: every warning printed matches one pattern of
+# the table and every pattern one warning; the mismatches are printed.
+warnings_match() {
+  local scene=$1 err=$2 prefix="ostrafel: warning: $1.x3d: " ok=0 line text pattern i found
+  local -a patterns=() used=()
+  while IFS= read -r pattern; do
+    [ "$pattern" = - ] || patterns+=("$pattern")
+  done < <(expected_warnings | sed -n "s/^$scene //p")
+  for i in "${!patterns[@]}"; do used[i]=no; done
+  while IFS= read -r line; do
+    if [ "${line#"$prefix"}" = "$line" ]; then
+      echo "  not a warning of $scene.x3d: $line"
+      ok=1
+      continue
+    fi
+    text=${line#"$prefix"}
+    found=no
+    for i in "${!patterns[@]}"; do
+      # shellcheck disable=SC2053 # the table holds patterns
+      if [ "${used[i]}" = no ] && [[ $text == ${patterns[i]} ]]; then
+        used[i]=yes
+        found=yes
+        break
+      fi
+    done
+    if [ "$found" = no ]; then
+      echo "  a warning that the table does not expect: $text"
+      ok=1
+    fi
+  done < "$err"
+  for i in "${!patterns[@]}"; do
+    if [ "${used[i]}" = no ]; then
+      echo "  a warning of the table that was not printed: ${patterns[i]}"
+      ok=1
+    fi
+  done
+  return "$ok"
+}
+
+for scene in $scenes; do
+  dir=$work/$scene
+  mkdir -p "$dir"
+  if [ ! -f "$exports/$scene.x3d" ]; then
+    fail "$scene: no export $scene.x3d in $exports"
+    continue
+  fi
+  cp "$exports/$scene.x3d" "$dir/"
+  if $load; then
+    povray_check "Blender's $scene.x3d" "$dir/$scene.x3d"
+    continue
+  fi
+  code=0
+  (cd "$dir" && "$ostrafel" "$scene.x3d" > out.txt 2> err.txt) || code=$?
+  check "$scene: exit status 0 (it is $code)" test "$code" = 0
+  points=$(expected_points "$scene")
+  if [ "$points" = 0 ]; then
+    check "$scene: the include is written, its header alone" cmp -s "$dir/$scene.inc" <(header_lines "$scene")
+  else
+    check "$scene: the include is written, with $points points" test "$(points_of "$dir/$scene.inc")" = "$points"
+  fi
+  if warnings_match "$scene" "$dir/err.txt"; then
+    pass "$scene: the warnings of the table and no others ($(wc -l < "$dir/err.txt"))"
+  else
+    fail "$scene: the warnings of the table and no others"
+  fi
+  rm "$dir/$scene.inc"
+  code=0
+  (cd "$dir" && "$ostrafel" --strict "$scene.x3d" > /dev/null 2> strict.txt) || code=$?
+  strict_code=0
+  [ -s "$dir/err.txt" ] && strict_code=1
+  check "$scene: --strict exits $strict_code (it is $code), with the same warnings, and writes the include" \
+    eval 'test "$code" = "$strict_code" && cmp -s "$dir/err.txt" "$dir/strict.txt" && test -f "$dir/$scene.inc"'
+done
+
+checks_end

@@ -1,0 +1,273 @@
+"""Builds the scenes of the Blender export tests from code and exports each
+with Blender's bundled X3D exporter, as a user would from File > Export >
+X3D Extensible 3D (.x3d): the good case and each trap that users meet.
+
+usage: blender -b --factory-startup --python export_scenes.py -- OUT_DIR [SCENE...]
+
+Writes OUT_DIR/SCENE.x3d for every scene (all of them by default). One
+Blender process makes them all.
+
+Blender's axes become X3D's as the exporter's defaults ("Z Forward", "Y Up")
+turn them: X3D (x, y, z) = Blender (-x, z, y). Ostrafel changes the sign of
+x, so POV-Ray's x is Blender's x, POV-Ray's y Blender's z and POV-Ray's z
+Blender's y.
+"""
+
+import math
+import os
+import sys
+
+import bpy
+
+
+def fresh_scene(keep_startup):
+    """Blender's startup scene; without its Cube, Light and Camera unless
+    `keep_startup`."""
+    bpy.ops.wm.read_homefile(use_factory_startup=True)
+    if not keep_startup:
+        for obj in list(bpy.data.objects):
+            bpy.data.objects.remove(obj)
+    for obj in bpy.context.view_layer.objects:
+        obj.select_set(False)
+
+
+def point_mesh():
+    """One low-poly sphere of radius 1 that the points share, as objects
+    made with Alt+D (Duplicate Linked) do; the object's scale sizes it."""
+    bpy.ops.mesh.primitive_ico_sphere_add(subdivisions=1, radius=1.0)
+    template = bpy.context.active_object
+    mesh = template.data
+    bpy.data.objects.remove(template)
+    return mesh
+
+
+def profile(count, side=1.0, depth=True):
+    """`count` points of a vase's profile in Blender's coordinates: x > 0
+    (x < 0 with side -1), rising in z, and winding in y unless `depth` is
+    off (a profile drawn in the front view, where y is 0)."""
+    points = []
+    for i in range(count):
+        t = i / (count - 1) if count > 1 else 0.0
+        x = 0.5 + 0.45 * math.sin(math.pi * t * 1.5) + 0.25 * t
+        y = 0.35 * math.sin(1.5 * math.pi * t) if depth else 0.0
+        z = 2.4 * t
+        points.append((side * x, y, z))
+    return points
+
+
+def add_points(positions, radius=0.12, names="pointData_%03d", mesh=None):
+    """One object per position, named in order, its radius as its scale, in
+    the active collection; selected, as the user selects them to export."""
+    mesh = mesh or point_mesh()
+    objects = []
+    for i, position in enumerate(positions):
+        obj = bpy.data.objects.new(names % (i + 1), mesh)
+        bpy.context.collection.objects.link(obj)
+        obj.location = position
+        obj.scale = (radius, radius, radius)
+        obj.select_set(True)
+        objects.append(obj)
+    return objects
+
+
+def select_only(objects):
+    for obj in bpy.context.view_layer.objects:
+        obj.select_set(obj in objects)
+    bpy.context.view_layer.objects.active = objects[0] if objects else None
+
+
+def export(path, use_selection=True, use_hierarchy=True, use_compress=False):
+    bpy.ops.export_scene.x3d(filepath=path, check_existing=False, use_selection=use_selection,
+                             use_hierarchy=use_hierarchy, use_compress=use_compress)
+
+
+# Each scene: (name, what the user did), built and exported by its function.
+SCENES = []
+
+
+def scene(description):
+    def register(build):
+        SCENES.append((build.__name__, description, build))
+        return build
+    return register
+
+
+@scene("8 points named pointData_001..., unparented, profile on +X, radius as X scale, "
+       "exported with Selection Only beside the startup Cube, Light and Camera")
+def good(path):
+    fresh_scene(keep_startup=True)
+    points = add_points(profile(8))
+    select_only(points)
+    export(path)
+
+
+@scene("the good scene exported without Selection Only: the startup Cube, Light and Camera go in")
+def startup_objects(path):
+    fresh_scene(keep_startup=True)
+    add_points(profile(8))
+    export(path, use_selection=False)
+
+
+@scene("the profile modelled on Blender's -X side")
+def negative_x(path):
+    fresh_scene(keep_startup=True)
+    select_only(add_points(profile(8, side=-1.0)))
+    export(path)
+
+
+@scene("the points parented to an Empty that is moved, turned and scaled; points and Empty exported")
+def parented_empty(path):
+    fresh_scene(keep_startup=True)
+    empty = bpy.data.objects.new("Empty", None)
+    bpy.context.collection.objects.link(empty)
+    empty.location = (1.0, -0.5, 0.3)
+    empty.rotation_euler = (0.0, 0.0, math.radians(30.0))
+    empty.scale = (1.5, 1.5, 1.5)
+    points = add_points(profile(8))
+    bpy.context.view_layer.update()
+    for obj in points:
+        world = obj.matrix_world.copy()
+        obj.parent = empty
+        obj.matrix_world = world  # Ctrl+P > Object keeps each point in place
+    select_only([empty] + points)
+    export(path)
+
+
+@scene("the points parented to the first point (Ctrl+P with pointData_001 active), "
+       "which is moved; only the points exported")
+def parented_point(path):
+    fresh_scene(keep_startup=True)
+    points = add_points(profile(8))
+    bpy.context.view_layer.update()
+    first = points[0]
+    for obj in points[1:]:
+        world = obj.matrix_world.copy()
+        obj.parent = first
+        obj.matrix_world = world
+    select_only(points)
+    export(path)
+
+
+@scene("the points parented to an Empty, but only the points exported (Selection Only): "
+       "the exporter writes them where they are in the scene")
+def parented_unexported(path):
+    fresh_scene(keep_startup=True)
+    empty = bpy.data.objects.new("Empty", None)
+    bpy.context.collection.objects.link(empty)
+    empty.location = (1.0, -0.5, 0.3)
+    empty.rotation_euler = (0.0, 0.0, math.radians(30.0))
+    points = add_points(profile(8))
+    bpy.context.view_layer.update()
+    for obj in points:
+        world = obj.matrix_world.copy()
+        obj.parent = empty
+        obj.matrix_world = world
+    select_only(points)
+    export(path)
+
+
+@scene("Object > Apply > Scale on the points: every X scale, and so every radius, is 1")
+def apply_scale(path):
+    fresh_scene(keep_startup=True)
+    points = add_points(profile(8))
+    select_only(points)
+    bpy.ops.object.transform_apply(location=False, rotation=False, scale=True, isolate_users=True)
+    export(path)
+
+
+@scene("6 points, then a seventh made with Shift+D from pointData_005 (named pointData_005.001) "
+       "and moved between pointData_005 and pointData_006")
+def shift_d_copy(path):
+    fresh_scene(keep_startup=True)
+    positions = profile(7)
+    points = add_points(positions[:5] + positions[6:])
+    select_only([points[4]])
+    bpy.ops.object.duplicate()  # Shift+D
+    copy = bpy.context.active_object
+    copy.location = positions[5]
+    select_only(points + [copy])
+    export(path)
+
+
+@scene("the profile drawn in the front view: every point at y = 0")
+def front_view(path):
+    fresh_scene(keep_startup=True)
+    select_only(add_points(profile(8, depth=False)))
+    export(path)
+
+
+@scene("the good scene exported with Hierarchy off")
+def hierarchy_off(path):
+    fresh_scene(keep_startup=True)
+    select_only(add_points(profile(8)))
+    export(path, use_hierarchy=False)
+
+
+@scene("the good scene exported with Compress on: gzip under the name .x3d")
+def compress(path):
+    fresh_scene(keep_startup=True)
+    select_only(add_points(profile(8)))
+    export(path, use_compress=True)
+
+
+@scene("the points mirrored along X (Ctrl+M X, scale -1 on X)")
+def mirrored(path):
+    fresh_scene(keep_startup=True)
+    points = add_points(profile(8))
+    for obj in points:
+        obj.scale.x = -obj.scale.x
+    select_only(points)
+    export(path)
+
+
+@scene("a profile of 2 points")
+def two_points(path):
+    fresh_scene(keep_startup=True)
+    select_only(add_points(profile(2)))
+    export(path)
+
+
+@scene("a profile of 3 points")
+def three_points(path):
+    fresh_scene(keep_startup=True)
+    select_only(add_points(profile(3)))
+    export(path)
+
+
+@scene("8 points left with Blender's names (Icosphere, Icosphere.001, ...)")
+def no_names(path):
+    fresh_scene(keep_startup=True)
+    points = add_points(profile(8), names="Icosphere.%03d")
+    points[0].name = "Icosphere"
+    select_only(points)
+    export(path)
+
+
+def main():
+    args = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
+    if not args:
+        print(__doc__)
+        sys.exit(2)
+    out_dir, wanted = args[0], args[1:]
+    known = [name for name, _, _ in SCENES]
+    unknown = [name for name in wanted if name not in known]
+    if unknown:
+        print("unknown scenes: %s; the scenes: %s" % (" ".join(unknown), " ".join(known)))
+        sys.exit(2)
+    bpy.ops.preferences.addon_enable(module="io_scene_x3d")
+    os.makedirs(out_dir, exist_ok=True)
+    for name, description, build in SCENES:
+        if wanted and name not in wanted:
+            continue
+        build(os.path.join(out_dir, name + ".x3d"))
+        print("exported %s: %s" % (name, description))
+
+
+try:
+    main()
+except SystemExit:
+    raise
+except BaseException:
+    import traceback
+    traceback.print_exc()
+    sys.exit(1)
