@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The real Blender: exports the scenes of testing/blender/export_scenes.py
+# again with Debian's blender and its bundled X3D exporter (one Blender
+# process, headless, with Blender's factory settings) into a scratch folder,
+# checks that they are the committed exports byte for byte, and runs the
+# table test of testing/blender/blender_exports_test.sh on the fresh files:
+# the warnings of each scene, and POV-Ray 3.7 loading their includes.
+#
+# needs: blender povray povray-includes
+set -eu
+source "$(dirname "$0")/../lib.sh"
+cd "$ostrafel_root"
+install_packages $(stage_packages "$0")
+release_build
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fixtures=testing/blender/exports
+
+step "export the scenes with $(blender --version 2> /dev/null | head -n 1)" \
+  env HOME="$work/home" blender -b --factory-startup --python testing/blender/export_scenes.py -- "$work/exports"
+for fixture in "$fixtures"/*.x3d; do
+  name=$(basename "$fixture")
+  if [ ! -f "$work/exports/$name" ]; then
+    fail "Blender exports $name"
+  elif [ "$(head -c 2 "$fixture" | od -An -tx1 | tr -d ' ')" = 1f8b ]; then
+    # gzip stores the time of writing: compared unpacked.
+    check "Blender writes $name as committed (unpacked)" cmp -s <(gzip -dc "$fixture") <(gzip -dc "$work/exports/$name")
+  else
+    check "Blender writes $name as committed" cmp -s "$fixture" "$work/exports/$name"
+  fi
+done
+for export in "$work/exports"/*.x3d; do
+  [ -f "$fixtures/$(basename "$export")" ] || fail "$(basename "$export") is committed in $fixtures"
+done
+run_test_script "the warnings of the fresh exports" \
+  testing/blender/blender_exports_test.sh "$release_dir/run/ostrafel" "$work/exports"
+run_test_script "POV-Ray 3.7 on the fresh exports" \
+  testing/blender/blender_exports_test.sh "$release_dir/run/ostrafel" --povray "$work/exports"
+stage_end
