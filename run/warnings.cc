@@ -1,6 +1,7 @@
 #include "run/warnings.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -358,6 +359,40 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
             table, facts, negativeRadius,
             [&](std::int64_t n) { return u"\"" + trimmed(table.recordAt(n).radiusText()) + u"\""; }) +
         u"; a mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw");
+  }
+
+  // Every radius 1, though no point is as far as that from the one before:
+  // the spheres swallow their neighbours. Blender's Apply Scale does this,
+  // moving the size of the objects into their meshes.
+  if (count >= 2) {
+    bool allOne = true;
+    double longestStep = 0;
+    std::optional<std::array<double, 3>> previous;
+    for (std::int64_t i = 1; i <= table.recordCount() && allOne; ++i) {
+      const TransformRecord& r = table.recordAt(i);
+      if (!isPointData(r)) continue;
+      const std::optional<double> radius = valueOf(r, TransformRecord::kRadius);
+      const std::optional<double> x = valueOf(r, TransformRecord::kX);
+      const std::optional<double> y = valueOf(r, TransformRecord::kY);
+      const std::optional<double> z = valueOf(r, TransformRecord::kZ);
+      allOne = radius && *radius == 1 && x && y && z;
+      if (!allOne) break;
+      if (previous) {
+        const double dx = *x - (*previous)[0];
+        const double dy = *y - (*previous)[1];
+        const double dz = *z - (*previous)[2];
+        longestStep = std::max(longestStep, std::sqrt(dx * dx + dy * dy + dz * dz));
+      }
+      previous = std::array<double, 3>{*x, *y, *z};
+    }
+    if (allOne && longestStep < 1) {
+      warnings.push_back(
+          prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix + u"_spheres, " +
+          prefix + u"_cones: every point has the radius 1 (an x scale of 1), more than the longest "
+          u"step from one point to the next, so the shapes swallow the curve; objects sized in "
+          u"their meshes (Blender's Apply Scale, or scaling in Edit Mode) keep a scale of 1: give "
+          u"each point its radius as its X scale in Object Mode");
+    }
   }
 
   std::vector<std::int64_t> others;

@@ -101,6 +101,26 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
       {"a mirrored point",
        profile(4) + transform("pointData_005", "-1 5 0", "-0.1 0.1 0.1") + "</Transform>\n",
        {"c_spheres: the radius (the x scale) is negative in \"pointData_005\" (line 25) \"-0.1\""}},
+      {"applied scale: every radius 1, the points closer than that",
+       transform("pointData_001", "-0.5 0 0", "1.000000 1.000000 1.000000") +
+           transform("pointData_002", "-0.8 0.3 0.2", "1.000000 1.000000 1.000000") +
+           transform("pointData_003", "-1.0 0.7 0.3", "1 1 1") +
+           transform("pointData_004", "-0.9 1.0 0.1", "1.000000 1.000000 1.000000") +
+           "</Transform>\n</Transform>\n</Transform>\n</Transform>\n",
+       {"c_sweep_cubic, c_sweep_linear, c_spheres, c_cones: every point has the radius 1 (an x "
+        "scale of 1), more than the longest step"}},
+      {"every radius 1, the points farther apart than that",
+       transform("pointData_001", "-0.5 0 0", "1 1 1") + "</Transform>\n" +
+           transform("pointData_002", "-0.8 0.3 0.2", "1 1 1") + "</Transform>\n" +
+           transform("pointData_003", "-1.0 2.7 0.3", "1 1 1") + "</Transform>\n" +
+           transform("pointData_004", "-0.9 3.0 0.1", "1 1 1") + "</Transform>\n",
+       {}},
+      {"one radius other than 1, the points close together",
+       transform("pointData_001", "-0.5 0 0", "1 1 1") + "</Transform>\n" +
+           transform("pointData_002", "-0.8 0.3 0.2", "1 1 1") + "</Transform>\n" +
+           transform("pointData_003", "-1.0 0.7 0.3", "0.999 1 1") + "</Transform>\n" +
+           transform("pointData_004", "-0.9 1.0 0.1", "1 1 1") + "</Transform>\n",
+       {}},
       {"other records in the unions",
        transform("Cube", "0 0 0") + "</Transform>\n" + profile(4),
        {"c_spheres, c_cones: 1 Transform that is not point data joined in too: \"Cube\" (line 1)"}},

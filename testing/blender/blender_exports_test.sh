@@ -34,7 +34,6 @@ expected_warnings() {
 good -
 compress -
 parented_unexported -
-apply_scale -
 startup_objects startup_objects_spheres, startup_objects_cones: 3 Transforms that are not point data joined in too: "Cube" (line 18), "Light" (line 53), "Camera" (line 66); export only the points (Blender: "Selection Only") to leave them out
 negative_x negative_x_lathe: every point but the first and the last needs x >= 0 after the sign change (x <= 0 in the X3D file); "pointData_002" (line 45) has x -0.816, "pointData_003" (line 58) has x -1.010, "pointData_004" (line 71) has x -1.012 and 3 more; POV-Ray refuses the include ("Incorrect point in lathe")
 parented_empty parented_empty_lathe: every point but the first and the last needs x >= 0 after the sign change *; POV-Ray refuses the include ("Incorrect point in lathe")
@@ -45,6 +44,7 @@ parented_point points inside another Transform: "pointData_002" (line 44) in "po
 shift_d_copy points out of the order of their names: the shapes follow the order of the file, in which "pointData_005_001" (line 110) comes after "pointData_006" (line 97); rename the points in the order of the curve
 front_view front_view_prism_z: the outline in x and z has no area (the points lie on one line in that plane), so the prism shows nothing
 hierarchy_off no point data: no Transform is named pointData... (8 Transform DEF= lines seen, 8 of them mesh transforms (ifs, skipped)); the names pointData... are only on mesh transforms (..._ifs_TRANSFORM), as Blender writes them with "Hierarchy" off: export with "Hierarchy" on; *
+apply_scale apply_scale_sweep_cubic, apply_scale_sweep_linear, apply_scale_spheres, apply_scale_cones: every point has the radius 1 (an x scale of 1), more than the longest step from one point to the next, so the shapes swallow the curve; *: give each point its radius as its X scale in Object Mode
 mirrored mirrored_sweep_cubic, mirrored_sweep_linear, mirrored_spheres: the radius (the x scale) is negative in "pointData_001" (line 18) "-0.120", * and 5 more; a mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw
 two_points two_points_lathe: a cubic lathe needs at least 4 points, the file has 2 point-data records; POV-Ray refuses the include ("Prism with cubic splines must have at least four points")
 two_points two_points_prism_z: the outline in x and z has no area *
