@@ -114,6 +114,12 @@ warnings_match() {
   return "$ok"
 }
 
+# strict_run_matches CODE EXPECTED DIR SCENE: the --strict run exited
+# EXPECTED, printed the warnings of the plain run and wrote the include.
+strict_run_matches() {
+  test "$1" = "$2" && cmp -s "$3/err.txt" "$3/strict.txt" && test -f "$3/$4.inc"
+}
+
 for scene in $scenes; do
   dir=$work/$scene
   mkdir -p "$dir"
@@ -146,7 +152,7 @@ for scene in $scenes; do
   strict_code=0
   [ -s "$dir/err.txt" ] && strict_code=1
   check "$scene: --strict exits $strict_code (it is $code), with the same warnings, and writes the include" \
-    eval 'test "$code" = "$strict_code" && cmp -s "$dir/err.txt" "$dir/strict.txt" && test -f "$dir/$scene.inc"'
+    strict_run_matches "$code" "$strict_code" "$dir" "$scene"
 done
 
 checks_end
