@@ -3,7 +3,8 @@
 # export_scenes.py), each converted by the program: the warnings it prints
 # are exactly the ones of the table below, one printed line for each entry
 # and none besides; the exit status is 0, and 1 under --strict exactly when
-# there is a warning; the include is written either way. With --povray each
+# there is a warning; the include is written either way, and the export with
+# "Compress" gives the include of the plain one. With --povray each
 # include is loaded into Debian's POV-Ray 3.7 (tools/povray_check.sh): it
 # refuses exactly the cases whose warnings say so.
 #
@@ -154,5 +155,11 @@ for scene in $scenes; do
   check "$scene: --strict exits $strict_code (it is $code), with the same warnings, and writes the include" \
     strict_run_matches "$code" "$strict_code" "$dir" "$scene"
 done
+
+# The same scene exported with "Compress" gives the same include.
+if ! $load; then
+  check "compress: its include is the one of good.x3d but for the name" \
+    cmp -s <(sed 's/compress/good/g' "$work/compress/compress.inc") "$work/good/good.inc"
+fi
 
 checks_end
