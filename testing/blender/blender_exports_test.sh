@@ -4,14 +4,16 @@
 # are exactly the ones of the table below, one printed line for each entry
 # and none besides; the exit status is 0, and 1 under --strict exactly when
 # there is a warning; the include is written either way, and the export with
-# "Compress" gives the include of the plain one. With --povray each
-# include is loaded into Debian's POV-Ray 3.7 (tools/povray_check.sh): it
-# refuses exactly the cases whose warnings say so.
+# "Compress" gives the include of the plain one. With --povray VERSION each
+# include is loaded instead into POV-Ray 3.7 (Debian's povray) or 3.8 (the
+# build beside the project, ../shared/tools/povray-3.8, or
+# $OSTRAFEL_POVRAY38), as tools/povray_check.sh does: it refuses exactly the
+# cases whose warnings say so.
 #
-# usage: blender_exports_test.sh OSTRAFEL [--povray] [EXPORTS_FOLDER]
+# usage: blender_exports_test.sh OSTRAFEL [--povray 3.7|3.8] [EXPORTS_FOLDER]
 # EXPORTS_FOLDER holds SCENE.x3d for every scene of the table (by default the
 # committed exports); tools/test.d/90-blender.sh gives it fresh ones. Exit 77
-# (a skip) with --povray when POV-Ray 3.7 is missing or cannot run.
+# (a skip) with --povray when that POV-Ray is missing or cannot run.
 set -u
 export LC_ALL=C
 source "$(dirname "$0")/../../tools/lib.sh"
@@ -21,7 +23,8 @@ shift
 load=false
 if [ "${1:-}" = --povray ]; then
   load=true
-  shift
+  load_version=${2:?--povray needs a version, 3.7 or 3.8}
+  shift 2
 fi
 exports=$(cd "${1:-$(dirname "$0")/exports}" && pwd)
 work=$(mktemp -d)
@@ -73,7 +76,8 @@ for x3d in "$exports"/*.x3d; do
 done
 
 if $load; then
-  povray_setup 3.7 "" "$work" || exit $?
+  povray_setup "$load_version" "${OSTRAFEL_POVRAY38:-$(dirname "$ostrafel_root")/shared/tools/povray-3.8/povray38}" \
+    "$work" || exit $?
 fi
 
 # warnings_match SCENE STDERR: every warning printed matches one pattern of

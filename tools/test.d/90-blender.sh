@@ -4,7 +4,8 @@
 # process, headless, with Blender's factory settings) into a scratch folder,
 # checks that they are the committed exports byte for byte, and runs the
 # table test of testing/blender/blender_exports_test.sh on the fresh files:
-# the warnings of each scene, and POV-Ray 3.7 loading their includes.
+# the warnings of each scene, and POV-Ray 3.7 and 3.8 loading their includes
+# (3.8 where the build beside the project runs).
 #
 # needs: blender povray povray-includes
 set -eu
@@ -34,6 +35,8 @@ for export in "$work/exports"/*.x3d; do
 done
 run_test_script "the warnings of the fresh exports" \
   testing/blender/blender_exports_test.sh "$release_dir/run/ostrafel" "$work/exports"
-run_test_script "POV-Ray 3.7 on the fresh exports" \
-  testing/blender/blender_exports_test.sh "$release_dir/run/ostrafel" --povray "$work/exports"
+for version in 3.7 3.8; do
+  run_test_script "POV-Ray $version on the fresh exports" \
+    testing/blender/blender_exports_test.sh "$release_dir/run/ostrafel" --povray "$version" "$work/exports"
+done
 stage_end
