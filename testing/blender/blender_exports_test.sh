@@ -50,6 +50,9 @@ front_view front_view_prism_z: the outline in x and z has no area (the points li
 hierarchy_off no point data: no Transform is named pointData... (8 Transform DEF= lines seen, 8 of them mesh transforms (ifs, skipped)); the names pointData... are only on mesh transforms (..._ifs_TRANSFORM), as Blender writes them with "Hierarchy" off: export with "Hierarchy" on; *
 apply_scale apply_scale_sweep_cubic, apply_scale_sweep_linear, apply_scale_spheres, apply_scale_cones: every point has the radius 1 (an x scale of 1), more than the longest step from one point to the next, so the shapes swallow the curve; *: give each point its radius as its X scale in Object Mode
 mirrored mirrored_sweep_cubic, mirrored_sweep_linear, mirrored_spheres: the radius (the x scale) is negative in "pointData_001" (line 18) "-0.120", * and 5 more; a mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw
+one_point one_point_lathe: a cubic lathe needs at least 4 points, the file has 1 point-data record; POV-Ray refuses the include ("Prism with cubic splines must have at least four points")
+one_point one_point_prism_z, one_point_prism_y: a linear prism needs at least 3 points, the outline of 1 point-data record has 2 (with the closing point); POV-Ray refuses the include ("Prism with linear splines must have at least three points")
+one_point one_point_sweep_cubic: a cubic sphere sweep needs at least 4 spheres, 1 point-data record gives 3; POV-Ray refuses the include ("Too few modeling spheres for interpolation type")
 two_points two_points_lathe: a cubic lathe needs at least 4 points, the file has 2 point-data records; POV-Ray refuses the include ("Prism with cubic splines must have at least four points")
 two_points two_points_prism_z: the outline in x and z has no area *
 two_points two_points_prism_y: the outline in x and y has no area *
@@ -62,6 +65,7 @@ TABLE
 expected_points() {
   case $1 in
     hierarchy_off | no_names) echo 0 ;;
+    one_point) echo 1 ;;
     two_points) echo 2 ;;
     three_points) echo 3 ;;
     shift_d_copy) echo 7 ;;

@@ -220,6 +220,13 @@ def mirrored(path):
     export(path)
 
 
+@scene("a single point")
+def one_point(path):
+    fresh_scene(keep_startup=True)
+    select_only(add_points(profile(1)))
+    export(path)
+
+
 @scene("a profile of 2 points")
 def two_points(path):
     fresh_scene(keep_startup=True)
