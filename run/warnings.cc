@@ -451,7 +451,9 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
                      while (before > 0 && !isPointData(table.recordAt(before))) --before;
                      return u"comes after " + recordName(table, facts, before);
                    }) +
-        u"; rename the points in the order of the curve");
+        u"; rename the points in the order of the curve, or bring them into it: the file keeps "
+        u"the order in which the objects were made (in Blender an object moved into another "
+        u"collection with M comes last)");
   }
   return warnings;
 }

@@ -38,6 +38,7 @@ expected_warnings() {
 good -
 compress -
 parented_unexported -
+shift_d_moved -
 startup_objects startup_objects_spheres, startup_objects_cones: 3 Transforms that are not point data joined in too: "Cube" (line 18), "Light" (line 53), "Camera" (line 66); export only the points (Blender: "Selection Only") to leave them out
 negative_x negative_x_lathe: every point but the first and the last needs x >= 0 after the sign change (x <= 0 in the X3D file); "pointData_002" (line 45) has x -0.816, "pointData_003" (line 58) has x -1.010, "pointData_004" (line 71) has x -1.012 and 3 more; POV-Ray refuses the include ("Incorrect point in lathe")
 parented_empty parented_empty_lathe: every point but the first and the last needs x >= 0 after the sign change *; POV-Ray refuses the include ("Incorrect point in lathe")
@@ -45,7 +46,7 @@ parented_empty parented_empty_spheres, parented_empty_cones: 1 Transform that is
 parented_empty points inside another Transform: "pointData_001" (line 23) in "Empty" (line 18), "pointData_002" (line 50) in "Empty" (line 18), "pointData_003" (line 63) in "Empty" (line 18) and 5 more; their values are local to that parent, not where the point is in the scene: keep the points unparented
 parented_point parented_point_lathe: every point but the first and the last needs x >= 0 after the sign change *; POV-Ray refuses the include ("Incorrect point in lathe")
 parented_point points inside another Transform: "pointData_002" (line 44) in "pointData_001" (line 18), "pointData_003" (line 57) in "pointData_001" (line 18), * and 4 more; their values are local to that parent*
-shift_d_copy points out of the order of their names: the shapes follow the order of the file, in which "pointData_005_001" (line 110) comes after "pointData_006" (line 97); rename the points in the order of the curve
+shift_d_copy points out of the order of their names: the shapes follow the order of the file, in which "pointData_005_001" (line 110) comes after "pointData_006" (line 97); rename the points in the order of the curve, or bring them into it: the file keeps the order in which the objects were made (in Blender an object moved into another collection with M comes last)
 front_view front_view_prism_z: the outline in x and z has no area (the points lie on one line in that plane), so the prism shows nothing
 hierarchy_off no point data: no Transform is named pointData... (8 Transform DEF= lines seen, 8 of them mesh transforms (ifs, skipped)); the names pointData... are only on mesh transforms (..._ifs_TRANSFORM), as Blender writes them with "Hierarchy" off: export with "Hierarchy" on; *
 apply_scale apply_scale_sweep_cubic, apply_scale_sweep_linear, apply_scale_spheres, apply_scale_cones: every point has the radius 1 (an x scale of 1), more than the longest step from one point to the next, so the shapes swallow the curve; *: give each point its radius as its X scale in Object Mode
@@ -68,7 +69,7 @@ expected_points() {
     one_point) echo 1 ;;
     two_points) echo 2 ;;
     three_points) echo 3 ;;
-    shift_d_copy) echo 7 ;;
+    shift_d_copy | shift_d_moved) echo 7 ;;
     *) echo 8 ;;
   esac
 }

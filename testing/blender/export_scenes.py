@@ -189,6 +189,22 @@ def shift_d_copy(path):
     export(path)
 
 
+@scene("the Shift+D copy of shift_d_copy, then pointData_006 moved with M into the Scene "
+       "Collection, which puts it last")
+def shift_d_moved(path):
+    fresh_scene(keep_startup=True)
+    positions = profile(7)
+    points = add_points(positions[:5] + positions[6:])
+    select_only([points[4]])
+    bpy.ops.object.duplicate()  # Shift+D
+    copy = bpy.context.active_object
+    copy.location = positions[5]
+    select_only([points[5]])
+    bpy.ops.object.move_to_collection(collection_index=0)  # M > Scene Collection
+    select_only(points + [copy])
+    export(path)
+
+
 @scene("the profile drawn in the front view: every point at y = 0")
 def front_view(path):
     fresh_scene(keep_startup=True)
