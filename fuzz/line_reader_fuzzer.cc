@@ -132,5 +132,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(searching.linesRead() == static_cast<std::int64_t>(expected.size()),
           "the search counts every line");
   require(searching.atEnd() && searching.undecodedLine().empty(), "the search ends at the end");
+
+  // The same search gathering no line longer than a few bytes: a longer line
+  // cut by a block end comes in pieces, which joined are the model's line.
+  struct Joined final : ostrafel::LinePieces {
+    void linePiece(std::string_view bytes) override { line.append(bytes); }
+    std::string line;
+  };
+  constexpr std::size_t kLongest[] = {0, 1, 7, 100};
+  const std::size_t longest = kLongest[size % std::size(kLongest)];
+  ostrafel::TextLineReader pieces = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
+  pieces.setLongestGatheredLine(longest);
+  next = 0;
+  for (;;) {
+    Joined joinedLine;
+    const auto came = pieces.readLineWith(pattern, joinedLine);
+    if (came == ostrafel::TextLineReader::LineCame::kNone) break;
+    const std::int64_t number = pieces.linesRead();
+    require(number >= 1 && static_cast<std::size_t>(number) <= expected.size(),
+            "a line in pieces or found is one of the model's");
+    for (; next + 1 < static_cast<std::size_t>(number); ++next) {
+      require(expected[next].bytes.find(pattern) == std::string::npos,
+              "no line holding the pattern is passed over when lines come in pieces");
+    }
+    if (came == ostrafel::TextLineReader::LineCame::kWhole) {
+      require(joinedLine.line.empty(), "a line found whole gives no pieces");
+      require(pieces.undecodedLine() == expected[next].bytes, "the found line is the model's");
+      require(expected[next].bytes.find(pattern) != std::string::npos, "the found line holds it");
+    } else {
+      require(joinedLine.line == expected[next].bytes, "the pieces joined are the model's line");
+      require(joinedLine.line.size() > longest, "only a line longer than the longest comes in pieces");
+    }
+    ++next;
+  }
+  for (; next < expected.size(); ++next) {
+    require(expected[next].bytes.find(pattern) == std::string::npos,
+            "no line holding the pattern is left after the search in pieces ends");
+  }
+  require(pieces.linesRead() == static_cast<std::int64_t>(expected.size()),
+          "the search in pieces counts every line");
   return 0;
 }

@@ -261,11 +261,21 @@ void TextLineReader::skipLine() {
 }
 
 bool TextLineReader::readLineWith(std::string_view pattern) {
+  return searchLines(pattern, nullptr) != LineCame::kNone;
+}
+
+TextLineReader::LineCame TextLineReader::readLineWith(std::string_view pattern,
+                                                      LinePieces& longLines) {
+  return searchLines(pattern, &longLines);
+}
+
+TextLineReader::LineCame TextLineReader::searchLines(std::string_view pattern,
+                                                     LinePieces* longLines) {
   line_.clear();
   lineView_ = std::string_view();
   // The start of a line that runs on from an earlier block is in line_, and
-  // whether `pattern` is in it.
-  bool inLine = false, found = false;
+  // whether `pattern` is in it; or it has gone to longLines.
+  bool inLine = false, found = false, inPieces = false;
   while (refill()) {
     const char* block = buffer_.get();
     const std::size_t start = consumed_;
@@ -299,7 +309,7 @@ bool TextLineReader::readLineWith(std::string_view pattern) {
         ++linesRead_;
         lineView_ = std::string_view(block + lineStart, end - lineStart);
         endLineAt(end);
-        return true;
+        return LineCame::kWhole;
       }
       inLine = found = true;
       line_.clear();
@@ -311,11 +321,22 @@ bool TextLineReader::readLineWith(std::string_view pattern) {
     // The next piece of a line that began in an earlier block; the pattern
     // may begin in the bytes already kept.
     const std::size_t end = start + findLineEnd(block + start, filled_ - start);
-    const std::size_t kept = line_.size();
-    line_.append(block + start, end - start);
-    if (!found) {
-      const std::size_t from = kept >= pattern.size() ? kept - pattern.size() + 1 : 0;
-      found = findBytes(line_.data() + from, line_.size() - from, pattern) < line_.size() - from;
+    const std::string_view piece(block + start, end - start);
+    if (!inPieces && longLines != nullptr && line_.size() + piece.size() > longestGathered_) {
+      // Too long to keep: what is kept goes first, then every further piece.
+      inPieces = true;
+      longLines->linePiece(line_.view());
+      line_.clear();
+    }
+    if (inPieces) {
+      longLines->linePiece(piece);
+    } else {
+      const std::size_t kept = line_.size();
+      line_.append(piece);
+      if (!found) {
+        const std::size_t from = kept >= pattern.size() ? kept - pattern.size() + 1 : 0;
+        found = findBytes(line_.data() + from, line_.size() - from, pattern) < line_.size() - from;
+      }
     }
     if (end == filled_) {
       consumed_ = filled_;
@@ -323,9 +344,10 @@ bool TextLineReader::readLineWith(std::string_view pattern) {
     }
     ++linesRead_;
     endLineAt(end);
+    if (inPieces) return LineCame::kInPieces;
     if (found) {
       lineView_ = line_.view();
-      return true;
+      return LineCame::kWhole;
     }
     inLine = false;
     line_.clear();
@@ -333,13 +355,14 @@ bool TextLineReader::readLineWith(std::string_view pattern) {
   // The input ends; so does a line that ran on to its end.
   if (inLine) {
     ++linesRead_;
+    if (inPieces) return LineCame::kInPieces;
     if (found) {
       lineView_ = line_.view();
-      return true;
+      return LineCame::kWhole;
     }
     line_.clear();
   }
-  return false;
+  return LineCame::kNone;
 }
 
 bool TextLineReader::lineHolds(std::string_view ascii) const {

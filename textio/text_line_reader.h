@@ -25,6 +25,21 @@ inline constexpr std::size_t fileBufferSize = 4096;
 // count of the whole file takes.
 inline constexpr std::size_t readBlockSize = 16 * fileBufferSize;
 
+// Takes the bytes of a line too long to gather, piece by piece in their
+// order (see TextLineReader::readLineWith).
+class LinePieces {
+ public:
+  virtual void linePiece(std::string_view bytes) = 0;
+
+ protected:
+  ~LinePieces() = default;
+};
+
+// The longest part of a line that readLineWith gathers when it is given
+// LinePieces, unless the reader is told otherwise: a longer line goes to
+// them piece by piece instead.
+inline constexpr std::size_t longestGatheredLine = readBlockSize;
+
 class TextLineReader {
  public:
   TextLineReader() = default;  // not open
@@ -70,6 +85,17 @@ class TextLineReader {
   // would give line by line where ansiKeepsAscii holds.
   bool readLineWith(std::string_view pattern);
 
+  // The same search, keeping at most longestGatheredLine bytes of any line:
+  // a line cut by a block end that grows longer than that is handed to
+  // `longLines` piece by piece, from its first byte to its end, whether or
+  // not it holds `pattern`, and is then passed over. The answer tells which
+  // way the line came.
+  enum class LineCame { kNone, kWhole, kInPieces };
+  LineCame readLineWith(std::string_view pattern, LinePieces& longLines);
+  // Sets how many bytes of a line readLineWith gathers at most (instead of
+  // longestGatheredLine), so that tests can send short lines the long way.
+  void setLongestGatheredLine(std::size_t bytes) { longestGathered_ = bytes; }
+
   // How many lines the reader has read or passed over so far (a last line
   // without a line end counts once it is read).
   std::int64_t linesRead() const { return linesRead_; }
@@ -81,6 +107,7 @@ class TextLineReader {
   explicit TextLineReader(std::error_code openError) : error_(openError) {}
   bool refill();
   void endLineAt(std::size_t end);
+  LineCame searchLines(std::string_view pattern, LinePieces* longLines);
 
   std::unique_ptr<InputFile> file_;
   std::unique_ptr<char[]> buffer_;
@@ -95,6 +122,7 @@ class TextLineReader {
   ByteBuffer line_;
   std::string_view lineView_;  // the last line read: in line_ or in the block
   std::int64_t linesRead_ = 0;
+  std::size_t longestGathered_ = longestGatheredLine;
   std::error_code error_;
 };
 

@@ -244,6 +244,90 @@ TEST(TextLineReader, ReadLineWithGivesTheLinesAndNumbersOfTheLineByLineSearch) {
   }
 }
 
+// The pieces of one line, joined.
+class JoinedPieces final : public LinePieces {
+ public:
+  void linePiece(std::string_view bytes) override {
+    line.append(bytes);
+    ++count;
+  }
+  std::string line;
+  int count = 0;
+};
+
+// readLineWith with LinePieces: the lines that hold `pattern` whole or
+// joined from their pieces. A line that came in pieces must be longer than
+// `longest`.
+Found withLinePieces(const std::string& bytes, std::string_view pattern, std::size_t chunk,
+                     std::size_t longest) {
+  MemoryFileSystem fs;
+  fs.files[u"in"] = bytes;
+  fs.readChunk = chunk;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+  reader.setLongestGatheredLine(longest);
+  Found found;
+  for (;;) {
+    JoinedPieces pieces;
+    const TextLineReader::LineCame came = reader.readLineWith(pattern, pieces);
+    if (came == TextLineReader::LineCame::kNone) break;
+    if (came == TextLineReader::LineCame::kWhole) {
+      EXPECT_EQ(pieces.count, 0);
+      found.lines.emplace_back(reader.linesRead(), std::string(reader.undecodedLine()));
+      continue;
+    }
+    EXPECT_GT(pieces.line.size(), longest);
+    EXPECT_TRUE(reader.undecodedLine().empty());
+    if (pieces.line.find(pattern) != std::string::npos) {
+      found.lines.emplace_back(reader.linesRead(), pieces.line);
+    }
+  }
+  EXPECT_TRUE(reader.atEnd());
+  found.count = reader.linesRead();
+  return found;
+}
+
+TEST(TextLineReader, ReadLineWithPiecesGivesTheLinesAndNumbersOfTheLineByLineSearch) {
+  const std::vector<std::string> pieces = {"Transform", "Trans", "form", "x", "\n", "\r",
+                                           "\r\n", std::string(1, '\0'), std::string(700, 'y'),
+                                           std::string(3000, 'z')};
+  std::mt19937 random(11);
+  for (int round = 0; round < 60; ++round) {
+    std::string bytes;
+    const int count = static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i) bytes += pieces[random() % pieces.size()];
+    const Found expected = lineByLine(bytes, "Transform");
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{64}, std::size_t{4096},
+                              static_cast<std::size_t>(-1)}) {
+      for (std::size_t longest : {std::size_t{0}, std::size_t{5}, std::size_t{1000}, longestGatheredLine}) {
+        SCOPED_TRACE(testing::Message() << "round " << round << ", reads of " << chunk
+                                        << " bytes, lines of more than " << longest << " in pieces");
+        const Found actual = withLinePieces(bytes, "Transform", chunk, longest);
+        EXPECT_EQ(actual.count, expected.count);
+        EXPECT_EQ(actual.lines, expected.lines);
+      }
+    }
+  }
+}
+
+// A line of three blocks comes in pieces of no more than a block, the first
+// of them all that was gathered; a line of a block and less comes whole.
+TEST(TextLineReader, GathersNoMoreThanTheLongestLine) {
+  MemoryFileSystem fs;
+  fs.files[u"in"] = "Transform" + std::string(3 * readBlockSize, 'a') + "\nTransform" +
+                    std::string(readBlockSize - 20, 'b') + "\n";
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+  JoinedPieces pieces;
+  EXPECT_EQ(reader.readLineWith("Transform", pieces), TextLineReader::LineCame::kInPieces);
+  EXPECT_EQ(pieces.line, "Transform" + std::string(3 * readBlockSize, 'a'));
+  EXPECT_EQ(pieces.count, 4);
+  JoinedPieces none;
+  EXPECT_EQ(reader.readLineWith("Transform", none), TextLineReader::LineCame::kWhole);
+  EXPECT_EQ(reader.undecodedLine(), "Transform" + std::string(readBlockSize - 20, 'b'));
+  EXPECT_EQ(none.count, 0);
+  EXPECT_EQ(reader.readLineWith("Transform", none), TextLineReader::LineCame::kNone);
+  EXPECT_EQ(reader.linesRead(), 2);
+}
+
 TEST(TextLineReader, CountsLineEndsAcrossTheBlockEnd) {
   // A CR as the block's last byte and an LF as the next block's first are
   // one line end; a CR and a CR are two.
