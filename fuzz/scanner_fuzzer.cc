@@ -2,7 +2,7 @@
 // bytes read as a file. No value may hold a character other than the digits,
 // ".", "+", "-", "e", "E" and the space; the scan must find the records that
 // the plain model finds, and the same records, byte for byte, as the scan
-// that goes line by line.
+// that goes line by line, also where the lines come in pieces.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -90,6 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs.firstSize = data[0] / 8;
   if (!fs.varying) fs.readChunk = kReadSizes[readChoice - 4];
   ostrafel::TextLineReader reader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
+  // Lines longer than the reader gathers come in pieces: here lines of a
+  // few bytes already, with the input's size choosing how few.
+  constexpr std::size_t kLongest[] = {0, 1, 16, 200, ostrafel::longestGatheredLine};
+  reader.setLongestGatheredLine(kLongest[size % std::size(kLongest)]);
   ostrafel::RecordTable table;
   ostrafel::ScanFacts facts;
   ostrafel::scan(reader, table, facts);

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "scan/line_words.h"
+
 namespace ostrafel {
 namespace {
 
@@ -57,6 +59,34 @@ void collectScanFacts(TextLineReader& reader, ScanFacts& facts) {
       collector.noteAttributeLine();
     }
   }
+}
+
+void ScanFactCollector::noteLine(const LineWords& words) {
+  ++facts_.lines;
+  if (!words.transform) return;
+  if (words.closing && !open_.empty()) open_.pop_back();
+  if (!words.opening) return;
+  if (words.named) {
+    ++facts_.transformLines;
+    if (words.mesh) {
+      ++facts_.meshTransformLines;
+      if (words.pointData) ++facts_.meshPointDataLines;
+    }
+  }
+  if (!words.selfClosed) open_.push_back({facts_.lines, words.mesh});
+}
+
+void ScanFactCollector::noteRecord(const LineWords& words) {
+  RecordPlace place;
+  place.line = facts_.lines;
+  for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
+    if (it->line == facts_.lines || it->mesh) continue;  // its own, or a mesh's
+    place.parentLine = it->line;
+    break;
+  }
+  place.attributesOnTransformLine = words.translation || words.scale;
+  place.singleQuotes = words.singleQuotes;
+  facts_.records.push_back(place);
 }
 
 }  // namespace ostrafel

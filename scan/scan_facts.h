@@ -15,6 +15,8 @@
 
 namespace ostrafel {
 
+struct LineWords;
+
 struct RecordPlace {
   std::int64_t line = 0;                   // the number of its Transform line, from 1
   std::int64_t parentLine = 0;             // the line of the Transform that holds it; 0 for none
@@ -43,6 +45,9 @@ class ScanFactCollector {
   void noteRecord(const TextLineReader& reader);
   // Called for each attribute line that the record consumed.
   void noteAttributeLine() { ++facts_.lines; }
+  // noteLine and noteRecord for a line that came in pieces, by its words.
+  void noteLine(const LineWords& words);
+  void noteRecord(const LineWords& words);
 
  private:
   struct Open {

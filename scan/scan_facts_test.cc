@@ -22,11 +22,15 @@ struct Scanned {
 };
 
 // The single pass: records and facts from one reading.
-Scanned scanOnce(const std::string& bytes, std::size_t readChunk) {
+// `longest`: the longest line that the reader gathers; longer ones come in
+// pieces.
+Scanned scanOnce(const std::string& bytes, std::size_t readChunk,
+                 std::size_t longest = longestGatheredLine) {
   MemoryFileSystem fs;
   fs.files[u"in.x3d"] = bytes;
   fs.readChunk = readChunk;
   TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+  reader.setLongestGatheredLine(longest);
   Scanned scanned;
   scan(reader, scanned.table, scanned.facts);
   EXPECT_TRUE(reader.atEnd());
@@ -184,6 +188,125 @@ TEST(ScanFacts, RandomInputsGiveTheSameRecordsAndFacts) {
       const Scanned expected = scanTwiceLineByLine(bytes, chunk);
       expectSame(scanOnce(bytes, chunk), expected);
       expectSame(scanOnceLineByLine(bytes, chunk), expected);
+    }
+  }
+}
+
+// The same inputs, with lines longer than a few bytes taken in pieces.
+TEST(ScanFacts, RandomInputsWithLinesInPiecesGiveTheSameRecordsAndFacts) {
+  const std::vector<std::string> pieces = {
+      "<Transform DEF=\"", "<Transform", "</Transform>", "Transform DEF=", "Transform", "Trans",
+      "form", "ifs", "_ifs_TRANSFORM\"", "pointData_", "_TRANSFORM\"", "\"", "'", "DEF='", " ",
+      "\t", "/>", "/> \t", ">", "\n", "\r", "\r\n", std::string(1, '\0'), "translation=\"1 2 3\"",
+      "scale=\"0.1 0.1 0.1\"", "-0.5 ", "\xe9\x80", std::string(30, '7')};
+  std::mt19937 random(5150);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    const int count = 1 + static_cast<int>(random() % 60);
+    for (int i = 0; i < count; ++i) bytes += pieces[random() % pieces.size()];
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                              std::size_t{64}}) {
+      const Scanned expected = scanTwiceLineByLine(bytes, chunk);
+      for (std::size_t longest : {std::size_t{0}, std::size_t{1}, std::size_t{16}, std::size_t{100}}) {
+        SCOPED_TRACE(testing::Message() << "round " << round << ", reads of " << chunk
+                                        << " bytes, lines of more than " << longest << " in pieces");
+        expectSame(scanOnce(bytes, chunk, longest), expected);
+      }
+    }
+  }
+}
+
+// The attribute lines and the end of a record after a long line.
+const std::string kAfterLongLine =
+    "translation=\"1.5 -2.25 3\"\nscale=\"0.5 0.5 0.5\"\nrotation=\"0 0 1 0\"\n</Transform>\n";
+
+// A line longer than the reader gathers, in reads of a whole block, with
+// each word that the scan and its facts look for cut by the end of the first
+// block (where what was gathered goes on in pieces) or of the second (between
+// two pieces) at every place in it.
+TEST(ScanFacts, LongLinesWithEachWordCutByABlockEnd) {
+  const std::vector<std::string> words = {
+      "Transform",    "</Transform", "<Transform", "Transform DEF=", "Transform DEF=\"", "ifs",
+      "pointData",    "translation=", "scale=",    "DEF='",          "/>"};
+  // Before the filler and the word, and after them: a record's line, and a
+  // Transform line that is none.
+  const std::vector<std::pair<std::string, std::string>> frames = {
+      {"\t<Transform DEF=\"pointData_1 ", " _TRANSFORM\""}, {"\t<Group ", " />"}};
+  for (const std::string& word : words) {
+    for (std::size_t cut = 1; cut < word.size(); ++cut) {
+      for (std::size_t blockEnd : {readBlockSize, 2 * readBlockSize}) {
+        for (const auto& [head, tail] : frames) {
+          const std::string before = "<Scene>\n<Transform translation=\"1 1 1\">\n";
+          std::string bytes = before + head;
+          bytes.append(blockEnd - cut - bytes.size(), '7');
+          bytes += word + std::string(readBlockSize / 2, '8') + tail + "\n" + kAfterLongLine;
+          SCOPED_TRACE(testing::Message() << "\"" << word << "\" cut after " << cut << " bytes by the end of block "
+                                          << blockEnd / readBlockSize << ", line " << head);
+          expectSame(scanOnce(bytes, readBlockSize), scanTwiceLineByLine(bytes, readBlockSize));
+        }
+      }
+    }
+  }
+}
+
+// Long lines whose line end, a CR LF cut between its bytes among them, lies
+// on either side of a block end, each followed by a line that the scan looks
+// at.
+TEST(ScanFacts, LongLinesEndingAtABlockEnd) {
+  const std::vector<std::string> ends = {"\n", "\r", "\r\n", std::string(1, '\0')};
+  const std::vector<std::string> lines = {"<Transform DEF=\"pointData_7_TRANSFORM\"",
+                                          "<Transform DEF=\"a_ifs_TRANSFORM\"", "<Transform />",
+                                          "1 2 3"};
+  for (const std::string& end : ends) {
+    for (const std::string& line : lines) {
+      for (std::size_t shift = 0; shift < 4; ++shift) {
+        // The line's last byte lies `shift` bytes before the end of the second
+        // block; the first bytes of the line end follow it.
+        std::string bytes = line;
+        bytes.append(2 * readBlockSize - shift - 1 - bytes.size(), '7');
+        bytes += "\"" + end + "<Transform DEF=\"pointData_8_TRANSFORM\"" + end;
+        bytes += "translation=\"1 2 3\"" + end + "scale=\"4 4 4\"" + end + "r" + end;
+        SCOPED_TRACE(testing::Message() << line << ", line end " << static_cast<int>(end[0])
+                                        << ", " << shift << " bytes before the block end");
+        for (std::size_t chunk : {readBlockSize, readBlockSize - 1}) {
+          expectSame(scanOnce(bytes, chunk), scanTwiceLineByLine(bytes, chunk));
+        }
+      }
+    }
+  }
+}
+
+// Long lines whose DEF name is cut by the quote or its absence, by a late
+// "ifs" or by a late "Transform DEF=", each with the lines after it, in reads
+// of several sizes.
+TEST(ScanFacts, LongLinesGiveTheDefNameOfTheWholeLine) {
+  const std::string filler(readBlockSize + 300, '7');
+  const std::vector<std::string> lines = {
+      "<Transform DEF=\"pointData_1" + filler + "_TRANSFORM\"",
+      "<Transform DEF=" + filler + "\"",
+      "<Transform DEF=\"" + filler,
+      "<Transform DEF=" + filler,
+      "<Transform DEF=\"" + filler + "\"",
+      filler + "<Transform DEF=\"pointData_2_TRANSFORM\"",
+      filler + "<Transform DEF=\"pointData_3_TRANSFORM\" ",
+      filler + "Transform DEF=\"",
+      filler + "Transform DEF=",
+      "<Transform DEF=\"pointData_4" + filler + "ifs_TRANSFORM\"",
+      "ifs" + filler + "<Transform DEF=\"pointData_5_TRANSFORM\"",
+      "<Transform DEF=\"pointData_6\"" + filler + " translation='1 2 3' DEF='x'",
+      "<Transform DEF='pointData_7" + filler + "' scale=\"1\"/>  ",
+  };
+  for (const std::string& line : lines) {
+    for (const std::string& end : {std::string("\n"), std::string("\r\n"), std::string("")}) {
+      const std::string bytes = "<Transform translation=\"1 1 1\">\n" + line + end + kAfterLongLine;
+      for (std::size_t chunk : {std::size_t{4096}, readBlockSize - 1, readBlockSize,
+                                static_cast<std::size_t>(-1)}) {
+        SCOPED_TRACE(testing::Message() << line.substr(0, 20) << "..." << line.substr(line.size() - 20)
+                                        << ", line end " << end.size() << " bytes, reads of " << chunk);
+        const Scanned expected = scanTwiceLineByLine(bytes, chunk);
+        expectSame(scanOnce(bytes, chunk), expected);
+        expectSame(scanOnce(bytes, chunk, 1000), expected);
+      }
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "scan/line_words.h"
 #include "scan/scan_facts.h"
 #include "scan/text_ops.h"
 #include "textio/code_page.h"
@@ -49,6 +50,81 @@ std::pair<std::size_t, std::size_t> defNameIn(std::string_view tail) {
   return {start, end > start ? end - start : 0};
 }
 
+// A line too long to gather, as the reader hands it out: its words, and
+// while it may become a record, the bytes from where its DEF name begins, at
+// the end of the table's bytes, so that the line's bytes are held once.
+class LongLine final : public LinePieces {
+ public:
+  explicit LongLine(ByteBuffer& bytes) : bytes_(bytes) {}
+
+  void linePiece(std::string_view piece) override {
+    const std::uint64_t pieceAt = finder_.length();
+    finder_.add(piece);
+    if (finder_.mesh()) {
+      // No record: nothing is kept.
+      bytes_.truncate(start_);
+      return;
+    }
+    if (finder_.namedAt() < 0) return;
+    const std::uint64_t end = finder_.length();
+    // The name begins after the first double quote of the DEF slice, which
+    // ends before the line's last byte: a quote counts once a byte follows it.
+    // Until then, the slice is kept from "Transform DEF=".
+    std::uint64_t from = static_cast<std::uint64_t>(finder_.namedAt());
+    if (finder_.quoteAt() >= 0 && static_cast<std::uint64_t>(finder_.quoteAt()) + 1 < end) {
+      from = static_cast<std::uint64_t>(finder_.quoteAt()) + 1;
+    }
+    if (from != from_) {
+      bytes_.truncate(start_);
+      from_ = keptTo_ = from;
+    }
+    if (keptTo_ < pieceAt) {
+      // "Transform DEF=" began in the pieces before: its first bytes are the
+      // last ones kept of them.
+      const std::string_view before = finder_.keptBefore();
+      bytes_.append(before.substr(static_cast<std::size_t>(keptTo_ - (pieceAt - before.size()))));
+      keptTo_ = pieceAt;
+    }
+    bytes_.append(piece.substr(static_cast<std::size_t>(keptTo_ - pieceAt)));
+    keptTo_ = end;
+  }
+
+  // Ready for the next line, whose kept bytes begin at the end of the
+  // table's bytes.
+  void clear() {
+    finder_ = LineWordsFinder();
+    start_ = bytes_.size();
+    from_ = keptTo_ = kNone;
+  }
+
+  // At the line's end: its words, and for a record the DEF name, from
+  // `start` on in the table's bytes, of `nameLength` bytes; for any other
+  // line, nothing is left in them.
+  LineWords finish(std::size_t& start, std::size_t& nameLength) {
+    const LineWords words = finder_.words();
+    start = start_;
+    nameLength = 0;
+    if (!words.accepted()) {
+      bytes_.truncate(start_);
+      return words;
+    }
+    // As defNameIn cuts it: up to the last byte less the tail's length.
+    const auto nameEnd = static_cast<std::int64_t>(finder_.length()) - 1 - kTailLength;
+    const auto nameFrom = static_cast<std::int64_t>(from_);
+    if (nameEnd > nameFrom) nameLength = static_cast<std::size_t>(nameEnd - nameFrom);
+    bytes_.truncate(start_ + nameLength);
+    return words;
+  }
+
+ private:
+  static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+  ByteBuffer& bytes_;
+  LineWordsFinder finder_;
+  std::size_t start_ = 0;
+  std::uint64_t from_ = kNone;    // the place in the line of the first byte kept
+  std::uint64_t keptTo_ = kNone;  // and of the one after the last
+};
+
 // Takes the lines that hold "Transform" where they lie in the read blocks:
 // the accepted ones become records, and all of them, with the count of the
 // lines passed over, give the facts.
@@ -56,11 +132,35 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
   ScanFactCollector collector(facts);
   ByteBuffer& bytes = table.recordBytes();
   std::array<std::size_t, TransformRecord::kTextCount> lengths{};
+  // The rest of a record, whose DEF name is in `bytes` from `start` on: its
+  // values from the attribute lines that follow.
+  const auto closeRecord = [&](std::size_t start) {
+    reader.readUndecodedLine();
+    appendAttributeValues(reader.undecodedLine(), 3, true, bytes, &lengths[TransformRecord::kX]);
+    reader.readUndecodedLine();
+    appendAttributeValues(reader.undecodedLine(), 1, false, bytes, &lengths[TransformRecord::kRadius]);
+    reader.skipLine();  // the third attribute line plays no part
+    for (int i = 0; i < 3; ++i) collector.noteAttributeLine();
+    table.closeRecord(start, lengths);
+  };
+  LongLine longLine(bytes);
   for (;;) {
+    longLine.clear();
     const std::int64_t linesBefore = reader.linesRead();
-    const bool surfaced = reader.readLineWith(kTransformBytes);
+    const TextLineReader::LineCame came = reader.readLineWith(kTransformBytes, longLine);
+    const bool surfaced = came != TextLineReader::LineCame::kNone;
     collector.noteLinesWithoutTransform(reader.linesRead() - linesBefore - (surfaced ? 1 : 0));
     if (!surfaced) return;
+    if (came == TextLineReader::LineCame::kInPieces) {
+      std::size_t start = 0;
+      const LineWords words = longLine.finish(start, lengths[TransformRecord::kDefName]);
+      collector.noteLine(words);
+      if (!words.accepted()) continue;
+      collector.noteRecord(words);
+      closeRecord(start);
+      continue;
+    }
+
     const std::string_view line = reader.undecodedLine();
     collector.noteLine(reader);
     const std::size_t p = line.find(kTransformDefBytes);
@@ -74,14 +174,7 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
     bytes.append(tail.data() + nameStart, nameLength);
     lengths[TransformRecord::kDefName] = nameLength;
     collector.noteRecord(reader);
-
-    reader.readUndecodedLine();
-    appendAttributeValues(reader.undecodedLine(), 3, true, bytes, &lengths[TransformRecord::kX]);
-    reader.readUndecodedLine();
-    appendAttributeValues(reader.undecodedLine(), 1, false, bytes, &lengths[TransformRecord::kRadius]);
-    reader.skipLine();  // the third attribute line plays no part
-    for (int i = 0; i < 3; ++i) collector.noteAttributeLine();
-    table.closeRecord(start, lengths);
+    closeRecord(start);
   }
 }
 

@@ -1,0 +1,80 @@
+// The words that the scan and its facts look for in a line that holds
+// "Transform", found in a line that comes in pieces because it is too long
+// to gather (TextLineReader::readLineWith with LinePieces): no more of the
+// line than a few bytes across each piece's start is kept.
+#ifndef OSTRAFEL_SCAN_LINE_WORDS_H_
+#define OSTRAFEL_SCAN_LINE_WORDS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace ostrafel {
+
+// Which words a line holds. "translation=", "scale=" and "DEF='" count only
+// in a line that can be a record: they are not looked for, and false, once
+// the line holds "ifs".
+struct LineWords {
+  bool transform = false;     // "Transform"
+  bool closing = false;       // "</Transform"
+  bool opening = false;       // "<Transform"
+  bool named = false;         // "Transform DEF="
+  bool mesh = false;          // "ifs"
+  bool pointData = false;     // "pointData"
+  bool selfClosed = false;    // ends in "/>", perhaps followed by spaces and tabs
+  bool translation = false;   // "translation="
+  bool scale = false;         // "scale="
+  bool singleQuotes = false;  // "DEF='"
+
+  // The line is a record: it holds "Transform DEF=" and no "ifs".
+  bool accepted() const { return named && !mesh; }
+  bool operator==(const LineWords&) const = default;
+};
+
+// Finds the words of a line as its pieces come, in their order: each word not
+// found yet is looked for in the piece and across the piece's start, in the
+// last bytes of the pieces before it. Also where "Transform DEF=" first
+// stands and the first double quote after it, which is where a DEF name
+// begins. On the line's bytes: it answers as a search of the decoded line
+// would where ansiKeepsAscii holds.
+class LineWordsFinder {
+ public:
+  // Bytes kept of the pieces before: more than the longest word less one.
+  static constexpr std::size_t kKept = 16;
+
+  void add(std::string_view piece);
+  LineWords words() const;
+  // The bytes of the line so far.
+  std::uint64_t length() const { return length_; }
+  // The line holds "ifs".
+  bool mesh() const { return found_[kMesh]; }
+  // Where the first "Transform DEF=" begins, counted from 0; -1 for none.
+  std::int64_t namedAt() const { return at_[kNamed]; }
+  // Where the first double quote after it stands; -1 for none so far.
+  std::int64_t quoteAt() const { return quoteAt_; }
+  // The last bytes of the line before the piece added last (at most kKept):
+  // a word found across that piece's start begins in them.
+  std::string_view keptBefore() const { return std::string_view(keptBefore_, keptBeforeSize_); }
+
+ private:
+  enum Word {
+    kTransform, kClosing, kOpening, kNamed, kMesh, kPointData, kTranslation, kScale,
+    kSingleQuotes, kWordCount
+  };
+  bool found_[kWordCount] = {};
+  std::int64_t at_[kWordCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::int64_t quoteAt_ = -1;
+  std::uint64_t length_ = 0;
+  char kept_[kKept] = {};
+  std::size_t keptSize_ = 0;
+  char keptBefore_[kKept] = {};
+  std::size_t keptBeforeSize_ = 0;
+  // The last byte that is neither a space nor a tab, and the byte before it;
+  // -1 for none.
+  int lastMark_ = -1;
+  int beforeLastMark_ = -1;
+};
+
+}  // namespace ostrafel
+
+#endif  // OSTRAFEL_SCAN_LINE_WORDS_H_

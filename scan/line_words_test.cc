@@ -1,0 +1,161 @@
+#include "scan/line_words.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ostrafel {
+namespace {
+
+bool holds(std::string_view line, std::string_view word) {
+  return line.find(word) != std::string_view::npos;
+}
+
+// The words of a whole line, each looked for on its own.
+LineWords wordsOfWholeLine(std::string_view line) {
+  LineWords words;
+  words.transform = holds(line, "Transform");
+  words.closing = holds(line, "</Transform");
+  words.opening = holds(line, "<Transform");
+  words.named = holds(line, "Transform DEF=");
+  words.mesh = holds(line, "ifs");
+  words.pointData = holds(line, "pointData");
+  std::string_view marked = line;
+  while (!marked.empty() && (marked.back() == ' ' || marked.back() == '\t')) marked.remove_suffix(1);
+  words.selfClosed = marked.ends_with("/>");
+  words.translation = !words.mesh && holds(line, "translation=");
+  words.scale = !words.mesh && holds(line, "scale=");
+  words.singleQuotes = !words.mesh && holds(line, "DEF='");
+  return words;
+}
+
+std::int64_t placeOf(std::string_view line, std::string_view word, std::size_t from = 0) {
+  const std::size_t at = line.find(word, from);
+  return at == std::string_view::npos ? -1 : static_cast<std::int64_t>(at);
+}
+
+std::string describe(const LineWords& w) {
+  std::string text;
+  for (bool b : {w.transform, w.closing, w.opening, w.named, w.mesh, w.pointData, w.selfClosed,
+                 w.translation, w.scale, w.singleQuotes}) {
+    text += b ? '1' : '0';
+  }
+  return text;
+}
+
+// Feeds `line` in the pieces that the cuts at `cuts` (ascending) make and
+// checks the words and places against those of the whole line.
+void expectWordsOfWholeLine(std::string_view line, const std::vector<std::size_t>& cuts) {
+  LineWordsFinder finder;
+  std::size_t from = 0;
+  for (std::size_t cut : cuts) {
+    finder.add(line.substr(from, cut - from));
+    from = cut;
+  }
+  finder.add(line.substr(from));
+  EXPECT_EQ(finder.length(), line.size());
+  EXPECT_EQ(describe(finder.words()), describe(wordsOfWholeLine(line)));
+  const std::int64_t named = placeOf(line, "Transform DEF=");
+  EXPECT_EQ(finder.namedAt(), named);
+  EXPECT_EQ(finder.mesh(), holds(line, "ifs"));
+  if (named >= 0) {
+    EXPECT_EQ(finder.quoteAt(), placeOf(line, "\"", static_cast<std::size_t>(named) + 14));
+  } else {
+    EXPECT_EQ(finder.quoteAt(), -1);
+  }
+}
+
+// Every word, cut by a piece's start at every place in it, once with a short
+// piece before it and once with a long one, and twice in a line, so that only
+// the first is the place.
+TEST(LineWordsFinder, FindsEachWordCutAtEveryPlace) {
+  const std::vector<std::string> words = {"Transform",    "</Transform", "<Transform",
+                                          "Transform DEF=", "ifs",       "pointData",
+                                          "translation=", "scale=",      "DEF='"};
+  for (const std::string& word : words) {
+    for (const std::string& before : {std::string(""), std::string("12"), std::string(40, '7')}) {
+      const std::string line = before + word + " 1 2 \"" + word + "\" 3";
+      for (std::size_t cut = 1; cut < word.size(); ++cut) {
+        SCOPED_TRACE(testing::Message() << word << " after " << before.size() << " bytes, cut after "
+                                        << cut << " of its bytes");
+        const std::size_t at = before.size() + cut;
+        expectWordsOfWholeLine(line, {at});
+        // The word in three pieces: up to the cut, one byte, and the rest.
+        if (at + 1 < line.size()) expectWordsOfWholeLine(line, {at, at + 1});
+        // Every byte a piece of its own.
+        std::vector<std::size_t> bytes;
+        for (std::size_t i = 1; i < line.size(); ++i) bytes.push_back(i);
+        expectWordsOfWholeLine(line, bytes);
+      }
+    }
+  }
+}
+
+// "/>" at the line's end with spaces and tabs after it, however the pieces
+// cut them, and the places where the end is not "/>".
+TEST(LineWordsFinder, TellsASelfClosedEndAcrossPieces) {
+  const std::vector<std::string> lines = {"<Transform/>",  "<Transform />  \t", "<Transform/ >",
+                                          "<Transform>/",  "/>",                 "/> \t \t",
+                                          ">",             " >",                 "x/>x",
+                                          "<Transform /", "",                   "  \t"};
+  for (const std::string& line : lines) {
+    for (std::size_t a = 0; a <= line.size(); ++a) {
+      for (std::size_t b = a; b <= line.size(); ++b) {
+        SCOPED_TRACE(testing::Message() << "\"" << line << "\" cut at " << a << " and " << b);
+        expectWordsOfWholeLine(line, {a, b});
+      }
+    }
+  }
+}
+
+// The first double quote after "Transform DEF=", where the quote or the
+// words are cut, and none before the end of "Transform DEF=" counts.
+TEST(LineWordsFinder, FindsTheFirstQuoteAfterTheDefWord) {
+  const std::vector<std::string> lines = {
+      "<Transform DEF=\"pointData_1_TRANSFORM\"", "\"x\" <Transform DEF=\"a\"",
+      "<Transform DEF=x\"", "<Transform DEF=", "Transform DEF=\"", "\"Transform DEF=",
+      "Transform DEF=Transform DEF=\"b\""};
+  for (const std::string& line : lines) {
+    for (std::size_t a = 0; a <= line.size(); ++a) {
+      SCOPED_TRACE(testing::Message() << line << " cut at " << a);
+      expectWordsOfWholeLine(line, {a});
+    }
+  }
+}
+
+// Lines put together from the words and what lies around them, in pieces
+// of random sizes.
+TEST(LineWordsFinder, RandomLinesInRandomPieces) {
+  const std::vector<std::string> parts = {
+      "Transform", "Trans", "form", "<", "</", " DEF=", "DEF=", "'", "\"", "ifs", "if", "s",
+      "pointData", "point", "Data", "translation=", "scale=", "/>", "/", ">", " ", "\t", "7",
+      "0.5 1.25 3", "\xe9"};
+  std::mt19937 random(20261221);
+  for (int round = 0; round < 2000; ++round) {
+    std::string line;
+    const int count = 1 + static_cast<int>(random() % 24);
+    for (int i = 0; i < count; ++i) line += parts[random() % parts.size()];
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 1 + random() % 5; at < line.size(); at += 1 + random() % 5) cuts.push_back(at);
+    SCOPED_TRACE(testing::Message() << "round " << round << ": " << line);
+    expectWordsOfWholeLine(line, cuts);
+  }
+}
+
+TEST(LineWordsFinder, KeepsTheLastBytesBeforeThePiece) {
+  LineWordsFinder finder;
+  finder.add("abc");
+  EXPECT_EQ(finder.keptBefore(), "");
+  finder.add("defghijklmnopqrstuvwxyz");
+  EXPECT_EQ(finder.keptBefore(), "abc");
+  finder.add("0");
+  EXPECT_EQ(finder.keptBefore(), "klmnopqrstuvwxyz");
+  finder.add("1");
+  EXPECT_EQ(finder.keptBefore(), "lmnopqrstuvwxyz0");
+}
+
+}  // namespace
+}  // namespace ostrafel
