@@ -10,6 +10,7 @@
 #include "include_writer/declared_names.h"
 #include "include_writer/povray_number.h"
 #include "scan/text_ops.h"
+#include "textio/code_page.h"
 
 namespace ostrafel {
 namespace {
@@ -28,6 +29,12 @@ std::u16string trimmed(std::u16string_view text) {
   return std::u16string(text);
 }
 
+// The longest name that a warning shows whole.
+constexpr std::size_t kLongestShownName = 60;
+// How much of a DEF name shownName looks at: "Transform DEF=", a quote and
+// one character more than it shows.
+constexpr std::size_t kShownNameSource = 14 + 1 + kLongestShownName + 1;
+
 // A record's name as the user gave it. Outside the expected layout the DEF
 // slice also holds what follows the name on its line; that is cut off.
 std::u16string shownName(std::u16string_view name) {
@@ -35,14 +42,18 @@ std::u16string shownName(std::u16string_view name) {
   if (name.starts_with(u"'") || name.starts_with(u"\"")) name.remove_prefix(1);
   const std::size_t end = name.find_first_of(u"\"' \t");
   if (end != std::u16string_view::npos) name = name.substr(0, end);
-  constexpr std::size_t kLongest = 60;
-  if (name.size() > kLongest) return std::u16string(name.substr(0, kLongest)) + u"...";
+  if (name.size() > kLongestShownName) return std::u16string(name.substr(0, kLongestShownName)) + u"...";
   return std::u16string(name);
+}
+
+// The start of a record's DEF name, decoded: a name may be megabytes long.
+std::u16string nameStart(const TransformRecord& record, std::size_t characters) {
+  return decodeAnsiPrefix(record.bytes(TransformRecord::kDefName), characters);
 }
 
 // "pointData_003" (line 40)
 std::u16string recordName(const RecordTable& table, const ScanFacts& facts, std::int64_t n) {
-  std::u16string text = u"\"" + shownName(table.recordAt(n).defName()) + u"\"";
+  std::u16string text = u"\"" + shownName(nameStart(table.recordAt(n), kShownNameSource)) + u"\"";
   const std::size_t i = static_cast<std::size_t>(n - 1);
   if (i < facts.records.size()) text += u" (line " + number(facts.records[i].line) + u")";
   return text;
@@ -97,8 +108,9 @@ std::u16string plural(std::int64_t count, const char16_t* one, const char16_t* m
   return number(count) + u" " + (count == 1 ? one : many);
 }
 
+constexpr std::u16string_view kWanted = u"pointdata";
+
 bool startsWithOtherCase(const std::u16string& name) {
-  static constexpr std::u16string_view kWanted = u"pointdata";
   if (name.size() < kWanted.size()) return false;
   for (std::size_t i = 0; i < kWanted.size(); ++i) {
     char16_t c = name[i];
@@ -141,9 +153,41 @@ std::optional<bool> outlineIsFlat(const RecordTable& table, TransformRecord::Tex
   return true;
 }
 
+// A record's DEF name as namedBefore reads it, a character at a time: where
+// each byte is a character (ansiKeepsAscii), from the bytes through a table,
+// so that no name is decoded whole; otherwise decoded.
+class NameCharacters {
+ public:
+  explicit NameCharacters(const TransformRecord& record)
+      : bytes_(record.bytes(TransformRecord::kDefName)), byteWise_(ansiKeepsAscii()) {
+    if (!byteWise_) wide_ = decodeAnsi(bytes_);
+  }
+  std::size_t size() const { return byteWise_ ? bytes_.size() : wide_.size(); }
+  char16_t operator[](std::size_t i) const {
+    return byteWise_ ? byteCharacters()[static_cast<unsigned char>(bytes_[i])] : wide_[i];
+  }
+
+ private:
+  static const std::array<char16_t, 256>& byteCharacters() {
+    static const std::array<char16_t, 256> table = [] {
+      std::array<char16_t, 256> characters{};
+      for (int b = 0; b < 256; ++b) {
+        const std::u16string one = decodeAnsi(std::string(1, static_cast<char>(b)));
+        characters[static_cast<std::size_t>(b)] = one.size() == 1 ? one[0] : static_cast<char16_t>(b);
+      }
+      return characters;
+    }();
+    return table;
+  }
+  std::string_view bytes_;
+  bool byteWise_;
+  std::u16string wide_;
+};
+
 // Names in the order a person reads them: runs of digits by their value, so
 // that "pointData_9" comes before "pointData_10".
-bool namedBefore(std::u16string_view a, std::u16string_view b) {
+template <typename Name>
+bool namedBefore(const Name& a, const Name& b) {
   const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
   std::size_t i = 0;
   std::size_t j = 0;
@@ -158,8 +202,9 @@ bool namedBefore(std::u16string_view a, std::u16string_view b) {
       while (ae < a.size() && isDigit(a[ae])) ++ae;
       while (be < b.size() && isDigit(b[be])) ++be;
       if (ae - ai != be - bj) return ae - ai < be - bj;
-      const int order = a.substr(ai, ae - ai).compare(b.substr(bj, be - bj));
-      if (order != 0) return order < 0;
+      for (; ai < ae; ++ai, ++bj) {
+        if (a[ai] != b[bj]) return a[ai] < b[bj];
+      }
       i = ae;
       j = be;
       continue;
@@ -218,7 +263,7 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
     }
     std::vector<std::int64_t> otherCase;
     for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-      if (startsWithOtherCase(table.recordAt(i).defName())) otherCase.push_back(i);
+      if (startsWithOtherCase(nameStart(table.recordAt(i), kWanted.size()))) otherCase.push_back(i);
     }
     if (!otherCase.empty()) {
       text += u"the case of the letters counts: " + recordList(table, facts, otherCase, noDetail) +
@@ -431,15 +476,14 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   }
 
   std::vector<std::int64_t> outOfOrder;
-  std::u16string previousName;  // of the last point-data record, once decoded
-  bool seenOne = false;
+  std::int64_t previous = 0;  // the last point-data record
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
     const TransformRecord& r = table.recordAt(i);
     if (!isPointData(r)) continue;
-    std::u16string name = r.defName();
-    if (seenOne && namedBefore(name, previousName)) outOfOrder.push_back(i);
-    previousName = std::move(name);
-    seenOne = true;
+    if (previous > 0 && namedBefore(NameCharacters(r), NameCharacters(table.recordAt(previous)))) {
+      outOfOrder.push_back(i);
+    }
+    previous = i;
   }
   if (!outOfOrder.empty()) {
     warnings.push_back(

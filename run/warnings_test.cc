@@ -137,6 +137,21 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
            "</Transform>\n" + transform("pointData_11", "-1 2 0") + "</Transform>\n" +
            transform("pointData_12", "-2 3 2") + "</Transform>\n",
        {}},
+      {"letters beyond ASCII in names, in the order of their characters",
+       transform("pointData_1", "-1 0 0") + "</Transform>\n" + transform("pointData_2", "-2 1 1") +
+           "</Transform>\n" + transform("pointData_\xe9", "-1 2 0") + "</Transform>\n" +
+           transform("pointData_\x80", "-2 3 2") + "</Transform>\n",
+       {}},
+      {"letters beyond ASCII in names, out of order",
+       transform("pointData_1", "-1 0 0") + "</Transform>\n" + transform("pointData_2", "-2 1 1") +
+           "</Transform>\n" + transform("pointData_\x80", "-1 2 0") + "</Transform>\n" +
+           transform("pointData_\xe9", "-2 3 2") + "</Transform>\n",
+       {"the order of the file, in which \"pointData_?\" (line 19) comes after \"pointData_?\" (line 13)"}},
+      {"a long name, shown cut",
+       profile(4) + transform("pointData_005" + std::string(100, 'x'), "-1 5 0", "-0.1 0.1 0.1") +
+           "</Transform>\n",
+       {"the radius (the x scale) is negative in \"pointData_005" + std::string(47, 'x') +
+        "...\" (line 25)"}},
       {"an outline on one line",
        transform("pointData_1", "-1 0 0") + transform("pointData_2", "-2 1 0") +
            transform("pointData_3", "-3 2 0") + transform("pointData_4", "-4 3 0"),

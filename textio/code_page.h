@@ -3,6 +3,7 @@
 #ifndef OSTRAFEL_TEXTIO_CODE_PAGE_H_
 #define OSTRAFEL_TEXTIO_CODE_PAGE_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,11 @@ namespace ostrafel {
 
 // Decodes bytes of the ANSI code page into wide text.
 std::u16string decodeAnsi(std::string_view bytes);
+
+// The first `count` characters of decodeAnsi(bytes), or all of them when
+// there are fewer, decoding little more of the bytes than they take: for the
+// start of a text that may be megabytes long.
+std::u16string decodeAnsiPrefix(std::string_view bytes, std::size_t count);
 
 // Encodes wide text into the ANSI code page, appending to `out`. A character
 // that the code page cannot represent becomes the platform's replacement

@@ -20,6 +20,22 @@ TEST(CodePage, AllBytesRoundTripOneToOne) {
   EXPECT_EQ(back, bytes);
 }
 
+// The start of a decoded text, for every length around the text's own, and
+// for texts long and short, some in the code page's upper half.
+TEST(CodePage, DecodedPrefixIsTheStartOfTheWholeText) {
+  std::string bytes;
+  for (int i = 0; i < 600; ++i) bytes.push_back(static_cast<char>(i % 7 == 0 ? 0x80 + i % 128 : 'a' + i % 26));
+  for (std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{9}, std::size_t{76}, bytes.size()}) {
+    const std::string text = bytes.substr(0, length);
+    const std::u16string whole = decodeAnsi(text);
+    for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{9}, std::size_t{75},
+                              std::size_t{76}, std::size_t{77}, std::size_t{1000}}) {
+      SCOPED_TRACE(testing::Message() << length << " bytes, " << count << " characters");
+      EXPECT_EQ(decodeAnsiPrefix(text, count), whole.substr(0, count));
+    }
+  }
+}
+
 TEST(CodePage, UnrepresentableCharactersBecomeQuestionMarks) {
   std::string out = "keep:";
   encodeAnsi(u"\u0100\u4E2D\U0001F600\xD800x", out);
