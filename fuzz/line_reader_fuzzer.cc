@@ -108,22 +108,57 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(reader.atEnd() && reader.readLine().empty(), "a closed reader yields nothing");
 
   // The search for lines holding a pattern gives the model's lines that hold
-  // it, with their numbers, and counts every line.
+  // it, with their numbers, and counts every line: with every line gathered
+  // whole, or (chosen by the input's size) gathering no line longer than a
+  // few bytes, so that a longer line cut by a block end comes in pieces,
+  // which joined are the model's line.
   constexpr const char* kPatterns[] = {"Transform", "T", "ab", "DEF="};
   const std::string_view pattern = kPatterns[askPattern % std::size(kPatterns)];
+  constexpr std::size_t kLongest[] = {0, 1, 7, 100};
+  const std::size_t longestChoice = size % (std::size(kLongest) + 1);
   ostrafel::TextLineReader searching = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
   std::size_t next = 0;  // the model's next line to compare
-  while (searching.readLineWith(pattern)) {
-    const std::int64_t number = searching.linesRead();
-    require(number >= 1 && static_cast<std::size_t>(number) <= expected.size(),
-            "a found line is one of the model's");
-    for (; next + 1 < static_cast<std::size_t>(number); ++next) {
-      require(expected[next].bytes.find(pattern) == std::string::npos,
-              "no line holding the pattern is passed over");
+  if (longestChoice == std::size(kLongest)) {
+    while (searching.readLineWith(pattern)) {
+      const std::int64_t number = searching.linesRead();
+      require(number >= 1 && static_cast<std::size_t>(number) <= expected.size(),
+              "a found line is one of the model's");
+      for (; next + 1 < static_cast<std::size_t>(number); ++next) {
+        require(expected[next].bytes.find(pattern) == std::string::npos,
+                "no line holding the pattern is passed over");
+      }
+      require(searching.undecodedLine() == expected[next].bytes, "the found line is the model's");
+      require(expected[next].bytes.find(pattern) != std::string::npos, "the found line holds it");
+      ++next;
     }
-    require(searching.undecodedLine() == expected[next].bytes, "the found line is the model's");
-    require(expected[next].bytes.find(pattern) != std::string::npos, "the found line holds it");
-    ++next;
+  } else {
+    struct Joined final : ostrafel::LinePieces {
+      void linePiece(std::string_view bytes) override { line.append(bytes); }
+      std::string line;
+    };
+    const std::size_t longest = kLongest[longestChoice];
+    searching.setLongestGatheredLine(longest);
+    for (;;) {
+      Joined joinedLine;
+      const auto came = searching.readLineWith(pattern, joinedLine);
+      if (came == ostrafel::TextLineReader::LineCame::kNone) break;
+      const std::int64_t number = searching.linesRead();
+      require(number >= 1 && static_cast<std::size_t>(number) <= expected.size(),
+              "a line found or in pieces is one of the model's");
+      for (; next + 1 < static_cast<std::size_t>(number); ++next) {
+        require(expected[next].bytes.find(pattern) == std::string::npos,
+                "no line holding the pattern is passed over");
+      }
+      if (came == ostrafel::TextLineReader::LineCame::kWhole) {
+        require(joinedLine.line.empty(), "a line found whole gives no pieces");
+        require(searching.undecodedLine() == expected[next].bytes, "the found line is the model's");
+        require(expected[next].bytes.find(pattern) != std::string::npos, "the found line holds it");
+      } else {
+        require(joinedLine.line == expected[next].bytes, "the pieces joined are the model's line");
+        require(joinedLine.line.size() > longest, "only a line longer than the longest comes in pieces");
+      }
+      ++next;
+    }
   }
   for (; next < expected.size(); ++next) {
     require(expected[next].bytes.find(pattern) == std::string::npos,
@@ -132,44 +167,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(searching.linesRead() == static_cast<std::int64_t>(expected.size()),
           "the search counts every line");
   require(searching.atEnd() && searching.undecodedLine().empty(), "the search ends at the end");
-
-  // The same search gathering no line longer than a few bytes: a longer line
-  // cut by a block end comes in pieces, which joined are the model's line.
-  struct Joined final : ostrafel::LinePieces {
-    void linePiece(std::string_view bytes) override { line.append(bytes); }
-    std::string line;
-  };
-  constexpr std::size_t kLongest[] = {0, 1, 7, 100};
-  const std::size_t longest = kLongest[size % std::size(kLongest)];
-  ostrafel::TextLineReader pieces = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
-  pieces.setLongestGatheredLine(longest);
-  next = 0;
-  for (;;) {
-    Joined joinedLine;
-    const auto came = pieces.readLineWith(pattern, joinedLine);
-    if (came == ostrafel::TextLineReader::LineCame::kNone) break;
-    const std::int64_t number = pieces.linesRead();
-    require(number >= 1 && static_cast<std::size_t>(number) <= expected.size(),
-            "a line in pieces or found is one of the model's");
-    for (; next + 1 < static_cast<std::size_t>(number); ++next) {
-      require(expected[next].bytes.find(pattern) == std::string::npos,
-              "no line holding the pattern is passed over when lines come in pieces");
-    }
-    if (came == ostrafel::TextLineReader::LineCame::kWhole) {
-      require(joinedLine.line.empty(), "a line found whole gives no pieces");
-      require(pieces.undecodedLine() == expected[next].bytes, "the found line is the model's");
-      require(expected[next].bytes.find(pattern) != std::string::npos, "the found line holds it");
-    } else {
-      require(joinedLine.line == expected[next].bytes, "the pieces joined are the model's line");
-      require(joinedLine.line.size() > longest, "only a line longer than the longest comes in pieces");
-    }
-    ++next;
-  }
-  for (; next < expected.size(); ++next) {
-    require(expected[next].bytes.find(pattern) == std::string::npos,
-            "no line holding the pattern is left after the search in pieces ends");
-  }
-  require(pieces.linesRead() == static_cast<std::int64_t>(expected.size()),
-          "the search in pieces counts every line");
   return 0;
 }

@@ -85,11 +85,11 @@ class TextLineReader {
   // would give line by line where ansiKeepsAscii holds.
   bool readLineWith(std::string_view pattern);
 
-  // The same search, keeping at most longestGatheredLine bytes of any line:
-  // a line cut by a block end that grows longer than that is handed to
-  // `longLines` piece by piece, from its first byte to its end, whether or
-  // not it holds `pattern`, and is then passed over. The answer tells which
-  // way the line came.
+  // The same search, gathering no line longer than longestGatheredLine: a
+  // line cut by a block end whose gathered bytes would grow past that is
+  // handed to `longLines` piece by piece instead, from its first byte to its
+  // end, whether or not it holds `pattern`, and is then passed over. The
+  // answer tells which way the line came.
   enum class LineCame { kNone, kWhole, kInPieces };
   LineCame readLineWith(std::string_view pattern, LinePieces& longLines);
   // Sets how many bytes of a line readLineWith gathers at most (instead of
