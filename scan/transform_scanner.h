@@ -11,7 +11,9 @@ namespace ostrafel {
 // Reads `reader` until atEnd and adds one record per accepted Transform line.
 // Searches the read blocks for lines holding "Transform" and takes the values from the
 // bytes where the code page allows it (ansiKeepsAscii), otherwise goes line
-// by line as scanLineByLine does; the records are the same either way.
+// by line as scanLineByLine does; the records are the same either way. A
+// line too long to gather is searched as its pieces pass (LineWordsFinder),
+// and of an accepted one only the DEF name is kept.
 // `facts` gets what collectScanFacts would collect in a reading of its own,
 // in the same pass.
 void scan(TextLineReader& reader, RecordTable& table, ScanFacts& facts);
