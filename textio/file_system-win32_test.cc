@@ -22,6 +22,27 @@
 namespace ostrafel {
 namespace {
 
+// Removes the folder `folder` with everything in it.
+void removeAll(const std::u16string& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(nativePath(folder + u"\\*"), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::u16string n = reinterpret_cast<const char16_t*>(found.cFileName);
+      if (n == u"." || n == u"..") continue;
+      const std::u16string p = folder + u"\\" + n;
+      SetFileAttributesW(nativePath(p), FILE_ATTRIBUTE_NORMAL);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        removeAll(p);
+      } else {
+        DeleteFileW(nativePath(p));
+      }
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+  }
+  RemoveDirectoryW(nativePath(folder));
+}
+
 // The contract's test folder on a real Windows file system.
 class Win32Harness : public FileSystemHarness {
  public:
@@ -92,27 +113,6 @@ class Win32Harness : public FileSystemHarness {
   }
 
  private:
-  // Removes the folder `folder` with everything in it.
-  static void removeAll(const std::u16string& folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(nativePath(folder + u"\\*"), &found);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        const std::u16string n = reinterpret_cast<const char16_t*>(found.cFileName);
-        if (n == u"." || n == u"..") continue;
-        const std::u16string p = folder + u"\\" + n;
-        SetFileAttributesW(nativePath(p), FILE_ATTRIBUTE_NORMAL);
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          removeAll(p);
-        } else {
-          DeleteFileW(nativePath(p));
-        }
-      } while (FindNextFileW(h, &found));
-      FindClose(h);
-    }
-    RemoveDirectoryW(nativePath(folder));
-  }
-
   std::u16string dir_;
 };
 
@@ -129,16 +129,12 @@ class Win32FileSystemTest : public testing::Test {
     static int serial = 0;
     dir_ = reinterpret_cast<const char16_t*>(temp);
     dir_ += u"ostrafel-fs-" + text(GetCurrentProcessId()) + u"-" + text(++serial);
+    // A folder of that name left by an earlier run that was stopped (the
+    // process number comes again) is cleared first.
+    removeAll(dir_);
     ASSERT_TRUE(CreateDirectoryW(nativePath(dir_), nullptr));
   }
-  void TearDown() override {
-    for (const std::u16string& name : entries()) {
-      const std::u16string p = path(name);
-      SetFileAttributesW(nativePath(p), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileW(nativePath(p));
-    }
-    RemoveDirectoryW(nativePath(dir_));
-  }
+  void TearDown() override { removeAll(dir_); }
 
   static std::u16string text(unsigned long n) {
     const std::string s = std::to_string(n);
