@@ -53,23 +53,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t padding = high >= 12 ? high - 11 : 0;
   const std::size_t chunkChoice = padding > 0 ? 6 + (data[0] & 0x0F) % 7 : data[0] & 0x0F;
   const std::uint8_t askPattern = data[1];
-  std::string input;
+  ostrafel::MemoryFileSystem fs;
+  std::string& input = fs.files[u"in.x3d"];
+  input.reserve(size - 2 + (padding > 0 ? ostrafel::readBlockSize : 0));
   if (padding > 0) input.assign(ostrafel::readBlockSize - padding, 'x');
   input.append(reinterpret_cast<const char*>(data + 2), size - 2);
-
-  ostrafel::MemoryFileSystem fs;
-  fs.files[u"in.x3d"] = input;
   fs.readChunk = kReadSizes[chunkChoice % std::size(kReadSizes)];
   ostrafel::TextLineReader reader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
   require(reader.isOpen(), "an existing file opens");
 
+  // The patterns that lineHolds is asked for, with their wide forms.
+  static const char* const kHeld[] = {"Transform DEF=", "ifs", "\"", "pointData"};
+  static const std::vector<std::u16string> kHeldWide = [] {
+    std::vector<std::u16string> wide;
+    for (std::string_view pattern : kHeld) wide.emplace_back(pattern.begin(), pattern.end());
+    return wide;
+  }();
+
   const std::vector<ostrafel::ReferenceLine> expected = ostrafel::referenceLines(input);
-  std::string joined;
+  // The lines read so far, joined with their ends, are the input up to
+  // `joined`: compared where they lie rather than put together.
+  std::size_t joined = 0;
+  std::string encoded;
   std::size_t n = 0;
   while (!reader.atEnd()) {
     // Extra calls of atEnd consume nothing.
     if (askPattern & (1u << (n % 8))) require(!reader.atEnd(), "atEnd answers the same twice");
-    std::string bytes;
+    std::string_view bytes;
     if (n == 0 && padding > 0) {
       // The long first line of a padded input is taken as bytes: its
       // decoding is that of the other lines, a letter at a time, and would
@@ -77,14 +87,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       reader.readUndecodedLine();
       bytes = reader.undecodedLine();
     } else if (n % 2 == 0) {
-      ostrafel::encodeAnsi(reader.readLine(), bytes);
+      encoded.clear();
+      ostrafel::encodeAnsi(reader.readLine(), encoded);
+      bytes = encoded;
     } else {
       reader.readUndecodedLine();
       const std::u16string decoded = reader.decodedLine();
-      ostrafel::encodeAnsi(decoded, bytes);
-      for (const char* pattern : {"Transform DEF=", "ifs", "\"", "pointData"}) {
-        const std::u16string wide(pattern, pattern + std::char_traits<char>::length(pattern));
-        require(reader.lineHolds(pattern) == (decoded.find(wide) != std::u16string::npos),
+      encoded.clear();
+      ostrafel::encodeAnsi(decoded, encoded);
+      bytes = encoded;
+      for (std::size_t k = 0; k < std::size(kHeld); ++k) {
+        require(reader.lineHolds(kHeld[k]) == (decoded.find(kHeldWide[k]) != std::u16string::npos),
                 "lineHolds agrees with a search in the decoded line");
       }
     }
@@ -94,12 +107,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::memchr(bytes.data(), '\n', bytes.size()) == nullptr &&
                 std::memchr(bytes.data(), '\0', bytes.size()) == nullptr,
             "no line holds a line end");
-    joined += bytes + expected[n].end;
+    require(input.compare(joined, bytes.size(), bytes) == 0, "the line is the input's next bytes");
+    joined += bytes.size();
+    require(input.compare(joined, expected[n].end.size(), expected[n].end) == 0,
+            "the line's end is the input's next bytes");
+    joined += expected[n].end.size();
     ++n;
   }
   require(n == expected.size(), "as many lines as the model");
   require(reader.linesRead() == static_cast<std::int64_t>(n), "linesRead counts the lines");
-  require(joined == input, "the lines joined with their ends give the input");
+  require(joined == input.size(), "the lines joined with their ends give the input");
   for (int i = 0; i < 3; ++i) {
     require(reader.readLine().empty(), "after the end every line is empty");
     require(reader.atEnd(), "after the end atEnd stays true");
@@ -161,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   for (; next < expected.size(); ++next) {
-    require(expected[next].bytes.find(pattern) == std::string::npos,
+    require(expected[next].bytes.find(pattern) == std::string_view::npos,
             "no line holding the pattern is left after the search ends");
   }
   require(searching.linesRead() == static_cast<std::int64_t>(expected.size()),

@@ -26,19 +26,35 @@ std::string defNameOf(std::string_view line, std::size_t defAt) {
 
 std::vector<ReferenceLine> referenceLines(std::string_view input) {
   std::vector<ReferenceLine> lines;
+  // The next LF, CR and zero byte at or after the search's place, each
+  // found once (memchr) and kept until the lines have passed it: the inputs
+  // of the fuzz targets hold a line of 64 KB.
+  constexpr char kLineEnds[] = {'\n', '\r', '\0'};
+  std::size_t next[3] = {0, 0, 0};
+  bool known[3] = {false, false, false};
+  const auto lineEndFrom = [&](std::size_t from) {
+    std::size_t nearest = input.size();
+    for (int k = 0; k < 3; ++k) {
+      if (!known[k] || next[k] < from) {
+        next[k] = std::min(input.find(kLineEnds[k], from), input.size());
+        known[k] = true;
+      }
+      nearest = std::min(nearest, next[k]);
+    }
+    return nearest;
+  };
   std::size_t pos = 0;
   while (pos < input.size()) {
-    ReferenceLine line;
     const std::size_t start = pos;
-    while (pos < input.size() && input[pos] != '\n' && input[pos] != '\r' && input[pos] != '\0') ++pos;
-    line.bytes.assign(input.substr(start, pos - start));
+    pos = lineEndFrom(start);
+    ReferenceLine line;
+    line.bytes = input.substr(start, pos - start);
     if (pos < input.size()) {
-      line.end += input[pos];
-      if (input[pos++] == '\r' && pos < input.size() && input[pos] == '\n') {
-        line.end += input[pos++];
-      }
+      const std::size_t endStart = pos;
+      if (input[pos++] == '\r' && pos < input.size() && input[pos] == '\n') ++pos;
+      line.end = input.substr(endStart, pos - endStart);
     }
-    lines.push_back(std::move(line));
+    lines.push_back(line);
   }
   return lines;
 }
@@ -47,9 +63,9 @@ ReferenceScan referenceScan(std::string_view input) {
   const std::vector<ReferenceLine> lines = referenceLines(input);
   ReferenceScan result;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i].bytes;
+    const std::string_view line = lines[i].bytes;
     const std::size_t defAt = line.find("Transform DEF=");
-    if (defAt == std::string::npos || line.find("ifs") != std::string::npos) continue;
+    if (defAt == std::string_view::npos || line.find("ifs") != std::string_view::npos) continue;
     ++result.recordCount;
     std::string name = defNameOf(line, defAt);
     if (name.compare(0, 9, "pointData") == 0 && name.size() >= 9) ++result.pointDataCount;

@@ -12,14 +12,16 @@
 namespace ostrafel {
 
 // One line of the input and the bytes that ended it: "\n", "\r", "\r\n",
-// a zero byte, or nothing at the end of the input.
+// a zero byte, or nothing at the end of the input. Both are views into the
+// input.
 struct ReferenceLine {
-  std::string bytes;
-  std::string end;
+  std::string_view bytes;
+  std::string_view end;
 };
 
 // The lines that reading `input` until its end yields. Joining every line
-// with its end gives `input` back.
+// with its end gives `input` back. The lines point into `input`, which must
+// outlive them.
 std::vector<ReferenceLine> referenceLines(std::string_view input);
 
 // What the scan must find in `input`: one record per accepted line, the

@@ -18,8 +18,8 @@ std::vector<std::string> modelLines(std::string_view input) {
   std::vector<std::string> lines;
   std::string joined;
   for (const ReferenceLine& line : referenceLines(input)) {
-    lines.push_back(line.bytes);
-    joined += line.bytes + line.end;
+    lines.emplace_back(line.bytes);
+    joined.append(line.bytes).append(line.end);
   }
   EXPECT_EQ(joined, input);
   return lines;
@@ -53,6 +53,8 @@ TEST(ReferenceModel, LinesOfTheReadersByteCases) {
       {std::string("A\r\0B", 4), {"A", "", "B"}},
       {std::string(3, '\0'), {"", "", ""}},
       {"\r\r", {"", ""}},
+      {std::string("\r\n\0\n\r", 5), {"", "", "", ""}},
+      {std::string(70000, 'x') + std::string("\r\nB\0\rC", 6), {std::string(70000, 'x'), "B", "", "C"}},
   };
   for (const auto& [input, lines] : cases) {
     EXPECT_EQ(modelLines(input), lines);
