@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #ifdef OSTRAFEL_HAVE_ZLIB
 #include <zlib.h>
@@ -52,42 +52,76 @@ class DecodingInputFile final : public InputFile {
       error = failure_;
       return 0;
     }
-    if (!started_ && !start(error)) return 0;
-    const std::size_t n = gzip_ ? inflateSome(buffer, size, error) : passOn(buffer, size, error);
+    std::size_t n = 0;
+    if (!started_) {
+      n = start(buffer, size, error);
+    } else {
+      n = gzip_ ? inflateSome(buffer, size, error) : passOn(buffer, size, error);
+    }
     if (leading_->size() < kLeadingBytes) {
       leading_->append(buffer, std::min(n, kLeadingBytes - leading_->size()));
     }
     return n;
   }
 
+  std::optional<std::uint64_t> sizeHint() const override { return inner_->sizeHint(); }
+
  private:
-  // Reads until the first two bytes are there (or the file ends) and decides.
-  bool start(std::error_code& error) {
+  // Reads until the first two bytes are there (or the file ends), decides,
+  // and hands out the first bytes. They are read into the caller's buffer,
+  // so that a plain file passes with no block of our own and no copy; only a
+  // compressed file, or a buffer too small for the two magic bytes, takes a
+  // block for the bytes read ahead.
+  std::size_t start(char* buffer, std::size_t size, std::error_code& error) {
     started_ = true;
-    pending_.resize(kBlock);
-    while (pendingEnd_ < 2) {
+    const bool intoBuffer = size >= 2;
+    if (!intoBuffer) allocatePending(kBlock);
+    char* const into = intoBuffer ? buffer : pending_.get();
+    const std::size_t room = intoBuffer ? size : pendingSize_;
+    std::size_t got = 0;
+    while (got < 2) {
       std::error_code readError;
-      const std::size_t n =
-          inner_->read(pending_.data() + pendingEnd_, kBlock - pendingEnd_, readError);
-      if (readError) return fail(readError, error);
+      const std::size_t n = inner_->read(into + got, room - got, readError);
+      if (readError) {
+        fail(readError, error);
+        return 0;
+      }
       if (n == 0) {
         innerEnded_ = true;
         break;
       }
-      pendingEnd_ += n;
+      got += n;
     }
-    gzip_ = pendingEnd_ >= 2 && static_cast<unsigned char>(pending_[0]) == 0x1F &&
-            static_cast<unsigned char>(pending_[1]) == 0x8B;
+    gzip_ = got >= 2 && static_cast<unsigned char>(into[0]) == 0x1F &&
+            static_cast<unsigned char>(into[1]) == 0x8B;
     *compressed_ = gzip_;
-    if (!gzip_) return true;
+    if (!gzip_) {
+      if (intoBuffer) return got;
+      pendingEnd_ = got;
+      return passOn(buffer, size, error);
+    }
+    if (intoBuffer) {
+      allocatePending(std::max(kBlock, got));
+      std::memcpy(pending_.get(), buffer, got);
+    }
+    pendingEnd_ = got;
 #ifdef OSTRAFEL_HAVE_ZLIB
     std::memset(&stream_, 0, sizeof stream_);
-    if (inflateInit2(&stream_, 16 + MAX_WBITS) != Z_OK) return fail(GzipError::noMemory, error);
+    if (inflateInit2(&stream_, 16 + MAX_WBITS) != Z_OK) {
+      fail(GzipError::noMemory, error);
+      return 0;
+    }
     zlibStarted_ = true;
-    return true;
+    return inflateSome(buffer, size, error);
 #else
-    return fail(GzipError::notSupported, error);
+    fail(GzipError::notSupported, error);
+    return 0;
 #endif
+  }
+
+  void allocatePending(std::size_t size) {
+    pending_.reset(new char[size]);
+    pendingSize_ = size;
   }
 
   bool fail(std::error_code cause, std::error_code& error) {
@@ -100,7 +134,7 @@ class DecodingInputFile final : public InputFile {
   std::size_t passOn(char* buffer, std::size_t size, std::error_code& error) {
     if (pendingStart_ < pendingEnd_) {
       const std::size_t n = std::min(size, pendingEnd_ - pendingStart_);
-      std::memcpy(buffer, pending_.data() + pendingStart_, n);
+      std::memcpy(buffer, pending_.get() + pendingStart_, n);
       pendingStart_ += n;
       return n;
     }
@@ -120,7 +154,7 @@ class DecodingInputFile final : public InputFile {
           return 0;
         }
         std::error_code readError;
-        const std::size_t n = inner_->read(pending_.data(), kBlock, readError);
+        const std::size_t n = inner_->read(pending_.get(), pendingSize_, readError);
         if (readError) {
           fail(readError, error);
           return 0;
@@ -140,7 +174,7 @@ class DecodingInputFile final : public InputFile {
         }
         memberOpen_ = true;
       }
-      stream_.next_in = reinterpret_cast<Bytef*>(pending_.data() + pendingStart_);
+      stream_.next_in = reinterpret_cast<Bytef*>(pending_.get() + pendingStart_);
       stream_.avail_in = static_cast<uInt>(pendingEnd_ - pendingStart_);
       const int result = inflate(&stream_, Z_NO_FLUSH);
       pendingStart_ = pendingEnd_ - stream_.avail_in;
@@ -166,7 +200,8 @@ class DecodingInputFile final : public InputFile {
   std::unique_ptr<InputFile> inner_;
   std::shared_ptr<std::string> leading_;
   std::shared_ptr<bool> compressed_;
-  std::vector<char> pending_;
+  std::unique_ptr<char[]> pending_;  // bytes read ahead, or compressed bytes
+  std::size_t pendingSize_ = 0;
   std::size_t pendingStart_ = 0;
   std::size_t pendingEnd_ = 0;
   bool started_ = false;

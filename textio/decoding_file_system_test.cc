@@ -106,6 +106,41 @@ TEST(DecodingFileSystem, GzipReadsAsItsContents) {
   }
 }
 
+// The first read decides whether the file is compressed, whatever its size:
+// smaller than the two magic bytes, or larger than a block.
+TEST(DecodingFileSystem, ReadsOfAnySizeFromTheFirst) {
+  const std::string text = "<X3D>\n" + std::string(150000, 'p') + "\n";
+  const std::string packed = gzipped(text);
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{70000},
+                                  std::size_t{200000}}) {
+    for (const std::size_t readChunk : {std::size_t{1}, static_cast<std::size_t>(-1)}) {
+      for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(testing::Message() << chunk << "-byte reads of " << readChunk
+                                        << "-byte reads, compressed " << compressed);
+        MemoryFileSystem memory;
+        memory.readChunk = readChunk;
+        memory.files[u"/m/s.x3d"] = compressed ? packed : text;
+        DecodingFileSystem fs(memory);
+        std::error_code error;
+        EXPECT_EQ(readAll(fs, u"/m/s.x3d", error, chunk), text);
+        EXPECT_FALSE(error) << error.message();
+        EXPECT_EQ(fs.compressed(), compressed);
+        EXPECT_EQ(fs.leadingBytes(), text.substr(0, kLeadingBytes));
+      }
+    }
+  }
+}
+
+TEST(DecodingFileSystem, AFileTellsTheSizeItHolds) {
+  MemoryFileSystem memory;
+  memory.files[u"/m/s.x3dz"] = gzipped("text\n");
+  DecodingFileSystem fs(memory);
+  std::error_code error;
+  std::unique_ptr<InputFile> file = fs.openForReading(u"/m/s.x3dz", error);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->sizeHint(), std::optional<std::uint64_t>(memory.files[u"/m/s.x3dz"].size()));
+}
+
 TEST(DecodingFileSystem, AReadErrorUnderneathIsPassedOn) {
   MemoryFileSystem memory;
   memory.files[u"/m/s.x3dz"] = gzipped(std::string(100000, 'a') + "\n");
