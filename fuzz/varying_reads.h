@@ -36,6 +36,7 @@ class VaryingReadFileSystem : public MemoryFileSystem {
       const std::size_t limit = kSizes[next_++ % std::size(kSizes)];
       return file_->read(buffer, size < limit ? size : limit, error);
     }
+    std::optional<std::uint64_t> sizeHint() const override { return file_->sizeHint(); }
 
    private:
     std::unique_ptr<InputFile> file_;

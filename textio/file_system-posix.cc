@@ -238,6 +238,9 @@ class PosixInputFile : public InputFile {
     position_ += n;
     return static_cast<std::size_t>(n);
   }
+  std::optional<std::uint64_t> sizeHint() const override {
+    return static_cast<std::uint64_t>(sizeAtOpen_);
+  }
 
  private:
   int fd_;

@@ -51,6 +51,9 @@ class Win32InputFile : public InputFile {
     position_ += got;
     return got;
   }
+  std::optional<std::uint64_t> sizeHint() const override {
+    return static_cast<std::uint64_t>(sizeAtOpen_);
+  }
 
  private:
   HANDLE handle_;

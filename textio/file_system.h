@@ -6,7 +6,9 @@
 #define OSTRAFEL_TEXTIO_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -24,6 +26,10 @@ class InputFile {
   // was read: that is a read error too (FileError::shrank). `error` is left
   // alone on success.
   virtual std::size_t read(char* buffer, std::size_t size, std::error_code& error) = 0;
+  // How many bytes the file held when it was opened, where that is known:
+  // a reader may fit its buffer to it. The reads may still bring more (a
+  // file that grew, the text of a compressed file) or fewer.
+  virtual std::optional<std::uint64_t> sizeHint() const { return std::nullopt; }
 };
 
 // A new file that takes the place of a path only when it is complete. Until

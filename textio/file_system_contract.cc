@@ -1,6 +1,8 @@
 #include "textio/file_system_contract.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "textio/file_errors.h"
 #include "textio/native_text.h"
@@ -44,6 +46,17 @@ TEST_P(FileSystemContractTest, ReadsTheBytesThatAreThere) {
     char c;
     EXPECT_EQ(file->read(&c, 1, error), 0u);  // the end stays the end
     EXPECT_FALSE(error);
+  }
+}
+
+TEST_P(FileSystemContractTest, AFileTellsItsSizeAtOpen) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{70000}}) {
+    SCOPED_TRACE(size);
+    harness->put("sized.x3d", std::string(size, 's'));
+    std::error_code error;
+    auto file = fs().openForReading(harness->path("sized.x3d"), error);
+    ASSERT_NE(file, nullptr) << said(error);
+    EXPECT_EQ(file->sizeHint(), std::optional<std::uint64_t>(size));
   }
 }
 

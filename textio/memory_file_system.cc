@@ -40,6 +40,7 @@ class MemoryInputFile : public InputFile {
     position_ += n;
     return n;
   }
+  std::optional<std::uint64_t> sizeHint() const override { return sizeAtOpen_; }
 
  private:
   MemoryFileSystem& fs_;

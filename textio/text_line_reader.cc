@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <algorithm>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -182,10 +183,17 @@ std::size_t findBytesCountingLineEnds(const char* p, std::size_t n, std::string_
   return at;
 }
 
+// The block for `file`: readBlockSize, or less for a file that holds less.
+std::size_t blockSizeFor(const InputFile& file) {
+  const std::optional<std::uint64_t> size = file.sizeHint();
+  if (!size || *size >= readBlockSize) return readBlockSize;
+  return std::max(static_cast<std::size_t>(*size), fileBufferSize);
+}
+
 }  // namespace
 
 TextLineReader::TextLineReader(std::unique_ptr<InputFile> file)
-    : file_(std::move(file)), buffer_(new char[readBlockSize]) {}
+    : file_(std::move(file)), blockSize_(blockSizeFor(*file_)), buffer_(new char[blockSize_]) {}
 
 TextLineReader TextLineReader::openForReading(FileSystem& fileSystem, const std::u16string& path) {
   std::error_code error;
@@ -200,7 +208,7 @@ TextLineReader TextLineReader::openForReading(FileSystem& fileSystem, const std:
 bool TextLineReader::refill() {
   while (consumed_ >= filled_) {
     if (!file_ || error_) return false;
-    filled_ = file_->read(buffer_.get(), readBlockSize, error_);
+    filled_ = file_->read(buffer_.get(), blockSize_, error_);
     consumed_ = 0;
     if (filled_ == 0) return false;
     if (lineFeedMayFollow_) {

@@ -22,7 +22,9 @@ namespace ostrafel {
 inline constexpr std::size_t fileBufferSize = 4096;
 // The size of the blocks in which the reader takes its file: with reads of
 // fileBufferSize bytes the system calls alone cost more time than a line
-// count of the whole file takes.
+// count of the whole file takes. A file that the file system says is
+// smaller gets a block of its size, though never less than fileBufferSize,
+// so that a file that grows while it is read still comes in useful reads.
 inline constexpr std::size_t readBlockSize = 16 * fileBufferSize;
 
 // Takes the bytes of a line too long to gather, piece by piece in their
@@ -110,6 +112,7 @@ class TextLineReader {
   LineCame searchLines(std::string_view pattern, LinePieces* longLines);
 
   std::unique_ptr<InputFile> file_;
+  std::size_t blockSize_ = 0;  // of buffer_
   std::unique_ptr<char[]> buffer_;
   std::size_t filled_ = 0;    // bytes the last block brought
   std::size_t consumed_ = 0;  // of those, bytes handed out

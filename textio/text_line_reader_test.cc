@@ -353,5 +353,68 @@ TEST(TextLineReader, ReadsInBlocksOfTheBufferSize) {
   EXPECT_EQ(fs.reads, 4);  // three full blocks and the read that finds the end
 }
 
+// A memory file system whose files do not tell their size.
+class UnsizedFileSystem : public MemoryFileSystem {
+ public:
+  std::unique_ptr<InputFile> openForReading(const std::u16string& path,
+                                            std::error_code& error) override {
+    std::unique_ptr<InputFile> file = MemoryFileSystem::openForReading(path, error);
+    if (!file) return file;
+    return std::make_unique<Unsized>(std::move(file));
+  }
+
+ private:
+  class Unsized : public InputFile {
+   public:
+    explicit Unsized(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
+    std::size_t read(char* buffer, std::size_t size, std::error_code& error) override {
+      return file_->read(buffer, size, error);
+    }
+
+   private:
+    std::unique_ptr<InputFile> file_;
+  };
+};
+
+// A file smaller than a block is read in blocks of its size, though of no
+// less than fileBufferSize; the number of reads of a file that grows after
+// the open shows the block. Every line comes whole either way.
+TEST(TextLineReader, FitsItsBlockToASmallFile) {
+  struct Case {
+    const char* what;
+    std::size_t sizeAtOpen;
+    std::size_t sizeRead;  // a multiple of the 16 bytes of a line
+    bool sized;
+    int reads;  // the last one finds the end
+  };
+  const Case cases[] = {
+      {"a small file: blocks of fileBufferSize", 1000, 3 * fileBufferSize, true, 4},
+      {"an empty file", 0, 10000, true, 4},
+      {"a file between: blocks of its size", 5000, 20000, true, 5},
+      {"a file of a whole block", readBlockSize, 2 * readBlockSize, true, 3},
+      {"a file of unknown size: whole blocks", 1000, 2 * readBlockSize, false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem memory;
+    UnsizedFileSystem unsized;
+    MemoryFileSystem& fs = c.sized ? memory : unsized;
+    fs.files[u"in"] = std::string(c.sizeAtOpen, 'a');
+    TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+    std::string grown;
+    while (grown.size() < c.sizeRead) grown += "0123456789abcde\n";
+    fs.files[u"in"] = grown;
+    fs.reads = 0;
+    std::size_t lines = 0;
+    while (!reader.atEnd()) {
+      EXPECT_EQ(reader.readLine(), u"0123456789abcde");
+      ++lines;
+    }
+    EXPECT_EQ(lines, c.sizeRead / 16);
+    EXPECT_EQ(fs.reads, c.reads);
+    EXPECT_FALSE(reader.error());
+  }
+}
+
 }  // namespace
 }  // namespace ostrafel
