@@ -75,27 +75,27 @@ class IncludeReader {
     std::size_t start = 0;
     while (start < bytes_.size()) {
       const std::size_t end = bytes_.find("\r\n", start);
-      std::string line(bytes_.substr(start, end - start));
-      if (line.find('\n') != std::string::npos) fail("a line feed without its CR");
-      lines_.push_back(std::move(line));
+      const std::string_view line = bytes_.substr(start, end - start);
+      if (line.find('\n') != std::string_view::npos) fail("a line feed without its CR");
+      lines_.push_back(line);
       start = end + 2;
     }
-    for (const std::string& line : lines_) {
-      if (line.find('\r') != std::string::npos && line != "\r" &&
+    for (const std::string_view line : lines_) {
+      if (line.find('\r') != std::string_view::npos && line != "\r" &&
           line != kDateLine) {
-        throw Fault{"a lone CR inside the line «" + line + "»"};
+        throw Fault{"a lone CR inside the line «" + std::string(line) + "»"};
       }
     }
   }
 
-  const std::string& take() {
+  std::string_view take() {
     if (next_ >= lines_.size()) fail("the file ends too early");
     return lines_[next_++];
   }
 
   void expectLine(std::string_view text) {
-    const std::string& line = take();
-    if (line != text) fail("«" + line + "» where «" + std::string(text) + "» belongs");
+    const std::string_view line = take();
+    if (line != text) fail("«" + std::string(line) + "» where «" + std::string(text) + "» belongs");
   }
 
   // The rest of `line` after `prefix`, or a fault.
@@ -147,7 +147,7 @@ class IncludeReader {
   }
 
   void declaration(std::string_view suffix) {
-    const std::string& line = take();
+    const std::string_view line = take();
     const std::string_view name = before(after(line, "#declare "), suffix);
     const std::string declared = std::string(name) + std::string(before(suffix, " ="));
     if (!isIdentifier(declared)) fail("«" + declared + "» is not a POV-Ray identifier");
@@ -158,7 +158,7 @@ class IncludeReader {
   }
 
   void header() {
-    const std::string& first = take();
+    const std::string_view first = take();
     const std::string_view name = before(after(first, "//   pointData from "), ".x3d");
     if (expected_.headerName && name != *expected_.headerName) {
       fail("the header names «" + std::string(name) + "», not «" + *expected_.headerName + "»");
@@ -172,7 +172,7 @@ class IncludeReader {
 
   void pointArray() {
     expectLine("//--- pointArray ");
-    const std::string& countLine = take();
+    const std::string_view countLine = take();
     const std::int64_t n = count(before(after(countLine, "#declare pointDataCount = "), " ;"));
     if (n != expected_.pointDataCount) fail("the point array declares the wrong count");
     expectLine("#declare pointArray = array mixed [pointDataCount][2] ;");
@@ -315,7 +315,7 @@ class IncludeReader {
 
   std::string_view bytes_;
   const IncludeExpectation& expected_;
-  std::vector<std::string> lines_;
+  std::vector<std::string_view> lines_;  // into bytes_
   std::size_t next_ = 0;
   std::optional<std::string> prefix_;
   std::vector<Point> points_;

@@ -17,13 +17,22 @@ struct WideRecord {
   bool pointData;
 };
 
+// Puts each line together as wide text, from its pieces, then writes it in
+// the code page with CR LF. The line is put together in one string that
+// every line reuses.
 class PlainWriter {
  public:
-  void writeLine(const std::u16string& text) {
-    encodeAnsi(text, bytes_);
+  template <typename... Pieces>
+  void writeLine(const Pieces&... pieces) {
+    line_.clear();
+    (line_.append(std::u16string_view(pieces)), ...);
+    encodeAnsi(line_, bytes_);
     bytes_ += "\r\n";
   }
   std::string bytes_;
+
+ private:
+  std::u16string line_;
 };
 
 bool degenerate(const WideRecord& from, const WideRecord& to) {
@@ -38,6 +47,7 @@ bool degenerate(const WideRecord& from, const WideRecord& to) {
 
 std::string plainInclude(const RecordTable& table, const std::u16string& baseName) {
   std::vector<WideRecord> records;
+  records.reserve(static_cast<std::size_t>(table.recordCount()));
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
     const TransformRecord r = table.recordAt(i);
     records.push_back({r.defName(), r.xText(), r.yText(), r.zText(),
@@ -53,7 +63,7 @@ std::string plainInclude(const RecordTable& table, const std::u16string& baseNam
   }
   const std::u16string prefix = identifierPrefix(baseName);
   PlainWriter w;
-  w.writeLine(u"//   pointData from " + commentName(baseName) + u".x3d");
+  w.writeLine(u"//   pointData from ", commentName(baseName), u".x3d");
   w.writeLine(u"//   p.wendlo 8.8.2023\r");
   w.writeLine(u"//   note: lathe requires positive x for all points");
   w.writeLine(u"//         prisms are plotted on z plane and extrude in y");
@@ -62,85 +72,86 @@ std::string plainInclude(const RecordTable& table, const std::u16string& baseNam
   if (count == 0) return w.bytes_;
 
   w.writeLine(u"//--- pointArray ");
-  w.writeLine(u"#declare pointDataCount = " + decimalText(count) + u" ;");
+  w.writeLine(u"#declare pointDataCount = ", decimalText(count), u" ;");
   w.writeLine(u"#declare pointArray = array mixed [pointDataCount][2] ;");
   std::int64_t k = 0;
   for (const WideRecord& r : records) {
     if (!r.pointData) continue;
-    const std::u16string entry = u"#declare pointArray[" + decimalText(k++);
-    w.writeLine(entry + u"][0] = " + r.positionText + u" ;");
-    w.writeLine(entry + u"][1] = " + r.radiusText + u" ;");
+    const std::u16string index = decimalText(k++);
+    w.writeLine(u"#declare pointArray[", index, u"][0] = ", r.positionText, u" ;");
+    w.writeLine(u"#declare pointArray[", index, u"][1] = ", r.radiusText, u" ;");
   }
 
   for (const bool z : {true, false}) {
-    const auto point = [&](const WideRecord& r) {
-      return u"    <" + r.xText + u"," + (z ? r.zText : r.yText) + u">";
+    const auto point = [&](const WideRecord& r, std::u16string_view comma) {
+      w.writeLine(u"    <", r.xText, u",", z ? r.zText : r.yText, u">", comma);
     };
     w.writeLine(u"\r");
     w.writeLine(z ? u"//--- prism Z" : u"//--- prism Y");
-    w.writeLine(u"#declare " + prefix + (z ? u"_prism_z =" : u"_prism_y ="));
+    w.writeLine(u"#declare ", prefix, z ? u"_prism_z =" : u"_prism_y =");
     w.writeLine(u"prism {");
     w.writeLine(u"    linear_spline");
-    w.writeLine(u"    0, 1, " + decimalText(count + 1) + u",");
+    w.writeLine(u"    0, 1, ", decimalText(count + 1), u",");
     for (std::size_t i = 0; i < records.size(); ++i) {
       if (!records[i].pointData) continue;
-      w.writeLine(i + 1 < records.size() ? point(records[i]) + u"," : point(records[i]));
+      point(records[i], i + 1 < records.size() ? u"," : u"");
     }
-    w.writeLine(point(records[static_cast<std::size_t>(first)]));
+    point(records[static_cast<std::size_t>(first)], u"");
     w.writeLine(u"}");
   }
 
   w.writeLine(u"");
   w.writeLine(u"//--- lathe");
-  w.writeLine(u"#declare " + prefix + u"_lathe =");
+  w.writeLine(u"#declare ", prefix, u"_lathe =");
   w.writeLine(u"lathe{ ");
   w.writeLine(u"      cubic_spline");
-  w.writeLine(u"      " + decimalText(count) + u",");
+  w.writeLine(u"      ", decimalText(count), u",");
   for (std::int64_t i = 0; i <= last; ++i) {
     const WideRecord& r = records[static_cast<std::size_t>(i)];
     if (!r.pointData) continue;
-    const std::u16string point = u"      <" + r.xText + u"," + r.yText + u">";
-    w.writeLine(i < last ? point + u", " : point);
+    w.writeLine(u"      <", r.xText, u",", r.yText, u">", i < last ? u", " : u"");
   }
   w.writeLine(u"      }");
 
   for (const bool cubic : {true, false}) {
-    const auto sphere = [](const WideRecord& r) { return u"     " + r.positionText + u", " + r.radiusText + u"*sf"; };
+    const auto sphere = [&](const WideRecord& r, std::u16string_view comma) {
+      w.writeLine(u"     ", r.positionText, u", ", r.radiusText, u"*sf", comma);
+    };
     w.writeLine(u"");
     w.writeLine(cubic ? u"//--- cubic spline sweep" : u"//--- linear spline sweep");
     w.writeLine(u"#declare sf=1;");
-    w.writeLine(u"#declare " + prefix + (cubic ? u"_sweep_cubic =" : u"_sweep_linear ="));
+    w.writeLine(u"#declare ", prefix, cubic ? u"_sweep_cubic =" : u"_sweep_linear =");
     w.writeLine(u"sphere_sweep {");
     w.writeLine(cubic ? u"     cubic_spline" : u"     linear_spline");
-    w.writeLine(u"     " + decimalText(count + 2) + u",");
-    w.writeLine(sphere(records[static_cast<std::size_t>(first)]) + u", ");
+    w.writeLine(u"     ", decimalText(count + 2), u",");
+    sphere(records[static_cast<std::size_t>(first)], u", ");
     for (const WideRecord& r : records) {
-      if (r.pointData) w.writeLine(sphere(r) + u", ");
+      if (r.pointData) sphere(r, u", ");
     }
-    w.writeLine(sphere(records[static_cast<std::size_t>(last)]));
+    sphere(records[static_cast<std::size_t>(last)], u"");
     w.writeLine(u"     tolerance 0.000001");
     w.writeLine(u"     }");
   }
 
   w.writeLine(u"");
   w.writeLine(u"//--- plotted spheres");
-  w.writeLine(u"#declare " + prefix + u"_spheres =");
+  w.writeLine(u"#declare ", prefix, u"_spheres =");
   w.writeLine(u"union {");
   for (const WideRecord& r : records) {
-    w.writeLine(u"     sphere{<0,0,0>, " + r.radiusText + u" translate " + r.positionText + u" }");
+    w.writeLine(u"     sphere{<0,0,0>, ", r.radiusText, u" translate ", r.positionText, u" }");
   }
   w.writeLine(u"     }");
 
   w.writeLine(u"");
   w.writeLine(u"//--- plotted cones");
-  w.writeLine(u"#declare " + prefix + u"_cones =");
+  w.writeLine(u"#declare ", prefix, u"_cones =");
   w.writeLine(u"union {");
   for (std::size_t i = 0; i + 1 < records.size(); ++i) {
     const WideRecord& from = records[i];
     const WideRecord& to = records[i + 1];
     if (degenerate(from, to)) continue;
-    w.writeLine(u"     cone{" + from.positionText + u"," + from.radiusText + u"," + to.positionText + u"," +
-                to.radiusText + u"}");
+    w.writeLine(u"     cone{", from.positionText, u",", from.radiusText, u",", to.positionText, u",",
+                to.radiusText, u"}");
   }
   w.writeLine(u"     }");
   return w.bytes_;
