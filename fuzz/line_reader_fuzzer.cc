@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   for (; next < expected.size(); ++next) {
-    require(expected[next].bytes.find(pattern) == std::string_view::npos,
+    require(expected[next].bytes.find(pattern) == std::string::npos,
             "no line holding the pattern is left after the search ends");
   }
   require(searching.linesRead() == static_cast<std::int64_t>(expected.size()),
