@@ -48,9 +48,15 @@ std::optional<double> povrayNumber(std::u16string_view text) {
 }
 
 std::optional<double> povrayNumber(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) > 0x7F) return std::nullopt;
-  }
+  std::size_t numberLength = 0;
+  return povrayNumber(s, numberLength);
+}
+
+// A byte outside ASCII is neither a digit, a point, a sign nor a space, so
+// wherever it stands the text is no number: neither the plain decimal nor
+// from_chars takes it.
+std::optional<double> povrayNumber(std::string_view s, std::size_t& numberLength) {
+  numberLength = 0;
   while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
   // POV-Ray takes each sign as a unary operator: "--1" is 1, "-+1" is -1.
   bool negative = false;
@@ -60,7 +66,10 @@ std::optional<double> povrayNumber(std::string_view s) {
   }
   // from_chars would also take "inf" and "nan", which POV-Ray reads as names.
   if (s.empty() || !((s.front() >= '0' && s.front() <= '9') || s.front() == '.')) return std::nullopt;
-  if (const std::optional<double> plain = plainDecimal(s)) return negative ? -*plain : *plain;
+  if (const std::optional<double> plain = plainDecimal(s)) {
+    numberLength = s.size();
+    return negative ? -*plain : *plain;
+  }
   double value = 0;
   const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (error != std::errc()) return std::nullopt;
@@ -73,6 +82,7 @@ std::optional<double> povrayNumber(std::string_view s) {
     if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) rest.remove_prefix(1);
   }
   if (!rest.empty()) return std::nullopt;
+  numberLength = s.size();
   return negative ? -value : value;
 }
 

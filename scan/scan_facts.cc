@@ -1,11 +1,16 @@
 #include "scan/scan_facts.h"
 
-#include <string_view>
+#include <algorithm>
+
+#include "textio/code_page.h"
 
 #include "scan/line_words.h"
 
 namespace ostrafel {
 namespace {
+
+constexpr std::string_view kTransform = "Transform";
+constexpr std::string_view kTransformDef = "Transform DEF=";
 
 // On the line's bytes: "/" and ">" are no trail bytes of a double-byte code
 // page, so the test holds under each of them.
@@ -14,49 +19,191 @@ bool endsSelfClosed(std::string_view line) {
   return line.ends_with("/>");
 }
 
+// The Transform that holds a record on line `line`: the innermost open one
+// but its own and mesh transforms; 0 for none.
+template <typename Open>
+std::int64_t parentOf(const std::vector<Open>& open, std::int64_t line) {
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    if (it->line == line || it->mesh) continue;  // its own, or a mesh's
+    return it->line;
+  }
+  return 0;
+}
+
+void appendStep(ByteBuffer& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>(0x80 | (value & 0x7F)));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+}
+
+std::uint64_t readStep(const char*& p) {
+  std::uint64_t value = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*p++);
+    value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) return value;
+  }
+}
+
 }  // namespace
 
+void RecordPlaces::push_back(const RecordPlace& place) {
+  if (count_ % kStride == 0) {
+    starts_.push_back({place.line, steps_.size()});
+  } else {
+    // Unsigned, so that any order of lines would still come back.
+    appendStep(steps_, static_cast<std::uint64_t>(place.line) - static_cast<std::uint64_t>(lastLine_));
+  }
+  if (place.parentLine != 0 || place.attributesOnTransformLine || place.singleQuotes) {
+    marked_.push_back({count_, place});
+  }
+  lastLine_ = place.line;
+  ++count_;
+}
+
+std::int64_t RecordPlaces::lineAt(std::size_t i) const {
+  const Start& start = starts_[i / kStride];
+  auto line = static_cast<std::uint64_t>(start.line);
+  const char* p = steps_.data() + start.offset;
+  for (std::size_t k = i % kStride; k > 0; --k) line += readStep(p);
+  return static_cast<std::int64_t>(line);
+}
+
+RecordPlace RecordPlaces::operator[](std::size_t i) const {
+  const auto it = std::lower_bound(marked_.begin(), marked_.end(), i,
+                                   [](const Marked& m, std::size_t index) { return m.index < index; });
+  if (it != marked_.end() && it->index == i) return it->place;
+  RecordPlace place;
+  place.line = lineAt(i);
+  return place;
+}
+
+std::size_t RecordPlaces::indexOfLine(std::int64_t line) const {
+  // The last stride that starts at or before `line`, then its records.
+  const auto after = std::upper_bound(starts_.begin(), starts_.end(), line,
+                                      [](std::int64_t l, const Start& s) { return l < s.line; });
+  if (after == starts_.begin()) return npos;
+  const std::size_t stride = static_cast<std::size_t>(after - starts_.begin()) - 1;
+  std::size_t i = stride * kStride;
+  const std::size_t end = std::min(count_, i + kStride);
+  auto at = static_cast<std::uint64_t>(starts_[stride].line);
+  const char* p = steps_.data() + starts_[stride].offset;
+  for (;;) {
+    if (static_cast<std::int64_t>(at) == line) return i;
+    if (++i == end) return npos;
+    at += readStep(p);
+  }
+}
+
+LineMarks lineMarksOf(std::string_view line) {
+  LineMarks marks;
+  // "Transform" cannot overlap itself: each search goes on after the last.
+  for (std::size_t at = line.find(kTransform); at != std::string_view::npos;
+       at = line.find(kTransform, at + kTransform.size())) {
+    marks.transform = true;
+    if (at >= 1 && line[at - 1] == '<') {
+      marks.opens = true;
+    } else if (at >= 2 && line[at - 1] == '/' && line[at - 2] == '<') {
+      marks.closes = true;
+    }
+    if (marks.transformDef == LineMarks::npos && line.substr(at, kTransformDef.size()) == kTransformDef) {
+      marks.transformDef = at;
+    }
+  }
+  if (marks.opens || marks.transformDef != LineMarks::npos) {
+    marks.mesh = line.find("ifs") != std::string_view::npos;
+  }
+  return marks;
+}
+
 void ScanFactCollector::noteLine(const TextLineReader& reader) {
+  if (ansiKeepsAscii()) return noteLine(reader, lineMarksOf(reader.undecodedLine()));
+  // Under a double-byte code page the texts are looked for in the decoded
+  // line; only whether there is a "Transform DEF=" counts here.
+  LineMarks marks;
+  marks.transform = reader.lineHolds(kTransform);
+  if (marks.transform) {
+    marks.opens = reader.lineHolds("<Transform");
+    marks.closes = reader.lineHolds("</Transform");
+    if (reader.lineHolds(kTransformDef)) marks.transformDef = 0;
+    marks.mesh = reader.lineHolds("ifs");
+  }
+  noteLine(reader, marks);
+}
+
+void ScanFactCollector::noteLine(const TextLineReader& reader, const LineMarks& marks) {
   ++facts_.lines;
-  if (!reader.lineHolds("Transform")) return;
-  const bool closes = reader.lineHolds("</Transform");
-  if (closes && !open_.empty()) open_.pop_back();
-  if (!reader.lineHolds("<Transform")) return;
-  const bool named = reader.lineHolds("Transform DEF=");
-  const bool mesh = reader.lineHolds("ifs");
-  if (named) {
+  if (!marks.transform) return;
+  if (marks.closes && !open_.empty()) open_.pop_back();
+  if (!marks.opens) return;
+  if (marks.transformDef != LineMarks::npos) {
     ++facts_.transformLines;
-    if (mesh) {
+    if (marks.mesh) {
       ++facts_.meshTransformLines;
       if (reader.lineHolds("pointData")) ++facts_.meshPointDataLines;
     }
   }
-  if (!endsSelfClosed(reader.undecodedLine())) open_.push_back({facts_.lines, mesh});
+  if (!endsSelfClosed(reader.undecodedLine())) open_.push_back({facts_.lines, marks.mesh});
 }
 
 void ScanFactCollector::noteRecord(const TextLineReader& reader) {
   RecordPlace place;
   place.line = facts_.lines;
-  for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
-    if (it->line == facts_.lines || it->mesh) continue;  // its own, or a mesh's
-    place.parentLine = it->line;
-    break;
+  place.parentLine = parentOf(open_, facts_.lines);
+  if (ansiKeepsAscii()) {
+    // "translation=", "scale=" and "DEF='" all hold an "=": the line's
+    // equals signs are looked at, most lines have one.
+    const std::string_view line = reader.undecodedLine();
+    for (std::size_t at = line.find('='); at != std::string_view::npos; at = line.find('=', at + 1)) {
+      const std::string_view before = line.substr(0, at);
+      if (before.ends_with("translation") || before.ends_with("scale")) {
+        place.attributesOnTransformLine = true;
+      } else if (before.ends_with("DEF") && at + 1 < line.size() && line[at + 1] == '\'') {
+        place.singleQuotes = true;
+      }
+    }
+  } else {
+    place.attributesOnTransformLine = reader.lineHolds("translation=") || reader.lineHolds("scale=");
+    place.singleQuotes = reader.lineHolds("DEF='");
   }
-  place.attributesOnTransformLine = reader.lineHolds("translation=") || reader.lineHolds("scale=");
-  place.singleQuotes = reader.lineHolds("DEF='");
   facts_.records.push_back(place);
 }
 
 void collectScanFacts(TextLineReader& reader, ScanFacts& facts) {
-  ScanFactCollector collector(facts);
+  struct Open {
+    std::int64_t line;
+    bool mesh;
+  };
+  std::vector<Open> open;
   while (!reader.atEnd()) {
     reader.readUndecodedLine();
-    collector.noteLine(reader);
+    ++facts.lines;
+    if (reader.lineHolds("Transform")) {
+      if (reader.lineHolds("</Transform") && !open.empty()) open.pop_back();
+      if (reader.lineHolds("<Transform")) {
+        const bool mesh = reader.lineHolds("ifs");
+        if (reader.lineHolds("Transform DEF=")) {
+          ++facts.transformLines;
+          if (mesh) {
+            ++facts.meshTransformLines;
+            if (reader.lineHolds("pointData")) ++facts.meshPointDataLines;
+          }
+        }
+        if (!endsSelfClosed(reader.undecodedLine())) open.push_back({facts.lines, mesh});
+      }
+    }
     if (!reader.lineHolds("Transform DEF=") || reader.lineHolds("ifs")) continue;
-    collector.noteRecord(reader);
+    RecordPlace place;
+    place.line = facts.lines;
+    place.parentLine = parentOf(open, facts.lines);
+    place.attributesOnTransformLine = reader.lineHolds("translation=") || reader.lineHolds("scale=");
+    place.singleQuotes = reader.lineHolds("DEF='");
+    facts.records.push_back(place);
     for (int i = 0; i < 3; ++i) {
       reader.skipLine();
-      collector.noteAttributeLine();
+      ++facts.lines;
     }
   }
 }
