@@ -21,9 +21,9 @@ void writeCones(TextLineWriter& writer, const RecordTable& table, const std::u16
       const TransformRecord to = table.recordAt(i + 1);
       const ConeEnd toEnd = coneEndOf(to);
       if (!isDegenerateCone(from, fromEnd, to, toEnd)) {
-        writer.writeLineBytes({"     cone{<", xOf(from), ", ", yOf(from), ", ", zOf(from), "> ", ",",
-                               radiusOf(from), ",<", xOf(to), ", ", yOf(to), ", ", zOf(to), "> ", ",",
-                               radiusOf(to), "}"});
+        writeLinePieces(writer, "     cone{<", xOf(from), ", ", yOf(from), ", ", zOf(from), "> ", ",",
+                        radiusOf(from), ",<", xOf(to), ", ", yOf(to), ", ", zOf(to), "> ", ",",
+                        radiusOf(to), "}");
       }
       from = to;
       fromEnd = toEnd;

@@ -17,21 +17,25 @@ bool isSpace(char c) { return c == ' ' || c == '\t'; }
 std::optional<double> plainDecimal(std::string_view s) {
   static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  // 15 digits and a point at most; so no more than 16 digits are summed
+  // below, which fit into 64 bits.
+  if (s.size() > 16) return std::nullopt;
   std::uint64_t digits = 0;
-  int count = 0, decimals = 0;
-  bool point = false;
-  for (char c : s) {
-    if (c >= '0' && c <= '9') {
-      if (++count > 15) return std::nullopt;
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      if (point) ++decimals;
-    } else if (c == '.' && !point) {
-      point = true;
+  std::size_t point = std::string_view::npos;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(s[i])) - '0';
+    if (digit < 10) {
+      digits = digits * 10 + digit;
+    } else if (s[i] == '.' && point == std::string_view::npos) {
+      point = i;
     } else {
       return std::nullopt;
     }
   }
-  if (count == 0) return std::nullopt;
+  const bool hasPoint = point != std::string_view::npos;
+  const std::size_t count = s.size() - (hasPoint ? 1 : 0);
+  if (count == 0 || count > 15) return std::nullopt;
+  const std::size_t decimals = hasPoint ? s.size() - 1 - point : 0;
   return static_cast<double>(digits) / kPowersOfTen[decimals];
 }
 
