@@ -249,8 +249,19 @@ bool isAscii(std::string_view bytes) {
 
 // namedBefore of two DEF names held as bytes: ASCII bytes stand for
 // themselves in every code page (no lead byte among them) and are compared
-// as they are; others as the characters of NameCharacters.
+// as they are; others as the characters of NameCharacters. Names in a row
+// mostly differ in their last digits: where each byte is a character of its
+// own, the start that the two have in common decides nothing and is passed
+// over, up to the run of digits that it may end in.
 bool namedBefore(std::string_view a, std::string_view b) {
+  if (ansiKeepsAscii()) {
+    const std::size_t shorter = std::min(a.size(), b.size());
+    std::size_t same = 0;
+    while (same < shorter && a[same] == b[same]) ++same;
+    while (same > 0 && a[same - 1] >= '0' && a[same - 1] <= '9') --same;
+    a.remove_prefix(same);
+    b.remove_prefix(same);
+  }
   if (isAscii(a) && isAscii(b)) return namedBeforeIn(a, b);
   return namedBeforeIn(NameCharacters(a), NameCharacters(b));
 }

@@ -257,7 +257,8 @@ TEST(IncludeWarnings, OnePassGivesTheTextsOfTheRulesOneByOne) {
   const std::vector<std::string> names = {
       "pointData_001", "pointData_002", "pointData_010", "pointData_9",   "pointData_001.001",
       "pointData",     "PointData_003", "pointdata_4",  "Cube",          "Armature",
-      "pointData_\xe9", "pointData_\x80" "a", "pointData_\xa0" "a", "OB_pointData_001_ifs", "x"};
+      "pointData_\xe9", "pointData_\x80" "a", "pointData_\xa0" "a", "OB_pointData_001_ifs", "x",
+      "pointData_01",  "pointData_1a",  "pointData_0100", "pointData_01.2", "pointData_1.10"};
   const std::vector<std::string> values = {
       "1 2 3",    "-1 2 3",  "0 0 0",     "-0.5 1.25 3", "-1 0 0",    "-2 1 0",
       "-3 2 0",   "-4 3 0",  "0 1 0",     "1e5 2 3",     "1.5e- 2 3", "--1 2 3",
