@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "include_writer/declared_names.h"
+#include "include_writer/degenerate_cone.h"
 #include "include_writer/povray_number.h"
 #include "scan/text_ops.h"
 #include "textio/code_page.h"
@@ -291,7 +292,8 @@ bool looksLikeUtf16(std::string_view bytes) {
 
 std::vector<std::u16string> includeWarnings(const RecordTable& table, const ScanFacts& facts,
                                             std::string_view leadingBytes,
-                                            const std::u16string& baseName) {
+                                            const std::u16string& baseName,
+                                            std::vector<bool>* leftOutCones) {
   std::vector<std::u16string> warnings;
   if (looksLikeUtf16(leadingBytes)) {
     warnings.push_back(
@@ -346,6 +348,11 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   std::string_view previousName;     // of the last point-data record
   const std::vector<RecordPlaces::Marked>& marked = facts.records.marked();
   std::size_t nextMarked = 0;
+  if (leftOutCones != nullptr) {
+    leftOutCones->clear();
+    leftOutCones->reserve(static_cast<std::size_t>(std::max<std::int64_t>(table.recordCount() - 1, 0)));
+  }
+  ConeEnd previousEnd;  // of the record before
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
     const TransformRecord r = table.recordAt(i);
     const bool pointData = isPointData(r);
@@ -358,6 +365,12 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
     const Value y = valueOf(r, TransformRecord::kY);
     const Value z = valueOf(r, TransformRecord::kZ);
     const Value radius = valueOf(r, TransformRecord::kRadius);
+    if (leftOutCones != nullptr) {
+      ConeEnd end;
+      if (x.value && y.value && z.value) end = ConeEnd{true, *x.value, *y.value, *z.value};
+      if (i > 1) leftOutCones->push_back(isDegenerateCone(table.recordAt(i - 1), previousEnd, r, end));
+      previousEnd = end;
+    }
     if (!(x.isNumber && y.isNumber && z.isNumber && radius.isNumber)) {
       notNumbers.add(i);
       pointDataBad = pointDataBad || pointData;

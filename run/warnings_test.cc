@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "include_writer/degenerate_cone.h"
+#include "include_writer/include_writer.h"
 #include "run/plain_warnings.h"
 #include "scan/scan_facts.h"
 #include "scan/transform_scanner.h"
 #include "textio/memory_file_system.h"
+#include "textio/text_line_writer.h"
 
 namespace ostrafel {
 namespace {
@@ -242,14 +245,37 @@ Scanned scanned(const std::string& text) {
   return s;
 }
 
-// The warnings of `text`, after checking that both ways give them.
+std::string includeOf(const RecordTable& table, const std::vector<bool>* leftOutCones) {
+  MemoryFileSystem fs;
+  fs.folders.insert(u"/m");
+  TextLineWriter writer = TextLineWriter::createForWriting(fs, u"/m/c.inc");
+  writeInclude(writer, table, u"c", PointArrayForm::mixed, leftOutCones);
+  EXPECT_TRUE(writer.close());
+  return fs.files[u"/m/c.inc"];
+}
+
+// The warnings of `text`, after checking that both ways give them, and that
+// the cones that the pass finds to leave out are those of isDegenerateCone,
+// so that the include is the same with them as without.
 std::vector<std::u16string> expectSameAsPlain(const std::string& text) {
   const Scanned s = scanned(text);
   const std::string leading = text.substr(0, 64);
-  const std::vector<std::u16string> warnings = includeWarnings(s.table, s.facts, leading, u"c");
+  std::vector<bool> leftOutCones;
+  const std::vector<std::u16string> warnings =
+      includeWarnings(s.table, s.facts, leading, u"c", &leftOutCones);
   const std::vector<std::u16string> plain = plainIncludeWarnings(s.table, s.facts, leading, u"c");
   EXPECT_EQ(joined(warnings), joined(plain));
   EXPECT_TRUE(warnings == plain);  // to the last character, beyond ASCII too
+  EXPECT_TRUE(warnings == includeWarnings(s.table, s.facts, leading, u"c"));
+  if (s.table.pointDataCount() > 0 && s.table.recordCount() > 1) {
+    EXPECT_EQ(leftOutCones.size(), static_cast<std::size_t>(s.table.recordCount() - 1));
+    for (std::int64_t n = 1; n < s.table.recordCount(); ++n) {
+      EXPECT_EQ(leftOutCones[static_cast<std::size_t>(n - 1)],
+                isDegenerateCone(s.table.recordAt(n), s.table.recordAt(n + 1)))
+          << "the cone from record " << n;
+    }
+    EXPECT_EQ(includeOf(s.table, &leftOutCones), includeOf(s.table, nullptr));
+  }
   return warnings;
 }
 
