@@ -1,6 +1,12 @@
 #include "scan/scan_facts.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "textio/code_page.h"
 
@@ -99,22 +105,51 @@ std::size_t RecordPlaces::indexOfLine(std::int64_t line) const {
 
 LineMarks lineMarksOf(std::string_view line) {
   LineMarks marks;
-  // "Transform" cannot overlap itself: each search goes on after the last.
-  for (std::size_t at = line.find(kTransform); at != std::string_view::npos;
-       at = line.find(kTransform, at + kTransform.size())) {
+  bool ifs = false;
+  const char* const p = line.data();
+  const std::size_t n = line.size();
+  // Each "T" may begin "Transform", each "i" "ifs"; they are taken in the
+  // order of the line, so that the first "Transform DEF=" is the one kept.
+  const auto atT = [&](std::size_t k) {
+    if (n - k < kTransform.size() || std::memcmp(p + k + 1, kTransform.data() + 1, kTransform.size() - 1) != 0) {
+      return;
+    }
     marks.transform = true;
-    if (at >= 1 && line[at - 1] == '<') {
+    if (k >= 1 && p[k - 1] == '<') {
       marks.opens = true;
-    } else if (at >= 2 && line[at - 1] == '/' && line[at - 2] == '<') {
+    } else if (k >= 2 && p[k - 1] == '/' && p[k - 2] == '<') {
       marks.closes = true;
     }
-    if (marks.transformDef == LineMarks::npos && line.substr(at, kTransformDef.size()) == kTransformDef) {
-      marks.transformDef = at;
+    if (marks.transformDef == LineMarks::npos && n - k >= kTransformDef.size() &&
+        std::memcmp(p + k + kTransform.size(), kTransformDef.data() + kTransform.size(),
+                    kTransformDef.size() - kTransform.size()) == 0) {
+      marks.transformDef = k;
+    }
+  };
+  const auto atI = [&](std::size_t k) { ifs = ifs || (n - k >= 3 && p[k + 1] == 'f' && p[k + 2] == 's'); };
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the lines looked at are mostly a few dozen
+  // bytes, where a call of a library search for each text costs more than
+  // the search.
+  const __m128i ts = _mm_set1_epi8('T');
+  const __m128i is = _mm_set1_epi8('i');
+  for (; k + 16 <= n; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    auto tBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ts)));
+    auto iBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, is)));
+    for (; tBits != 0; tBits &= tBits - 1) atT(k + static_cast<std::size_t>(std::countr_zero(tBits)));
+    for (; iBits != 0; iBits &= iBits - 1) atI(k + static_cast<std::size_t>(std::countr_zero(iBits)));
+  }
+#endif
+  for (; k < n; ++k) {
+    if (p[k] == 'T') {
+      atT(k);
+    } else if (p[k] == 'i') {
+      atI(k);
     }
   }
-  if (marks.opens || marks.transformDef != LineMarks::npos) {
-    marks.mesh = line.find("ifs") != std::string_view::npos;
-  }
+  marks.mesh = (marks.opens || marks.transformDef != LineMarks::npos) && ifs;
   return marks;
 }
 

@@ -398,11 +398,12 @@ TEST(RecordPlaces, GiveBackEveryPlaceAndFindEveryLine) {
 TEST(LineMarks, OneSearchFindsWhatEachSearchFinds) {
   const std::vector<std::string> pieces = {
       "<Transform", "</Transform", "Transform DEF=", "Transform", "<", "/", " DEF=", "DEF",
-      "ifs", "if", "fs", "<Transform DEF=", "</Transform DEF=", "T", "x", " ", "\"", "\xc3\xa9"};
+      "ifs", "if", "fs", "<Transform DEF=", "</Transform DEF=", "T", "x", " ", "\"", "\xc3\xa9",
+      "pointData_0001_TRANSFORM", "              "};
   std::mt19937 random(99);
   for (int round = 0; round < 20000; ++round) {
     std::string line;
-    const int count = static_cast<int>(random() % 7);
+    const int count = static_cast<int>(random() % 12);
     for (int i = 0; i < count; ++i) line += pieces[random() % pieces.size()];
     SCOPED_TRACE(line);
     const LineMarks marks = lineMarksOf(line);
