@@ -110,10 +110,16 @@ LineMarks lineMarksOf(std::string_view line) {
   const std::size_t n = line.size();
   // Each "T" may begin "Transform", each "i" "ifs"; they are taken in the
   // order of the line, so that the first "Transform DEF=" is the one kept.
+  // "ransform" and " DEF=" compared as one word each.
+  const auto word = [](const char* at, std::size_t size) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, at, size);
+    return w;
+  };
+  static const std::uint64_t kRansform = word(kTransform.data() + 1, 8);
+  static const std::uint64_t kDefIs = word(kTransformDef.data() + kTransform.size(), 5);
   const auto atT = [&](std::size_t k) {
-    if (n - k < kTransform.size() || std::memcmp(p + k + 1, kTransform.data() + 1, kTransform.size() - 1) != 0) {
-      return;
-    }
+    if (n - k < kTransform.size() || word(p + k + 1, 8) != kRansform) return;
     marks.transform = true;
     if (k >= 1 && p[k - 1] == '<') {
       marks.opens = true;
@@ -121,8 +127,7 @@ LineMarks lineMarksOf(std::string_view line) {
       marks.closes = true;
     }
     if (marks.transformDef == LineMarks::npos && n - k >= kTransformDef.size() &&
-        std::memcmp(p + k + kTransform.size(), kTransformDef.data() + kTransform.size(),
-                    kTransformDef.size() - kTransform.size()) == 0) {
+        word(p + k + kTransform.size(), 5) == kDefIs) {
       marks.transformDef = k;
     }
   };
@@ -134,12 +139,18 @@ LineMarks lineMarksOf(std::string_view line) {
   // the search.
   const __m128i ts = _mm_set1_epi8('T');
   const __m128i is = _mm_set1_epi8('i');
-  for (; k + 16 <= n; k += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    auto tBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ts)));
-    auto iBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, is)));
-    for (; tBits != 0; tBits &= tBits - 1) atT(k + static_cast<std::size_t>(std::countr_zero(tBits)));
-    for (; iBits != 0; iBits &= iBits - 1) atI(k + static_cast<std::size_t>(std::countr_zero(iBits)));
+  const auto sixteen = [&](std::size_t at, std::uint32_t keep) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    auto tBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ts))) & keep;
+    auto iBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, is))) & keep;
+    for (; tBits != 0; tBits &= tBits - 1) atT(at + static_cast<std::size_t>(std::countr_zero(tBits)));
+    for (; iBits != 0; iBits &= iBits - 1) atI(at + static_cast<std::size_t>(std::countr_zero(iBits)));
+  };
+  for (; k + 16 <= n; k += 16) sixteen(k, 0xFFFF);
+  if (k < n && n >= 16) {
+    // The last sixteen bytes of the line, less those looked at already.
+    sixteen(n - 16, (0xFFFFu << (16 - (n - k))) & 0xFFFFu);
+    k = n;
   }
 #endif
   for (; k < n; ++k) {
