@@ -272,11 +272,7 @@ void ScanFactCollector::noteLine(const LineWords& words) {
 void ScanFactCollector::noteRecord(const LineWords& words) {
   RecordPlace place;
   place.line = facts_.lines;
-  for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
-    if (it->line == facts_.lines || it->mesh) continue;  // its own, or a mesh's
-    place.parentLine = it->line;
-    break;
-  }
+  place.parentLine = parentOf(open_, facts_.lines);
   place.attributesOnTransformLine = words.translation || words.scale;
   place.singleQuotes = words.singleQuotes;
   facts_.records.push_back(place);
