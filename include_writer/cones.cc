@@ -8,23 +8,35 @@ namespace ostrafel {
 // record's radius. A cone whose two ends are one point is left out: POV-Ray
 // would refuse it and with it the whole file. Records at one place follow
 // each other in real files, where transforms are nested. Each record's
-// position is parsed once, for both cones that meet there.
-void writeCones(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName) {
+// position is parsed once, for both cones that meet there, unless the
+// caller's pass over the records found the cones to leave out already.
+void writeCones(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
+                const std::vector<bool>* leftOutCones) {
   writer.writeLine(u"");
   writer.writeLine(u"//--- plotted cones");
   writer.writeLineBytes({"#declare ", prefixBytes(baseName), "_cones ="});
   writer.writeLine(u"union {");
-  if (table.recordCount() > 1) {
+  const std::int64_t records = table.recordCount();
+  const auto writeCone = [&](const TransformRecord& from, const TransformRecord& to) {
+    writeLinePieces(writer, "     cone{<", xOf(from), ", ", yOf(from), ", ", zOf(from), "> ", ",",
+                    radiusOf(from), ",<", xOf(to), ", ", yOf(to), ", ", zOf(to), "> ", ",",
+                    radiusOf(to), "}");
+  };
+  if (records > 1 && leftOutCones != nullptr &&
+      leftOutCones->size() == static_cast<std::size_t>(records - 1)) {
+    TransformRecord from = table.recordAt(1);
+    for (std::int64_t i = 1; i < records; ++i) {
+      const TransformRecord to = table.recordAt(i + 1);
+      if (!(*leftOutCones)[static_cast<std::size_t>(i - 1)]) writeCone(from, to);
+      from = to;
+    }
+  } else if (records > 1) {
     TransformRecord from = table.recordAt(1);
     ConeEnd fromEnd = coneEndOf(from);
-    for (std::int64_t i = 1; i < table.recordCount(); ++i) {
+    for (std::int64_t i = 1; i < records; ++i) {
       const TransformRecord to = table.recordAt(i + 1);
       const ConeEnd toEnd = coneEndOf(to);
-      if (!isDegenerateCone(from, fromEnd, to, toEnd)) {
-        writer.writeLineBytes({"     cone{<", xOf(from), ", ", yOf(from), ", ", zOf(from), "> ", ",",
-                               radiusOf(from), ",<", xOf(to), ", ", yOf(to), ", ", zOf(to), "> ", ",",
-                               radiusOf(to), "}"});
-      }
+      if (!isDegenerateCone(from, fromEnd, to, toEnd)) writeCone(from, to);
       from = to;
       fromEnd = toEnd;
     }

@@ -5,6 +5,7 @@
 #define OSTRAFEL_INCLUDE_WRITER_INCLUDE_SECTIONS_H_
 
 #include <string>
+#include <vector>
 
 #include "include_writer/include_writer.h"
 #include "scan/record_table.h"
@@ -42,8 +43,11 @@ void writeSweep(TextLineWriter& writer, const RecordTable& table, const std::u16
 void writeSpheres(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName);
 
 // A union of one cone per pair of consecutive records, every record, but
-// for the pairs whose two ends are one point (see isDegenerateCone).
-void writeCones(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName);
+// for the pairs whose two ends are one point (see isDegenerateCone). Those
+// are the pairs set in `leftOutCones` when it is given for every pair
+// (element i for the records i + 1 and i + 2); otherwise found here.
+void writeCones(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
+                const std::vector<bool>* leftOutCones = nullptr);
 
 }  // namespace ostrafel
 

@@ -7,7 +7,8 @@ namespace ostrafel {
 // The header always; the eight sections only when there is a point to
 // describe, so that every section has at least one point-data record.
 void writeInclude(TextLineWriter& writer, const RecordTable& table,
-                  const std::u16string& baseName, PointArrayForm form) {
+                  const std::u16string& baseName, PointArrayForm form,
+                  const std::vector<bool>* leftOutCones) {
   writeHeader(writer, baseName);
   if (table.pointDataCount() <= 0) return;
   writePointArray(writer, table, form);
@@ -17,7 +18,7 @@ void writeInclude(TextLineWriter& writer, const RecordTable& table,
   writeSweep(writer, table, baseName, SweepSpline::cubic);
   writeSweep(writer, table, baseName, SweepSpline::linear);
   writeSpheres(writer, table, baseName);
-  writeCones(writer, table, baseName);
+  writeCones(writer, table, baseName, leftOutCones);
 }
 
 }  // namespace ostrafel

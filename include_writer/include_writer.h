@@ -3,6 +3,7 @@
 #define OSTRAFEL_INCLUDE_WRITER_INCLUDE_WRITER_H_
 
 #include <string>
+#include <vector>
 
 #include "scan/record_table.h"
 #include "textio/text_line_writer.h"
@@ -16,9 +17,12 @@ namespace ostrafel {
 enum class PointArrayForm { mixed, vectorsOnly };
 
 // Writes the header and, when the table holds point-data records, the eight
-// sections of declarations.
+// sections of declarations. `leftOutCones`, when given, says which cones the
+// cone section leaves out (see writeCones), found by a pass that read the
+// records' positions already.
 void writeInclude(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
-                  PointArrayForm form = PointArrayForm::mixed);
+                  PointArrayForm form = PointArrayForm::mixed,
+                  const std::vector<bool>* leftOutCones = nullptr);
 
 }  // namespace ostrafel
 

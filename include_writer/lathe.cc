@@ -17,7 +17,7 @@ void writeLathe(TextLineWriter& writer, const RecordTable& table, const std::u16
   for (std::int64_t i = 1; i <= last; ++i) {
     const TransformRecord record = table.recordAt(i);
     if (!isPointData(record)) continue;
-    writer.writeLineBytes({"      <", xOf(record), ",", yOf(record), ">", i < last ? ", " : ""});
+    writeLinePieces(writer, "      <", xOf(record), ",", yOf(record), ">", std::string_view(i < last ? ", " : ""));
   }
   writer.writeLine(u"      }");
 }

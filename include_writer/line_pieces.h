@@ -4,12 +4,15 @@
 #define OSTRAFEL_INCLUDE_WRITER_LINE_PIECES_H_
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "include_writer/declared_names.h"
 #include "scan/record_table.h"
+#include "textio/text_line_writer.h"
 
 namespace ostrafel {
 
@@ -30,6 +33,42 @@ class DecimalBytes {
 inline std::string prefixBytes(const std::u16string& baseName) {
   const std::u16string prefix = identifierPrefix(baseName);
   return std::string(prefix.begin(), prefix.end());
+}
+
+// One line of the include from its pieces, for the lines written per
+// record: the fixed texts, string literals, are copied by their size known
+// at compile time, the records' texts by copyPiece. The line is put
+// together on the stack and written whole; a line too long for that is
+// written piece by piece.
+inline constexpr std::size_t kShortLine = 512;
+
+template <std::size_t N>
+constexpr std::size_t pieceSize(const char (&)[N]) {
+  return N - 1;
+}
+inline std::size_t pieceSize(std::string_view piece) { return piece.size(); }
+
+template <std::size_t N>
+char* putPiece(char* out, const char (&literal)[N]) {
+  std::memcpy(out, literal, N - 1);
+  return out + N - 1;
+}
+inline char* putPiece(char* out, std::string_view piece) {
+  copyPiece(out, piece.data(), piece.size());
+  return out + piece.size();
+}
+
+template <typename... Pieces>
+void writeLinePieces(TextLineWriter& writer, const Pieces&... pieces) {
+  const std::size_t size = (pieceSize(pieces) + ...);
+  if (size > kShortLine) {
+    writer.writeLineBytes({std::string_view(pieces)...});
+    return;
+  }
+  char line[kShortLine];
+  char* out = line;
+  ((out = putPiece(out, pieces)), ...);
+  writer.writeLineBytes({std::string_view(line, static_cast<std::size_t>(out - line))});
 }
 
 inline std::string_view defNameOf(const TransformRecord& r) { return r.bytes(TransformRecord::kDefName); }

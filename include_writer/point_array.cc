@@ -16,13 +16,13 @@ void writePointArray(TextLineWriter& writer, const RecordTable& table, PointArra
     const TransformRecord record = table.recordAt(i);
     if (!isPointData(record)) continue;
     const DecimalBytes entry(k);
-    writer.writeLineBytes({"#declare pointArray[", entry, "][0] = <", xOf(record), ", ", yOf(record),
-                           ", ", zOf(record), "> ", " ;"});
+    writeLinePieces(writer, "#declare pointArray[", entry, "][0] = <", xOf(record), ", ", yOf(record),
+                    ", ", zOf(record), "> ", " ;");
     if (mixed) {
-      writer.writeLineBytes({"#declare pointArray[", entry, "][1] = ", radiusOf(record), " ;"});
+      writeLinePieces(writer, "#declare pointArray[", entry, "][1] = ", radiusOf(record), " ;");
     } else {
       const std::string_view r = radiusOf(record);
-      writer.writeLineBytes({"#declare pointArray[", entry, "][1] = <", r, ", ", r, ", ", r, "> ;"});
+      writeLinePieces(writer, "#declare pointArray[", entry, "][1] = <", r, ", ", r, ", ", r, "> ;");
     }
     ++k;
   }

@@ -17,21 +17,25 @@ bool isSpace(char c) { return c == ' ' || c == '\t'; }
 std::optional<double> plainDecimal(std::string_view s) {
   static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  // 15 digits and a point at most; so no more than 16 digits are summed
+  // below, which fit into 64 bits.
+  if (s.size() > 16) return std::nullopt;
   std::uint64_t digits = 0;
-  int count = 0, decimals = 0;
-  bool point = false;
-  for (char c : s) {
-    if (c >= '0' && c <= '9') {
-      if (++count > 15) return std::nullopt;
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      if (point) ++decimals;
-    } else if (c == '.' && !point) {
-      point = true;
+  std::size_t point = std::string_view::npos;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(s[i])) - '0';
+    if (digit < 10) {
+      digits = digits * 10 + digit;
+    } else if (s[i] == '.' && point == std::string_view::npos) {
+      point = i;
     } else {
       return std::nullopt;
     }
   }
-  if (count == 0) return std::nullopt;
+  const bool hasPoint = point != std::string_view::npos;
+  const std::size_t count = s.size() - (hasPoint ? 1 : 0);
+  if (count == 0 || count > 15) return std::nullopt;
+  const std::size_t decimals = hasPoint ? s.size() - 1 - point : 0;
   return static_cast<double>(digits) / kPowersOfTen[decimals];
 }
 
@@ -48,9 +52,15 @@ std::optional<double> povrayNumber(std::u16string_view text) {
 }
 
 std::optional<double> povrayNumber(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) > 0x7F) return std::nullopt;
-  }
+  std::size_t numberLength = 0;
+  return povrayNumber(s, numberLength);
+}
+
+// A byte outside ASCII is neither a digit, a point, a sign nor a space, so
+// wherever it stands the text is no number: neither the plain decimal nor
+// from_chars takes it.
+std::optional<double> povrayNumber(std::string_view s, std::size_t& numberLength) {
+  numberLength = 0;
   while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
   // POV-Ray takes each sign as a unary operator: "--1" is 1, "-+1" is -1.
   bool negative = false;
@@ -60,7 +70,10 @@ std::optional<double> povrayNumber(std::string_view s) {
   }
   // from_chars would also take "inf" and "nan", which POV-Ray reads as names.
   if (s.empty() || !((s.front() >= '0' && s.front() <= '9') || s.front() == '.')) return std::nullopt;
-  if (const std::optional<double> plain = plainDecimal(s)) return negative ? -*plain : *plain;
+  if (const std::optional<double> plain = plainDecimal(s)) {
+    numberLength = s.size();
+    return negative ? -*plain : *plain;
+  }
   double value = 0;
   const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (error != std::errc()) return std::nullopt;
@@ -73,6 +86,7 @@ std::optional<double> povrayNumber(std::string_view s) {
     if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) rest.remove_prefix(1);
   }
   if (!rest.empty()) return std::nullopt;
+  numberLength = s.size();
   return negative ? -value : value;
 }
 

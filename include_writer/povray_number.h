@@ -2,6 +2,7 @@
 #ifndef OSTRAFEL_INCLUDE_WRITER_POVRAY_NUMBER_H_
 #define OSTRAFEL_INCLUDE_WRITER_POVRAY_NUMBER_H_
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -17,6 +18,9 @@ namespace ostrafel {
 std::optional<double> povrayNumber(std::u16string_view text);
 // The same for text held as bytes (ASCII; any other byte makes it no number).
 std::optional<double> povrayNumber(std::string_view text);
+// The same, with the length of the number itself in `numberLength`: the
+// text without the spaces and signs around it (0 when it is no number).
+std::optional<double> povrayNumber(std::string_view text, std::size_t& numberLength);
 
 }  // namespace ostrafel
 

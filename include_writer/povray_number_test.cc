@@ -64,5 +64,32 @@ TEST(PovrayNumber, ReadsPlainDecimalsAsTheFullParseDoes) {
   }
 }
 
+// The bytes form, which reads no byte outside ASCII as a number character,
+// against the wide form of the same bytes taken one character each; and the
+// length of the number without the signs and spaces around it.
+TEST(PovrayNumber, BytesAreReadAsTheirWideTextAndTheNumberIsMeasured) {
+  const std::string alphabet = std::string("0123456789.+- \teE") + "\x80\xe9\xff" + "a";
+  std::mt19937 random(11);
+  for (int i = 0; i < 100000; ++i) {
+    std::string text;
+    const int length = static_cast<int>(random() % 9);
+    for (int k = 0; k < length; ++k) text.push_back(alphabet[random() % alphabet.size()]);
+    std::u16string wide;
+    for (char c : text) wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    SCOPED_TRACE(text);
+    std::size_t numberLength = 99;
+    const std::optional<double> value = povrayNumber(std::string_view(text), numberLength);
+    ASSERT_EQ(value, povrayNumber(wide));
+    ASSERT_EQ(value, povrayNumber(std::string_view(text)));
+    if (!value) {
+      ASSERT_EQ(numberLength, 0u);
+      continue;
+    }
+    const std::size_t start = text.find_first_not_of(" \t+-");
+    const std::size_t end = text.find_last_not_of(" \t");
+    ASSERT_EQ(numberLength, end - start + 1);
+  }
+}
+
 }  // namespace
 }  // namespace ostrafel

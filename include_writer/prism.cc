@@ -11,7 +11,7 @@ std::string_view secondCoordinate(const TransformRecord& record, PrismPlane plan
 
 void writeOutlinePoint(TextLineWriter& writer, const TransformRecord& record, PrismPlane plane,
                        std::string_view end) {
-  writer.writeLineBytes({"    <", xOf(record), ",", secondCoordinate(record, plane), ">", end});
+  writeLinePieces(writer, "    <", xOf(record), ",", secondCoordinate(record, plane), ">", end);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ void writeSpheres(TextLineWriter& writer, const RecordTable& table, const std::u
   writer.writeLine(u"union {");
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
     const TransformRecord record = table.recordAt(i);
-    writer.writeLineBytes({"     sphere{<0,0,0>, ", radiusOf(record), " translate <", xOf(record), ", ",
-                           yOf(record), ", ", zOf(record), "> ", " }"});
+    writeLinePieces(writer, "     sphere{<0,0,0>, ", radiusOf(record), " translate <", xOf(record), ", ",
+                    yOf(record), ", ", zOf(record), "> ", " }");
   }
   writer.writeLine(u"     }");
 }

@@ -6,8 +6,8 @@ namespace ostrafel {
 namespace {
 
 void writeSphereLine(TextLineWriter& writer, const TransformRecord& record, std::string_view end) {
-  writer.writeLineBytes({"     <", xOf(record), ", ", yOf(record), ", ", zOf(record), "> ", ", ",
-                         radiusOf(record), "*sf", end});
+  writeLinePieces(writer, "     <", xOf(record), ", ", yOf(record), ", ", zOf(record), "> ", ", ",
+                  radiusOf(record), "*sf", end);
 }
 
 }  // namespace

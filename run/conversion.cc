@@ -1,6 +1,8 @@
 #include "run/conversion.h"
 
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "include_writer/include_writer.h"
 #include "run/file_names.h"
@@ -86,9 +88,15 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
     return fail(ConversionStatus::sameFile, std::error_code());
   }
 
+  // The warnings' pass reads every record's position; the cones that it
+  // finds to leave out spare the writer a second reading.
+  std::vector<bool> leftOutCones;
+  std::vector<std::u16string> warnings =
+      includeWarnings(table, facts, leadingBytes, conversion.baseName, &leftOutCones);
+
   TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.outputPath);
   try {
-    writeInclude(writer, table, conversion.baseName, form);
+    writeInclude(writer, table, conversion.baseName, form, &leftOutCones);
   } catch (const std::bad_alloc&) {
     // The writer, destroyed unclosed, leaves the earlier include as it was.
     return fail(ConversionStatus::cannotWrite, FileError::outOfMemory);
@@ -96,7 +104,7 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   if (!writer.close()) return fail(ConversionStatus::cannotWrite, writer.error());
 
   conversion.pointDataCount = table.pointDataCount();
-  conversion.warnings = includeWarnings(table, facts, leadingBytes, conversion.baseName);
+  conversion.warnings = std::move(warnings);
   return conversion;
 }
 

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "include_writer/declared_names.h"
+#include "include_writer/degenerate_cone.h"
 #include "include_writer/povray_number.h"
 #include "scan/text_ops.h"
 #include "textio/code_page.h"
@@ -55,24 +56,39 @@ std::u16string nameStart(const TransformRecord& record, std::size_t characters) 
 std::u16string recordName(const RecordTable& table, const ScanFacts& facts, std::int64_t n) {
   std::u16string text = u"\"" + shownName(nameStart(table.recordAt(n), kShownNameSource)) + u"\"";
   const std::size_t i = static_cast<std::size_t>(n - 1);
-  if (i < facts.records.size()) text += u" (line " + number(facts.records[i].line) + u")";
+  if (i < facts.records.size()) text += u" (line " + number(facts.records.lineAt(i)) + u")";
   return text;
 }
 
-// The records `numbers`, at most kNamedRecords by name, each with `detail`.
+// The records of one warning: the first kNamedRecords by number, the rest
+// only counted, so that a rule that holds for a million records keeps no
+// list of them.
+struct RecordList {
+  std::int64_t named[kNamedRecords] = {};
+  std::int64_t count = 0;
+
+  void add(std::int64_t n) {
+    if (count < static_cast<std::int64_t>(kNamedRecords)) named[count] = n;
+    ++count;
+  }
+  // Takes back the record added last.
+  void dropLast() { --count; }
+  bool empty() const { return count == 0; }
+};
+
+// The records of `list`, at most kNamedRecords by name, each with `detail`.
 template <typename Detail>
-std::u16string recordList(const RecordTable& table, const ScanFacts& facts,
-                          const std::vector<std::int64_t>& numbers, Detail detail) {
+std::u16string recordList(const RecordTable& table, const ScanFacts& facts, const RecordList& list,
+                          Detail detail) {
   std::u16string text;
-  for (std::size_t i = 0; i < numbers.size() && i < kNamedRecords; ++i) {
+  const auto named = std::min<std::int64_t>(list.count, kNamedRecords);
+  for (std::int64_t i = 0; i < named; ++i) {
     if (i > 0) text += u", ";
-    text += recordName(table, facts, numbers[i]);
-    const std::u16string more = detail(numbers[i]);
+    text += recordName(table, facts, list.named[i]);
+    const std::u16string more = detail(list.named[i]);
     if (!more.empty()) text += u" " + more;
   }
-  if (numbers.size() > kNamedRecords) {
-    text += u" and " + number(static_cast<std::int64_t>(numbers.size() - kNamedRecords)) + u" more";
-  }
+  if (list.count > named) text += u" and " + number(list.count - named) + u" more";
   return text;
 }
 
@@ -80,26 +96,19 @@ std::u16string recordList(const RecordTable& table, const ScanFacts& facts,
 // long" and stops.
 constexpr std::size_t kLongestToken = 255;
 
-// True when POV-Ray takes `text` where it expects a number. The record's
-// value texts hold only ASCII number characters, so their bytes are read.
-bool readsAsNumber(std::string_view text) {
-  if (!povrayNumber(text)) return false;
-  const std::size_t start = text.find_first_not_of(" \t+-");
-  const std::size_t end = text.find_last_not_of(" \t");
-  return start == std::string_view::npos || end - start + 1 <= kLongestToken;
-}
-
-// The value of one of a record's value texts, as POV-Ray reads it.
-std::optional<double> valueOf(const TransformRecord& record, TransformRecord::Text text) {
-  return povrayNumber(record.bytes(text));
-}
-
-// The number of the record whose Transform line is `line`; 0 for none.
-std::int64_t recordOnLine(const ScanFacts& facts, std::int64_t line) {
-  const auto it = std::lower_bound(facts.records.begin(), facts.records.end(), line,
-                                   [](const RecordPlace& p, std::int64_t l) { return p.line < l; });
-  if (it == facts.records.end() || it->line != line) return 0;
-  return static_cast<std::int64_t>(it - facts.records.begin()) + 1;
+// One of a record's value texts as POV-Ray reads it: its value, and whether
+// POV-Ray takes the text where it expects a number. The record's value
+// texts hold only ASCII number characters, so their bytes are read.
+struct Value {
+  std::optional<double> value;
+  bool isNumber = false;
+};
+Value valueOf(const TransformRecord& record, TransformRecord::Text text) {
+  std::size_t length = 0;
+  Value v;
+  v.value = povrayNumber(record.bytes(text), length);
+  v.isNumber = v.value.has_value() && length <= kLongestToken;
+  return v;
 }
 
 std::u16string noDetail(std::int64_t) { return std::u16string(); }
@@ -120,46 +129,61 @@ bool startsWithOtherCase(const std::u16string& name) {
   return true;
 }
 
-// True when the outline that a prism draws through the point-data records in
-// the plane of x and `second` encloses nothing: every point lies on one line
-// (or all at one place). Nothing when a text is no number.
-std::optional<bool> outlineIsFlat(const RecordTable& table, TransformRecord::Text second) {
-  std::vector<std::pair<double, double>> points;
-  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    const TransformRecord& record = table.recordAt(i);
-    if (!isPointData(record)) continue;
-    const std::optional<double> x = valueOf(record, TransformRecord::kX);
-    const std::optional<double> y = valueOf(record, second);
-    if (!x || !y) return std::nullopt;
-    points.emplace_back(*x, *y);
-  }
-  if (points.empty()) return std::nullopt;
-  // The line from the first point to the one farthest from it.
-  const auto [x0, y0] = points.front();
-  double dx = 0;
-  double dy = 0;
-  for (const auto& [x, y] : points) {
-    if ((x - x0) * (x - x0) + (y - y0) * (y - y0) > dx * dx + dy * dy) {
-      dx = x - x0;
-      dy = y - y0;
+// Whether the outline that a prism draws through the point-data records in
+// the plane of x and a second coordinate encloses nothing: every point lies
+// on one line (or all at one place). The pass over the records finds the
+// point farthest from the first one; `isFlat` then tests the points against
+// the line between the two.
+class Outline {
+ public:
+  explicit Outline(TransformRecord::Text second) : second_(second) {}
+  TransformRecord::Text second() const { return second_; }
+
+  void add(const std::optional<double>& x, const std::optional<double>& y) {
+    if (!x || !y) {
+      numbers_ = false;
+      return;
+    }
+    if (!any_) {
+      x0_ = *x;
+      y0_ = *y;
+      any_ = true;
+    }
+    if ((*x - x0_) * (*x - x0_) + (*y - y0_) * (*y - y0_) > dx_ * dx_ + dy_ * dy_) {
+      dx_ = *x - x0_;
+      dy_ = *y - y0_;
     }
   }
-  const double length2 = dx * dx + dy * dy;
-  for (const auto& [x, y] : points) {
-    // Twice the area of the triangle of the first point, the farthest and
-    // this one, against the square of the line's length.
-    if (std::fabs((x - x0) * dy - (y - y0) * dx) > 1e-9 * length2) return false;
-  }
-  return true;
-}
 
-// A record's DEF name as namedBefore reads it, a character at a time: where
-// each byte is a character (ansiKeepsAscii), from the bytes through a table,
-// so that no name is decoded whole; otherwise decoded.
+  // Nothing when a text is no number or no point was added.
+  std::optional<bool> isFlat(const RecordTable& table) const {
+    if (!numbers_ || !any_) return std::nullopt;
+    const double length2 = dx_ * dx_ + dy_ * dy_;
+    for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
+      const TransformRecord record = table.recordAt(i);
+      if (!isPointData(record)) continue;
+      const double x = *valueOf(record, TransformRecord::kX).value;
+      const double y = *valueOf(record, second_).value;
+      // Twice the area of the triangle of the first point, the farthest and
+      // this one, against the square of the line's length.
+      if (std::fabs((x - x0_) * dy_ - (y - y0_) * dx_) > 1e-9 * length2) return false;
+    }
+    return true;
+  }
+
+ private:
+  TransformRecord::Text second_;
+  bool numbers_ = true;
+  bool any_ = false;
+  double x0_ = 0, y0_ = 0, dx_ = 0, dy_ = 0;
+};
+
+// A DEF name as namedBefore reads it, a character at a time: where each
+// byte is a character (ansiKeepsAscii), from the bytes through a table, so
+// that no name is decoded whole; otherwise decoded.
 class NameCharacters {
  public:
-  explicit NameCharacters(const TransformRecord& record)
-      : bytes_(record.bytes(TransformRecord::kDefName)), byteWise_(ansiKeepsAscii()) {
+  explicit NameCharacters(std::string_view bytes) : bytes_(bytes), byteWise_(ansiKeepsAscii()) {
     if (!byteWise_) wide_ = decodeAnsi(bytes_);
   }
   std::size_t size() const { return byteWise_ ? bytes_.size() : wide_.size(); }
@@ -185,9 +209,10 @@ class NameCharacters {
 };
 
 // Names in the order a person reads them: runs of digits by their value, so
-// that "pointData_9" comes before "pointData_10".
+// that "pointData_9" comes before "pointData_10". `Name` gives characters
+// with size() and [].
 template <typename Name>
-bool namedBefore(const Name& a, const Name& b) {
+bool namedBeforeIn(const Name& a, const Name& b) {
   const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
   std::size_t i = 0;
   std::size_t j = 0;
@@ -216,6 +241,32 @@ bool namedBefore(const Name& a, const Name& b) {
   return a.size() - i < b.size() - j;
 }
 
+bool isAscii(std::string_view bytes) {
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// namedBefore of two DEF names held as bytes: ASCII bytes stand for
+// themselves in every code page (no lead byte among them) and are compared
+// as they are; others as the characters of NameCharacters. Names in a row
+// mostly differ in their last digits: where each byte is a character of its
+// own, the start that the two have in common decides nothing and is passed
+// over, up to the run of digits that it may end in.
+bool namedBefore(std::string_view a, std::string_view b) {
+  if (ansiKeepsAscii()) {
+    const std::size_t shorter = std::min(a.size(), b.size());
+    std::size_t same = 0;
+    while (same < shorter && a[same] == b[same]) ++same;
+    while (same > 0 && a[same - 1] >= '0' && a[same - 1] <= '9') --same;
+    a.remove_prefix(same);
+    b.remove_prefix(same);
+  }
+  if (isAscii(a) && isAscii(b)) return namedBeforeIn(a, b);
+  return namedBeforeIn(NameCharacters(a), NameCharacters(b));
+}
+
 }  // namespace
 
 bool looksLikeUtf16(std::string_view bytes) {
@@ -241,7 +292,8 @@ bool looksLikeUtf16(std::string_view bytes) {
 
 std::vector<std::u16string> includeWarnings(const RecordTable& table, const ScanFacts& facts,
                                             std::string_view leadingBytes,
-                                            const std::u16string& baseName) {
+                                            const std::u16string& baseName,
+                                            std::vector<bool>* leftOutCones) {
   std::vector<std::u16string> warnings;
   if (looksLikeUtf16(leadingBytes)) {
     warnings.push_back(
@@ -261,9 +313,9 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
           u"the names pointData... are only on mesh transforms (..._ifs_TRANSFORM), as "
           u"Blender writes them with \"Hierarchy\" off: export with \"Hierarchy\" on; ";
     }
-    std::vector<std::int64_t> otherCase;
+    RecordList otherCase;
     for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-      if (startsWithOtherCase(nameStart(table.recordAt(i), kWanted.size()))) otherCase.push_back(i);
+      if (startsWithOtherCase(nameStart(table.recordAt(i), kWanted.size()))) otherCase.add(i);
     }
     if (!otherCase.empty()) {
       text += u"the case of the letters counts: " + recordList(table, facts, otherCase, noDetail) +
@@ -276,50 +328,102 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
     return warnings;
   }
 
-  const std::u16string prefix = identifierPrefix(baseName);
-  const std::int64_t first = [&] {
-    for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-      if (isPointData(table.recordAt(i))) return i;
-    }
-    return std::int64_t{0};
-  }();
-  const std::int64_t last = [&] {
-    for (std::int64_t i = table.recordCount(); i >= 1; --i) {
-      if (isPointData(table.recordAt(i))) return i;
-    }
-    return std::int64_t{0};
-  }();
-
-  // Values that are no numbers: the first section that holds one stops
-  // POV-Ray.
-  std::vector<std::int64_t> notNumbers;
-  std::u16string stoppingSection;
+  // One pass over the records for every rule: each value text is read once.
+  RecordList notNumbers;      // values that are no numbers: the first section that holds one stops POV-Ray
+  bool pointDataBad = false;  // among them a point-data record
   bool attributesOnLine = false;
   bool singleQuotes = false;
-  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    const TransformRecord& r = table.recordAt(i);
-    const bool x = readsAsNumber(r.bytes(TransformRecord::kX));
-    const bool y = readsAsNumber(r.bytes(TransformRecord::kY));
-    const bool z = readsAsNumber(r.bytes(TransformRecord::kZ));
-    const bool radius = readsAsNumber(r.bytes(TransformRecord::kRadius));
-    if (x && y && z && radius) continue;
-    notNumbers.push_back(i);
-    const std::size_t place = static_cast<std::size_t>(i - 1);
-    if (place < facts.records.size()) {
-      attributesOnLine = attributesOnLine || facts.records[place].attributesOnTransformLine;
-      singleQuotes = singleQuotes || facts.records[place].singleQuotes;
-    }
+  RecordList negativeX;  // point-data records but the first and the last with x < 0
+  std::int64_t lastNegativeX = 0;
+  RecordList negativeRadius;
+  RecordList others;  // records that are no point data
+  RecordList nested;
+  RecordList outOfOrder;
+  Outline outlineZ(TransformRecord::kZ), outlineY(TransformRecord::kY);
+  // Every point-data radius 1 so far, and the longest step between points.
+  bool allRadiusOne = true;
+  double longestStep = 0;
+  std::optional<std::array<double, 3>> previousPoint;
+  std::int64_t first = 0, last = 0;  // point-data records
+  std::string_view previousName;     // of the last point-data record
+  const std::vector<RecordPlaces::Marked>& marked = facts.records.marked();
+  std::size_t nextMarked = 0;
+  if (leftOutCones != nullptr) {
+    leftOutCones->clear();
+    leftOutCones->reserve(static_cast<std::size_t>(std::max<std::int64_t>(table.recordCount() - 1, 0)));
   }
+  ConeEnd previousEnd;  // of the record before
+  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
+    const TransformRecord r = table.recordAt(i);
+    const bool pointData = isPointData(r);
+    const auto place = static_cast<std::size_t>(i - 1);
+    while (nextMarked < marked.size() && marked[nextMarked].index < place) ++nextMarked;
+    const RecordPlace* marks =
+        nextMarked < marked.size() && marked[nextMarked].index == place ? &marked[nextMarked].place : nullptr;
+
+    const Value x = valueOf(r, TransformRecord::kX);
+    const Value y = valueOf(r, TransformRecord::kY);
+    const Value z = valueOf(r, TransformRecord::kZ);
+    const Value radius = valueOf(r, TransformRecord::kRadius);
+    if (leftOutCones != nullptr) {
+      ConeEnd end;
+      if (x.value && y.value && z.value) end = ConeEnd{true, *x.value, *y.value, *z.value};
+      if (i > 1) leftOutCones->push_back(isDegenerateCone(table.recordAt(i - 1), previousEnd, r, end));
+      previousEnd = end;
+    }
+    if (!(x.isNumber && y.isNumber && z.isNumber && radius.isNumber)) {
+      notNumbers.add(i);
+      pointDataBad = pointDataBad || pointData;
+      if (marks != nullptr) {
+        attributesOnLine = attributesOnLine || marks->attributesOnTransformLine;
+        singleQuotes = singleQuotes || marks->singleQuotes;
+      }
+    }
+    if (radius.value && *radius.value < 0) negativeRadius.add(i);
+    if (!pointData) {
+      others.add(i);
+      continue;
+    }
+
+    if (first == 0) {
+      first = i;
+    } else {
+      if (x.value && *x.value < 0) {
+        negativeX.add(i);
+        lastNegativeX = i;
+      }
+      if (namedBefore(r.bytes(TransformRecord::kDefName), previousName)) outOfOrder.add(i);
+    }
+    last = i;
+    previousName = r.bytes(TransformRecord::kDefName);
+    outlineZ.add(x.value, z.value);
+    outlineY.add(x.value, y.value);
+    if (allRadiusOne) {
+      allRadiusOne = radius.value && *radius.value == 1 && x.value && y.value && z.value;
+      if (allRadiusOne) {
+        if (previousPoint) {
+          const double dx = *x.value - (*previousPoint)[0];
+          const double dy = *y.value - (*previousPoint)[1];
+          const double dz = *z.value - (*previousPoint)[2];
+          longestStep = std::max(longestStep, std::sqrt(dx * dx + dy * dy + dz * dz));
+        }
+        previousPoint = std::array<double, 3>{*x.value, *y.value, *z.value};
+      }
+    }
+    if (marks != nullptr && marks->parentLine > 0) nested.add(i);
+  }
+  // The last point-data record is an end of the lathe, as the first is.
+  if (lastNegativeX != 0 && lastNegativeX == last) negativeX.dropLast();
+
+  const std::u16string prefix = identifierPrefix(baseName);
   if (!notNumbers.empty()) {
-    bool pointDataBad = false;
-    for (std::int64_t i : notNumbers) pointDataBad = pointDataBad || isPointData(table.recordAt(i));
-    stoppingSection =
+    const std::u16string stoppingSection =
         pointDataBad ? u"pointArray and every shape" : prefix + u"_spheres, " + prefix + u"_cones";
     std::u16string text =
         stoppingSection + u": values that are not numbers as POV-Ray reads them, in " +
         recordList(table, facts, notNumbers,
                    [&](std::int64_t n) {
-                     const TransformRecord& r = table.recordAt(n);
+                     const TransformRecord r = table.recordAt(n);
                      return u"translation <" + trimmed(r.xText()) + u", " + trimmed(r.yText()) + u", " +
                             trimmed(r.zText()) + u"> scale " + u"\"" + trimmed(r.radiusText()) + u"\"";
                    }) +
@@ -344,13 +448,6 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
                        u" (\"Prism with cubic splines must have at least four points\")");
   }
 
-  std::vector<std::int64_t> negativeX;
-  for (std::int64_t i = first + 1; i < last; ++i) {
-    const TransformRecord& r = table.recordAt(i);
-    if (!isPointData(r)) continue;
-    const std::optional<double> x = valueOf(r, TransformRecord::kX);
-    if (x && *x < 0) negativeX.push_back(i);
-  }
   if (!negativeX.empty()) {
     warnings.push_back(
         prefix +
@@ -379,10 +476,9 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
 
   // The rest loads, but does not show what the points say.
   if (count >= 2) {
-    for (const auto& [second, suffix, axes] :
-         {std::tuple{TransformRecord::kZ, u"_prism_z", u"x and z"},
-          std::tuple{TransformRecord::kY, u"_prism_y", u"x and y"}}) {
-      const std::optional<bool> flat = outlineIsFlat(table, second);
+    for (const auto& [outline, suffix, axes] :
+         {std::tuple{&outlineZ, u"_prism_z", u"x and z"}, std::tuple{&outlineY, u"_prism_y", u"x and y"}}) {
+      const std::optional<bool> flat = outline->isFlat(table);
       if (flat && *flat) {
         warnings.push_back(prefix + suffix + u": the outline in " + axes +
                            u" has no area (the points lie on one line in that plane), so the "
@@ -391,11 +487,6 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
     }
   }
 
-  std::vector<std::int64_t> negativeRadius;
-  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    const std::optional<double> radius = valueOf(table.recordAt(i), TransformRecord::kRadius);
-    if (radius && *radius < 0) negativeRadius.push_back(i);
-  }
   if (!negativeRadius.empty()) {
     warnings.push_back(
         prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix +
@@ -409,82 +500,39 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   // Every radius 1, though no point is as far as that from the one before:
   // the spheres swallow their neighbours. Blender's Apply Scale does this,
   // moving the size of the objects into their meshes.
-  if (count >= 2) {
-    bool allOne = true;
-    double longestStep = 0;
-    std::optional<std::array<double, 3>> previous;
-    for (std::int64_t i = 1; i <= table.recordCount() && allOne; ++i) {
-      const TransformRecord& r = table.recordAt(i);
-      if (!isPointData(r)) continue;
-      const std::optional<double> radius = valueOf(r, TransformRecord::kRadius);
-      const std::optional<double> x = valueOf(r, TransformRecord::kX);
-      const std::optional<double> y = valueOf(r, TransformRecord::kY);
-      const std::optional<double> z = valueOf(r, TransformRecord::kZ);
-      allOne = radius && *radius == 1 && x && y && z;
-      if (!allOne) break;
-      if (previous) {
-        const double dx = *x - (*previous)[0];
-        const double dy = *y - (*previous)[1];
-        const double dz = *z - (*previous)[2];
-        longestStep = std::max(longestStep, std::sqrt(dx * dx + dy * dy + dz * dz));
-      }
-      previous = std::array<double, 3>{*x, *y, *z};
-    }
-    if (allOne && longestStep < 1) {
-      warnings.push_back(
-          prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix + u"_spheres, " +
-          prefix + u"_cones: every point has the radius 1 (an x scale of 1), more than the longest "
-          u"step from one point to the next, so the shapes swallow the curve; objects sized in "
-          u"their meshes (Blender's Apply Scale, or scaling in Edit Mode) keep a scale of 1: give "
-          u"each point its radius as its X scale in Object Mode");
-    }
+  if (count >= 2 && allRadiusOne && longestStep < 1) {
+    warnings.push_back(
+        prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix + u"_spheres, " +
+        prefix + u"_cones: every point has the radius 1 (an x scale of 1), more than the longest "
+        u"step from one point to the next, so the shapes swallow the curve; objects sized in "
+        u"their meshes (Blender's Apply Scale, or scaling in Edit Mode) keep a scale of 1: give "
+        u"each point its radius as its X scale in Object Mode");
   }
 
-  std::vector<std::int64_t> others;
-  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    if (!isPointData(table.recordAt(i))) others.push_back(i);
-  }
   if (!others.empty()) {
     warnings.push_back(prefix + u"_spheres, " + prefix + u"_cones: " +
-                       plural(static_cast<std::int64_t>(others.size()), u"Transform that is",
-                              u"Transforms that are") +
+                       plural(others.count, u"Transform that is", u"Transforms that are") +
                        u" not point data joined in too: " +
                        recordList(table, facts, others, noDetail) +
                        u"; export only the points (Blender: \"Selection Only\") to leave them out");
   }
 
-  std::vector<std::int64_t> nested;
-  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    const std::size_t place = static_cast<std::size_t>(i - 1);
-    if (isPointData(table.recordAt(i)) && place < facts.records.size() &&
-        facts.records[place].parentLine > 0) {
-      nested.push_back(i);
-    }
-  }
   if (!nested.empty()) {
     warnings.push_back(
         u"points inside another Transform: " +
         recordList(table, facts, nested,
                    [&](std::int64_t n) {
-                     const RecordPlace& place = facts.records[static_cast<std::size_t>(n - 1)];
-                     const std::int64_t parent = recordOnLine(facts, place.parentLine);
-                     if (parent > 0) return u"in " + recordName(table, facts, parent);
+                     const RecordPlace place = facts.records[static_cast<std::size_t>(n - 1)];
+                     const std::size_t parent = facts.records.indexOfLine(place.parentLine);
+                     if (parent != RecordPlaces::npos) {
+                       return u"in " + recordName(table, facts, static_cast<std::int64_t>(parent) + 1);
+                     }
                      return u"in the Transform of line " + number(place.parentLine);
                    }) +
         u"; their values are local to that parent, not where the point is in the scene: keep "
         u"the points unparented");
   }
 
-  std::vector<std::int64_t> outOfOrder;
-  std::int64_t previous = 0;  // the last point-data record
-  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    const TransformRecord& r = table.recordAt(i);
-    if (!isPointData(r)) continue;
-    if (previous > 0 && namedBefore(NameCharacters(r), NameCharacters(table.recordAt(previous)))) {
-      outOfOrder.push_back(i);
-    }
-    previous = i;
-  }
   if (!outOfOrder.empty()) {
     warnings.push_back(
         u"points out of the order of their names: the shapes follow the order of "

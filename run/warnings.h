@@ -23,10 +23,14 @@ bool looksLikeUtf16(std::string_view leadingBytes);
 
 // The warnings, one text each, in the order in which they matter to the
 // user; none for an include that loads and follows the points.
-// `leadingBytes` are the first bytes of the text that was scanned.
+// `leadingBytes` are the first bytes of the text that was scanned. The pass
+// over the records reads every position: when `leftOutCones` is given and
+// the table holds point data, it gets for the include writer which cones
+// between consecutive records are left out (see writeCones).
 std::vector<std::u16string> includeWarnings(const RecordTable& table, const ScanFacts& facts,
                                             std::string_view leadingBytes,
-                                            const std::u16string& baseName);
+                                            const std::u16string& baseName,
+                                            std::vector<bool>* leftOutCones = nullptr);
 
 }  // namespace ostrafel
 

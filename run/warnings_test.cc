@@ -2,12 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "include_writer/degenerate_cone.h"
+#include "include_writer/include_writer.h"
+#include "run/plain_warnings.h"
 #include "scan/scan_facts.h"
 #include "scan/transform_scanner.h"
 #include "textio/memory_file_system.h"
+#include "textio/text_line_writer.h"
 
 namespace ostrafel {
 namespace {
@@ -217,6 +227,140 @@ TEST(IncludeWarnings, Utf16IsToldFromItsFirstBytes) {
   EXPECT_FALSE(looksLikeUtf16(std::string("<\0", 2)));               // too short to tell
   EXPECT_FALSE(looksLikeUtf16(std::string("\0\0\0\0", 4)));
   EXPECT_FALSE(looksLikeUtf16(""));
+}
+
+// The single pass against each rule on its own: the same texts, in the same
+// order, for inputs put together from the pieces that the rules look at.
+struct Scanned {
+  RecordTable table;
+  ScanFacts facts;
+};
+
+Scanned scanned(const std::string& text) {
+  MemoryFileSystem fs;
+  fs.files[u"/m/c.x3d"] = text;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"/m/c.x3d");
+  Scanned s;
+  scan(reader, s.table, s.facts);
+  return s;
+}
+
+std::string includeOf(const RecordTable& table, const std::vector<bool>* leftOutCones) {
+  MemoryFileSystem fs;
+  fs.folders.insert(u"/m");
+  TextLineWriter writer = TextLineWriter::createForWriting(fs, u"/m/c.inc");
+  writeInclude(writer, table, u"c", PointArrayForm::mixed, leftOutCones);
+  EXPECT_TRUE(writer.close());
+  return fs.files[u"/m/c.inc"];
+}
+
+// The warnings of `text`, after checking that both ways give them, and that
+// the cones that the pass finds to leave out are those of isDegenerateCone,
+// so that the include is the same with them as without.
+std::vector<std::u16string> expectSameAsPlain(const std::string& text) {
+  const Scanned s = scanned(text);
+  const std::string leading = text.substr(0, 64);
+  std::vector<bool> leftOutCones;
+  const std::vector<std::u16string> warnings =
+      includeWarnings(s.table, s.facts, leading, u"c", &leftOutCones);
+  const std::vector<std::u16string> plain = plainIncludeWarnings(s.table, s.facts, leading, u"c");
+  EXPECT_EQ(joined(warnings), joined(plain));
+  EXPECT_TRUE(warnings == plain);  // to the last character, beyond ASCII too
+  EXPECT_TRUE(warnings == includeWarnings(s.table, s.facts, leading, u"c"));
+  if (s.table.pointDataCount() > 0 && s.table.recordCount() > 1) {
+    EXPECT_EQ(leftOutCones.size(), static_cast<std::size_t>(s.table.recordCount() - 1));
+    for (std::int64_t n = 1; n < s.table.recordCount(); ++n) {
+      EXPECT_EQ(leftOutCones[static_cast<std::size_t>(n - 1)],
+                isDegenerateCone(s.table.recordAt(n), s.table.recordAt(n + 1)))
+          << "the cone from record " << n;
+    }
+    EXPECT_EQ(includeOf(s.table, &leftOutCones), includeOf(s.table, nullptr));
+  }
+  return warnings;
+}
+
+TEST(IncludeWarnings, OnePassGivesTheTextsOfTheRulesOneByOne) {
+  const std::vector<std::string> names = {
+      "pointData_001", "pointData_002", "pointData_010", "pointData_9",   "pointData_001.001",
+      "pointData",     "PointData_003", "pointdata_4",  "Cube",          "Armature",
+      "pointData_\xe9", "pointData_\x80" "a", "pointData_\xa0" "a", "OB_pointData_001_ifs", "x",
+      "pointData_01",  "pointData_1a",  "pointData_0100", "pointData_01.2", "pointData_1.10"};
+  const std::vector<std::string> values = {
+      "1 2 3",    "-1 2 3",  "0 0 0",     "-0.5 1.25 3", "-1 0 0",    "-2 1 0",
+      "-3 2 0",   "-4 3 0",  "0 1 0",     "1e5 2 3",     "1.5e- 2 3", "--1 2 3",
+      "-1 0.5 0", "0.2 0 0", "0.4 0.1 0", "a b c",       "",          "1 2",
+      std::string(300, '7') + " 1 1", "-" + std::string(256, '1') + " 0 0", "-1e999 0 0"};
+  const std::vector<std::string> scales = {"0.1 0.1 0.1", "-0.1 1 1", "2", "0 0 0", "1 1 1", "x"};
+  // The first ones are numbers: in half the rounds only those, so that the
+  // rules after the one about values that are no numbers get their turn.
+  const std::size_t numberValues = 15, numberScales = 5;
+  std::mt19937 random(20261221);
+  std::set<std::string> kinds;  // the start of each warning seen
+  for (int round = 0; round < 800; ++round) {
+    const bool numbers = round % 2 == 0;
+    // Points close together, each of radius 1, in a quarter of the rounds.
+    const bool close = round % 4 == 1;
+    std::string text;
+    const int records = static_cast<int>(random() % 12);
+    int open = 0;
+    for (int k = 0; k < records; ++k) {
+      const std::string name = names[random() % names.size()];
+      const int layout = static_cast<int>(random() % 10);
+      if (layout == 0 && !numbers) {
+        text += "<Transform DEF='" + name + "_TRANSFORM' translation='1 2 3'>\n a\n b\n c\n";
+      } else if (layout == 1) {
+        text += "<Transform DEF=\"" + name + "_ifs_TRANSFORM\">\n";
+        ++open;
+      } else {
+        if (close) {
+          text += transform(name, "0." + std::to_string(random() % 10) + " 0 0", "1 1 1");
+        } else {
+          text += transform(name, values[random() % (numbers ? numberValues : values.size())],
+                            scales[random() % (numbers ? numberScales : scales.size())]);
+        }
+        ++open;
+      }
+      while (open > 0 && random() % 3 == 0) {
+        text += "</Transform>\n";
+        --open;
+      }
+    }
+    SCOPED_TRACE(testing::Message() << "round " << round << ":\n" << text);
+    for (const std::u16string& warning : expectSameAsPlain(text)) {
+      kinds.insert(joined({warning.substr(0, warning.find(u':'))}));
+    }
+  }
+  // The inputs reach the rules: refusals, values, names, order and nesting.
+  EXPECT_GE(kinds.size(), 10u) << [&] {
+    std::string seen;
+    for (const std::string& k : kinds) seen += k;
+    return seen;
+  }();
+}
+
+TEST(IncludeWarnings, OnePassGivesTheTextsOfTheRulesOneByOneOnTheCorpus) {
+  const char* source = std::getenv("OSTRAFEL_SOURCE_DIR");
+  if (source == nullptr) GTEST_SKIP() << "OSTRAFEL_SOURCE_DIR is not set";
+  const std::filesystem::path root(source);
+  int files = 0;
+  for (const std::filesystem::path& folder :
+       {root / ".." / "shared" / "corpus", root / "examples", root / "fuzz" / "corpus" / "conversion",
+        root / "testing" / "blender" / "exports"}) {
+    if (!std::filesystem::is_directory(folder)) {
+      ADD_FAILURE() << "no folder " << folder.string();
+      continue;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (!entry.is_regular_file()) continue;
+      ++files;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      SCOPED_TRACE(entry.path().filename().string());
+      expectSameAsPlain(bytes.str());
+    }
+  }
+  EXPECT_GT(files, 10);
 }
 
 }  // namespace

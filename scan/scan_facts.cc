@@ -1,11 +1,22 @@
 #include "scan/scan_facts.h"
 
-#include <string_view>
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "textio/code_page.h"
 
 #include "scan/line_words.h"
 
 namespace ostrafel {
 namespace {
+
+constexpr std::string_view kTransform = "Transform";
+constexpr std::string_view kTransformDef = "Transform DEF=";
 
 // On the line's bytes: "/" and ">" are no trail bytes of a double-byte code
 // page, so the test holds under each of them.
@@ -14,49 +25,231 @@ bool endsSelfClosed(std::string_view line) {
   return line.ends_with("/>");
 }
 
+// The Transform that holds a record on line `line`: the innermost open one
+// but its own and mesh transforms; 0 for none.
+template <typename Open>
+std::int64_t parentOf(const std::vector<Open>& open, std::int64_t line) {
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    if (it->line == line || it->mesh) continue;  // its own, or a mesh's
+    return it->line;
+  }
+  return 0;
+}
+
+void appendStep(ByteBuffer& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>(0x80 | (value & 0x7F)));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+}
+
+std::uint64_t readStep(const char*& p) {
+  std::uint64_t value = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*p++);
+    value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) return value;
+  }
+}
+
 }  // namespace
 
+void RecordPlaces::push_back(const RecordPlace& place) {
+  if (count_ % kStride == 0) {
+    starts_.push_back({place.line, steps_.size()});
+  } else {
+    // Unsigned, so that any order of lines would still come back.
+    appendStep(steps_, static_cast<std::uint64_t>(place.line) - static_cast<std::uint64_t>(lastLine_));
+  }
+  if (place.parentLine != 0 || place.attributesOnTransformLine || place.singleQuotes) {
+    marked_.push_back({count_, place});
+  }
+  lastLine_ = place.line;
+  ++count_;
+}
+
+std::int64_t RecordPlaces::lineAt(std::size_t i) const {
+  const Start& start = starts_[i / kStride];
+  auto line = static_cast<std::uint64_t>(start.line);
+  const char* p = steps_.data() + start.offset;
+  for (std::size_t k = i % kStride; k > 0; --k) line += readStep(p);
+  return static_cast<std::int64_t>(line);
+}
+
+RecordPlace RecordPlaces::operator[](std::size_t i) const {
+  const auto it = std::lower_bound(marked_.begin(), marked_.end(), i,
+                                   [](const Marked& m, std::size_t index) { return m.index < index; });
+  if (it != marked_.end() && it->index == i) return it->place;
+  RecordPlace place;
+  place.line = lineAt(i);
+  return place;
+}
+
+std::size_t RecordPlaces::indexOfLine(std::int64_t line) const {
+  // The last stride that starts at or before `line`, then its records.
+  const auto after = std::upper_bound(starts_.begin(), starts_.end(), line,
+                                      [](std::int64_t l, const Start& s) { return l < s.line; });
+  if (after == starts_.begin()) return npos;
+  const std::size_t stride = static_cast<std::size_t>(after - starts_.begin()) - 1;
+  std::size_t i = stride * kStride;
+  const std::size_t end = std::min(count_, i + kStride);
+  auto at = static_cast<std::uint64_t>(starts_[stride].line);
+  const char* p = steps_.data() + starts_[stride].offset;
+  for (;;) {
+    if (static_cast<std::int64_t>(at) == line) return i;
+    if (++i == end) return npos;
+    at += readStep(p);
+  }
+}
+
+LineMarks lineMarksOf(std::string_view line) {
+  LineMarks marks;
+  bool ifs = false;
+  const char* const p = line.data();
+  const std::size_t n = line.size();
+  // Each "T" may begin "Transform", each "i" "ifs"; they are taken in the
+  // order of the line, so that the first "Transform DEF=" is the one kept.
+  // "ransform" and " DEF=" compared as one word each.
+  const auto word = [](const char* at, std::size_t size) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, at, size);
+    return w;
+  };
+  static const std::uint64_t kRansform = word(kTransform.data() + 1, 8);
+  static const std::uint64_t kDefIs = word(kTransformDef.data() + kTransform.size(), 5);
+  const auto atT = [&](std::size_t k) {
+    if (n - k < kTransform.size() || word(p + k + 1, 8) != kRansform) return;
+    marks.transform = true;
+    if (k >= 1 && p[k - 1] == '<') {
+      marks.opens = true;
+    } else if (k >= 2 && p[k - 1] == '/' && p[k - 2] == '<') {
+      marks.closes = true;
+    }
+    if (marks.transformDef == LineMarks::npos && n - k >= kTransformDef.size() &&
+        word(p + k + kTransform.size(), 5) == kDefIs) {
+      marks.transformDef = k;
+    }
+  };
+  const auto atI = [&](std::size_t k) { ifs = ifs || (n - k >= 3 && p[k + 1] == 'f' && p[k + 2] == 's'); };
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the lines looked at are mostly a few dozen
+  // bytes, where a call of a library search for each text costs more than
+  // the search.
+  const __m128i ts = _mm_set1_epi8('T');
+  const __m128i is = _mm_set1_epi8('i');
+  const auto sixteen = [&](std::size_t at, std::uint32_t keep) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    auto tBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ts))) & keep;
+    auto iBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, is))) & keep;
+    for (; tBits != 0; tBits &= tBits - 1) atT(at + static_cast<std::size_t>(std::countr_zero(tBits)));
+    for (; iBits != 0; iBits &= iBits - 1) atI(at + static_cast<std::size_t>(std::countr_zero(iBits)));
+  };
+  for (; k + 16 <= n; k += 16) sixteen(k, 0xFFFF);
+  if (k < n && n >= 16) {
+    // The last sixteen bytes of the line, less those looked at already.
+    sixteen(n - 16, (0xFFFFu << (16 - (n - k))) & 0xFFFFu);
+    k = n;
+  }
+#endif
+  for (; k < n; ++k) {
+    if (p[k] == 'T') {
+      atT(k);
+    } else if (p[k] == 'i') {
+      atI(k);
+    }
+  }
+  marks.mesh = (marks.opens || marks.transformDef != LineMarks::npos) && ifs;
+  return marks;
+}
+
 void ScanFactCollector::noteLine(const TextLineReader& reader) {
+  if (ansiKeepsAscii()) return noteLine(reader, lineMarksOf(reader.undecodedLine()));
+  // Under a double-byte code page the texts are looked for in the decoded
+  // line; only whether there is a "Transform DEF=" counts here.
+  LineMarks marks;
+  marks.transform = reader.lineHolds(kTransform);
+  if (marks.transform) {
+    marks.opens = reader.lineHolds("<Transform");
+    marks.closes = reader.lineHolds("</Transform");
+    if (reader.lineHolds(kTransformDef)) marks.transformDef = 0;
+    marks.mesh = reader.lineHolds("ifs");
+  }
+  noteLine(reader, marks);
+}
+
+void ScanFactCollector::noteLine(const TextLineReader& reader, const LineMarks& marks) {
   ++facts_.lines;
-  if (!reader.lineHolds("Transform")) return;
-  const bool closes = reader.lineHolds("</Transform");
-  if (closes && !open_.empty()) open_.pop_back();
-  if (!reader.lineHolds("<Transform")) return;
-  const bool named = reader.lineHolds("Transform DEF=");
-  const bool mesh = reader.lineHolds("ifs");
-  if (named) {
+  if (!marks.transform) return;
+  if (marks.closes && !open_.empty()) open_.pop_back();
+  if (!marks.opens) return;
+  if (marks.transformDef != LineMarks::npos) {
     ++facts_.transformLines;
-    if (mesh) {
+    if (marks.mesh) {
       ++facts_.meshTransformLines;
       if (reader.lineHolds("pointData")) ++facts_.meshPointDataLines;
     }
   }
-  if (!endsSelfClosed(reader.undecodedLine())) open_.push_back({facts_.lines, mesh});
+  if (!endsSelfClosed(reader.undecodedLine())) open_.push_back({facts_.lines, marks.mesh});
 }
 
 void ScanFactCollector::noteRecord(const TextLineReader& reader) {
   RecordPlace place;
   place.line = facts_.lines;
-  for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
-    if (it->line == facts_.lines || it->mesh) continue;  // its own, or a mesh's
-    place.parentLine = it->line;
-    break;
+  place.parentLine = parentOf(open_, facts_.lines);
+  if (ansiKeepsAscii()) {
+    // "translation=", "scale=" and "DEF='" all hold an "=": the line's
+    // equals signs are looked at, most lines have one.
+    const std::string_view line = reader.undecodedLine();
+    for (std::size_t at = line.find('='); at != std::string_view::npos; at = line.find('=', at + 1)) {
+      const std::string_view before = line.substr(0, at);
+      if (before.ends_with("translation") || before.ends_with("scale")) {
+        place.attributesOnTransformLine = true;
+      } else if (before.ends_with("DEF") && at + 1 < line.size() && line[at + 1] == '\'') {
+        place.singleQuotes = true;
+      }
+    }
+  } else {
+    place.attributesOnTransformLine = reader.lineHolds("translation=") || reader.lineHolds("scale=");
+    place.singleQuotes = reader.lineHolds("DEF='");
   }
-  place.attributesOnTransformLine = reader.lineHolds("translation=") || reader.lineHolds("scale=");
-  place.singleQuotes = reader.lineHolds("DEF='");
   facts_.records.push_back(place);
 }
 
 void collectScanFacts(TextLineReader& reader, ScanFacts& facts) {
-  ScanFactCollector collector(facts);
+  struct Open {
+    std::int64_t line;
+    bool mesh;
+  };
+  std::vector<Open> open;
   while (!reader.atEnd()) {
     reader.readUndecodedLine();
-    collector.noteLine(reader);
+    ++facts.lines;
+    if (reader.lineHolds("Transform")) {
+      if (reader.lineHolds("</Transform") && !open.empty()) open.pop_back();
+      if (reader.lineHolds("<Transform")) {
+        const bool mesh = reader.lineHolds("ifs");
+        if (reader.lineHolds("Transform DEF=")) {
+          ++facts.transformLines;
+          if (mesh) {
+            ++facts.meshTransformLines;
+            if (reader.lineHolds("pointData")) ++facts.meshPointDataLines;
+          }
+        }
+        if (!endsSelfClosed(reader.undecodedLine())) open.push_back({facts.lines, mesh});
+      }
+    }
     if (!reader.lineHolds("Transform DEF=") || reader.lineHolds("ifs")) continue;
-    collector.noteRecord(reader);
+    RecordPlace place;
+    place.line = facts.lines;
+    place.parentLine = parentOf(open, facts.lines);
+    place.attributesOnTransformLine = reader.lineHolds("translation=") || reader.lineHolds("scale=");
+    place.singleQuotes = reader.lineHolds("DEF='");
+    facts.records.push_back(place);
     for (int i = 0; i < 3; ++i) {
       reader.skipLine();
-      collector.noteAttributeLine();
+      ++facts.lines;
     }
   }
 }
@@ -79,11 +272,7 @@ void ScanFactCollector::noteLine(const LineWords& words) {
 void ScanFactCollector::noteRecord(const LineWords& words) {
   RecordPlace place;
   place.line = facts_.lines;
-  for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
-    if (it->line == facts_.lines || it->mesh) continue;  // its own, or a mesh's
-    place.parentLine = it->line;
-    break;
-  }
+  place.parentLine = parentOf(open_, facts_.lines);
   place.attributesOnTransformLine = words.translation || words.scale;
   place.singleQuotes = words.singleQuotes;
   facts_.records.push_back(place);

@@ -3,14 +3,18 @@
 // are. The warnings about an include are made from these and the record
 // table. The scan collects them in its own reading (see scan()): its block
 // search surfaces every line that holds "Transform" and counts the others;
-// collectScanFacts, a reading line by line, is what it is checked against.
+// collectScanFacts, a reading line by line that asks the reader for each
+// text on its own, is what it is checked against.
 #ifndef OSTRAFEL_SCAN_SCAN_FACTS_H_
 #define OSTRAFEL_SCAN_SCAN_FACTS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "textio/byte_buffer.h"
 #include "textio/text_line_reader.h"
 
 namespace ostrafel {
@@ -24,13 +28,67 @@ struct RecordPlace {
   bool singleQuotes = false;               // DEF='...'
 };
 
+// The places of the records, in the table's order, held in about a byte and
+// a quarter a record: the line numbers as differences from the record
+// before (base 128, a byte for up to 127 lines), with the full number of
+// every 64th record to start from; the rest of a place only for the few
+// records that have a parent or a mark.
+class RecordPlaces {
+ public:
+  // Appends the place of the next record; its line lies after the last one's.
+  void push_back(const RecordPlace& place);
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  RecordPlace operator[](std::size_t i) const;
+  // The line of record i (from 0): operator[](i).line.
+  std::int64_t lineAt(std::size_t i) const;
+  // The index of the record whose Transform line is `line`, or npos.
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  std::size_t indexOfLine(std::int64_t line) const;
+
+  // The records with a parent or a mark, by index, in order; the others have
+  // parentLine 0 and no mark.
+  struct Marked {
+    std::size_t index;
+    RecordPlace place;
+  };
+  const std::vector<Marked>& marked() const { return marked_; }
+
+ private:
+  static constexpr std::size_t kStride = 64;
+  struct Start {
+    std::int64_t line;   // of record k * kStride
+    std::size_t offset;  // where the difference of the record after it begins
+  };
+  ByteBuffer steps_;  // base-128 differences, from the second record of each stride on
+  std::vector<Start> starts_;
+  std::vector<Marked> marked_;
+  std::size_t count_ = 0;
+  std::int64_t lastLine_ = 0;
+};
+
 struct ScanFacts {
   std::int64_t lines = 0;               // lines read
   std::int64_t transformLines = 0;      // lines holding "Transform DEF="
   std::int64_t meshTransformLines = 0;  // of those, the ones with "ifs", which are skipped
   std::int64_t meshPointDataLines = 0;  // of those, the ones that also hold "pointData"
-  std::vector<RecordPlace> records;     // one per record, in the table's order
+  RecordPlaces records;                 // one per record, in the table's order
 };
+
+// What a line holds of the texts that the scan and its facts ask about,
+// found in one search for "Transform" (and one for "ifs" where it matters).
+struct LineMarks {
+  static constexpr std::size_t npos = std::string_view::npos;
+  std::size_t transformDef = npos;  // where the first "Transform DEF=" begins
+  bool transform = false;           // "Transform"
+  bool opens = false;               // "<Transform"
+  bool closes = false;              // "</Transform"
+  bool mesh = false;                // "ifs"; only looked for when opens or transformDef is set
+
+  bool accepted() const { return transformDef != npos && !mesh; }
+};
+// The marks of the bytes of a line, where ansiKeepsAscii holds.
+LineMarks lineMarksOf(std::string_view line);
 
 // Follows the lines of one scan: which Transforms are open, and where.
 class ScanFactCollector {
@@ -38,6 +96,8 @@ class ScanFactCollector {
   explicit ScanFactCollector(ScanFacts& facts) : facts_(facts) {}
   // Called for every line read, after reading it, but attribute lines.
   void noteLine(const TextLineReader& reader);
+  // The same, with the marks of the reader's line (lineMarksOf) at hand.
+  void noteLine(const TextLineReader& reader, const LineMarks& marks);
   // Called instead for `count` lines that the scan passed over and that hold
   // no "Transform": they are only counted.
   void noteLinesWithoutTransform(std::int64_t count) { facts_.lines += count; }
@@ -60,7 +120,8 @@ class ScanFactCollector {
 
 // Reads `reader` to its end and fills `facts`, taking the lines as the scan
 // does: a line with "Transform DEF=" and without "ifs" is a record, and the
-// three lines after it are its attribute lines.
+// three lines after it are its attribute lines. Each text is looked for on
+// its own with lineHolds: the plain form of what the collector does.
 void collectScanFacts(TextLineReader& reader, ScanFacts& facts);
 
 }  // namespace ostrafel

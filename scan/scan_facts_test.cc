@@ -348,5 +348,76 @@ TEST(ScanFacts, CorpusAndExamplesGiveTheSameRecordsAndFacts) {
   EXPECT_GT(files, 2);
 }
 
+// The compact places against a plain vector of them: line numbers with
+// steps of every size, across the strides, and the marks of a few.
+TEST(RecordPlaces, GiveBackEveryPlaceAndFindEveryLine) {
+  std::mt19937_64 random(31337);
+  for (const std::size_t count : {0, 1, 63, 64, 65, 129, 1000, 5000}) {
+    SCOPED_TRACE(testing::Message() << count << " places");
+    RecordPlaces places;
+    std::vector<RecordPlace> plain;
+    std::int64_t line = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      RecordPlace place;
+      const std::uint64_t steps[] = {1, 4, 127, 128, 16383, 16384, std::uint64_t{1} << 40};
+      line += static_cast<std::int64_t>(i % 7 == 0 ? steps[random() % 7] : 1 + random() % 200);
+      place.line = line;
+      if (random() % 5 == 0) place.parentLine = static_cast<std::int64_t>(random() % 1000);
+      place.attributesOnTransformLine = random() % 9 == 0;
+      place.singleQuotes = random() % 11 == 0;
+      places.push_back(place);
+      plain.push_back(place);
+    }
+    ASSERT_EQ(places.size(), plain.size());
+    EXPECT_EQ(places.empty(), plain.empty());
+    std::size_t marked = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const RecordPlace place = places[i];
+      ASSERT_EQ(place.line, plain[i].line) << i;
+      ASSERT_EQ(places.lineAt(i), plain[i].line) << i;
+      EXPECT_EQ(place.parentLine, plain[i].parentLine) << i;
+      EXPECT_EQ(place.attributesOnTransformLine, plain[i].attributesOnTransformLine) << i;
+      EXPECT_EQ(place.singleQuotes, plain[i].singleQuotes) << i;
+      EXPECT_EQ(places.indexOfLine(plain[i].line), i);
+      // A line between two records' lines belongs to none.
+      const bool nextFollows = i + 1 < count && plain[i + 1].line == plain[i].line + 1;
+      EXPECT_EQ(places.indexOfLine(plain[i].line + 1), nextFollows ? i + 1 : RecordPlaces::npos);
+      if (plain[i].parentLine != 0 || plain[i].attributesOnTransformLine || plain[i].singleQuotes) {
+        ASSERT_LT(marked, places.marked().size());
+        EXPECT_EQ(places.marked()[marked].index, i);
+        ++marked;
+      }
+    }
+    EXPECT_EQ(marked, places.marked().size());
+    EXPECT_EQ(places.indexOfLine(0), RecordPlaces::npos);
+    EXPECT_EQ(places.indexOfLine(line + 1), RecordPlaces::npos);
+  }
+}
+
+// The marks of one search against a search for each text on its own.
+TEST(LineMarks, OneSearchFindsWhatEachSearchFinds) {
+  const std::vector<std::string> pieces = {
+      "<Transform", "</Transform", "Transform DEF=", "Transform", "<", "/", " DEF=", "DEF",
+      "ifs", "if", "fs", "<Transform DEF=", "</Transform DEF=", "T", "x", " ", "\"", "\xc3\xa9",
+      "pointData_0001_TRANSFORM", "              "};
+  std::mt19937 random(99);
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    const int count = static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) line += pieces[random() % pieces.size()];
+    SCOPED_TRACE(line);
+    const LineMarks marks = lineMarksOf(line);
+    const auto holds = [&](std::string_view text) { return line.find(text) != std::string::npos; };
+    EXPECT_EQ(marks.transform, holds("Transform"));
+    EXPECT_EQ(marks.opens, holds("<Transform"));
+    EXPECT_EQ(marks.closes, holds("</Transform"));
+    EXPECT_EQ(marks.transformDef, line.find("Transform DEF="));
+    if (marks.opens || marks.transformDef != LineMarks::npos) {
+      EXPECT_EQ(marks.mesh, holds("ifs"));
+    }
+    EXPECT_EQ(marks.accepted(), holds("Transform DEF=") && !holds("ifs"));
+  }
+}
+
 }  // namespace
 }  // namespace ostrafel

@@ -12,11 +12,9 @@ namespace ostrafel {
 namespace {
 
 constexpr char16_t kTransformDef[] = u"Transform DEF=";
-constexpr std::string_view kTransformDefBytes = "Transform DEF=";
 // The part that every line the facts look at holds: rarer in X3D text than
 // any of its bytes alone.
 constexpr std::string_view kTransformBytes = "Transform";
-constexpr std::string_view kMeshMark = "ifs";
 // The length of the "_TRANSFORM" tail, cut from the DEF slice by count only.
 constexpr std::int64_t kTailLength = 10;
 
@@ -162,9 +160,11 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
     }
 
     const std::string_view line = reader.undecodedLine();
-    collector.noteLine(reader);
-    const std::size_t p = line.find(kTransformDefBytes);
-    if (p == std::string_view::npos || line.find(kMeshMark) != std::string_view::npos) continue;
+    // One search of the line for the facts and the acceptance both.
+    const LineMarks marks = lineMarksOf(line);
+    collector.noteLine(reader, marks);
+    if (!marks.accepted()) continue;
+    const std::size_t p = marks.transformDef;
 
     // The DEF name is cut from the line's bytes from "Transform DEF=" on
     // where they lie; the line is no longer needed after this.

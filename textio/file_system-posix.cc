@@ -276,7 +276,9 @@ class PosixOutputFile : public OutputFile {
       if (n == 0) return std::make_error_code(std::errc::no_space_on_device);
       data += n;
       size -= static_cast<std::size_t>(n);
+      written_ += n;
     }
+    startWriteBack();
     return {};
   }
 
@@ -328,6 +330,19 @@ class PosixOutputFile : public OutputFile {
     return std::make_error_code(std::errc::file_exists);
   }
 
+  // Has the system start writing what was written so far to the disk while
+  // the rest is still being put together, so that the fsync of the commit
+  // waits only for the last of it. Only a start: whether the writing
+  // failed, the fsync tells.
+  void startWriteBack() {
+#if defined(__linux__)
+    constexpr off_t kStep = 8 << 20;
+    if (written_ - writeBackFrom_ < kStep) return;
+    ::sync_file_range(fd_, writeBackFrom_, written_ - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
+    writeBackFrom_ = written_;
+#endif
+  }
+
   void removeTempName() {
     if (tempName_.empty()) return;
     SignalsHeld held;
@@ -343,6 +358,8 @@ class PosixOutputFile : public OutputFile {
   std::string tempName_;
   int slot_;
   std::optional<EarlierFile> earlier_;
+  off_t written_ = 0;        // bytes written
+  off_t writeBackFrom_ = 0;  // the first byte whose writing to the disk was not started
 };
 
 class PosixFileSystem : public FileSystem {

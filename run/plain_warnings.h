@@ -1,0 +1,22 @@
+// The warnings of includeWarnings, each rule in a pass of its own over the
+// table, as plainly as the rules read: what the single pass of
+// includeWarnings is checked against.
+#ifndef OSTRAFEL_RUN_PLAIN_WARNINGS_H_
+#define OSTRAFEL_RUN_PLAIN_WARNINGS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/record_table.h"
+#include "scan/scan_facts.h"
+
+namespace ostrafel {
+
+std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const ScanFacts& facts,
+                                                 std::string_view leadingBytes,
+                                                 const std::u16string& baseName);
+
+}  // namespace ostrafel
+
+#endif  // OSTRAFEL_RUN_PLAIN_WARNINGS_H_
