@@ -131,6 +131,16 @@ std::size_t countLineEndsBetween(const char* p, std::size_t from, std::size_t to
   return count;
 }
 
+// The plain form of findBytesCountingLineEnds, and the tail of the others.
+std::size_t findBytesCountingLineEndsFrom(const char* p, std::size_t n, std::string_view pattern,
+                                          std::size_t i, std::size_t count,
+                                          std::size_t& lineEnds) {
+  const std::size_t found = std::string_view(p + i, n - i).find(pattern);
+  const std::size_t at = found == std::string_view::npos ? n : i + found;
+  lineEnds = count + countLineEndsBetween(p, i, at);
+  return at;
+}
+
 #if defined(OSTRAFEL_AVX2_SEARCH)
 // The sum of the 32 byte counters in `counters`.
 __attribute__((target("avx2"))) std::size_t sumOfBytes(const __m256i& counters) {
@@ -183,28 +193,17 @@ __attribute__((target("avx2"))) std::size_t findBytesCountingLineEndsAvx2(
       count += sumOfBytes(counters);
     }
   }
-  const std::size_t found = std::string_view(p + i, n - i).find(pattern);
-  const std::size_t at = found == std::string_view::npos ? n : i + found;
-  lineEnds = count + countLineEndsBetween(p, i, at);
-  return at;
+  return findBytesCountingLineEndsFrom(p, n, pattern, i, count, lineEnds);
 }
-
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
-// findBytes and a count of the line ends in one pass: the position of the first
-// `pattern` in [p, p + n), or n, and in `lineEnds` the number of line ends
-// before it. The scan passes over nearly every byte of a file here, so the
-// block is read once for both.
-std::size_t findBytesCountingLineEnds(const char* p, std::size_t n, std::string_view pattern,
-                                      std::size_t& lineEnds) {
-#if defined(OSTRAFEL_AVX2_SEARCH)
-  if (kHasAvx2) return findBytesCountingLineEndsAvx2(p, n, pattern, lineEnds);
-#endif
+#if defined(__SSE2__)
+// findBytesCountingLineEnds 16 places at a time.
+std::size_t findBytesCountingLineEndsSse2(const char* p, std::size_t n, std::string_view pattern,
+                                          std::size_t& lineEnds) {
   const std::size_t m = pattern.size();
   std::size_t count = 0;
   std::size_t i = 0;
-#if defined(__SSE2__)
   if (m >= 2 && n >= m) {
     if (std::memcmp(p, pattern.data(), m) == 0) {
       lineEnds = 0;
@@ -246,11 +245,42 @@ std::size_t findBytesCountingLineEnds(const char* p, std::size_t n, std::string_
                static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
   }
+  return findBytesCountingLineEndsFrom(p, n, pattern, i, count, lineEnds);
+}
 #endif
-  const std::size_t found = std::string_view(p + i, n - i).find(pattern);
-  const std::size_t at = found == std::string_view::npos ? n : i + found;
-  lineEnds = count + countLineEndsBetween(p, i, at);
-  return at;
+
+// The widest form of the search that this processor runs.
+BlockSearch widestBlockSearch() {
+#if defined(OSTRAFEL_AVX2_SEARCH)
+  if (__builtin_cpu_supports("avx2")) return BlockSearch::kAvx2;
+#endif
+#if defined(__SSE2__)
+  return BlockSearch::kSse2;
+#else
+  return BlockSearch::kPlain;
+#endif
+}
+
+BlockSearch blockSearch = widestBlockSearch();
+
+// findBytes and a count of the line ends in one pass: the position of the first
+// `pattern` in [p, p + n), or n, and in `lineEnds` the number of line ends
+// before it. The scan passes over nearly every byte of a file here, so the
+// block is read once for both.
+std::size_t findBytesCountingLineEnds(const char* p, std::size_t n, std::string_view pattern,
+                                      std::size_t& lineEnds) {
+  switch (blockSearch) {
+#if defined(OSTRAFEL_AVX2_SEARCH)
+    case BlockSearch::kAvx2:
+      return findBytesCountingLineEndsAvx2(p, n, pattern, lineEnds);
+#endif
+#if defined(__SSE2__)
+    case BlockSearch::kSse2:
+      return findBytesCountingLineEndsSse2(p, n, pattern, lineEnds);
+#endif
+    default:
+      return findBytesCountingLineEndsFrom(p, n, pattern, 0, 0, lineEnds);
+  }
 }
 
 // The block for `file`: readBlockSize, or less for a file that holds less.
@@ -261,6 +291,31 @@ std::size_t blockSizeFor(const InputFile& file) {
 }
 
 }  // namespace
+
+bool blockSearchRuns(BlockSearch form) {
+  switch (form) {
+    case BlockSearch::kAvx2:
+#if defined(OSTRAFEL_AVX2_SEARCH)
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
+    case BlockSearch::kSse2:
+#if defined(__SSE2__)
+      return true;
+#else
+      return false;
+#endif
+    case BlockSearch::kPlain:
+      return true;
+  }
+  return false;
+}
+
+void setBlockSearch(BlockSearch form) {
+  while (!blockSearchRuns(form)) form = static_cast<BlockSearch>(static_cast<int>(form) - 1);
+  blockSearch = form;
+}
 
 TextLineReader::TextLineReader(std::unique_ptr<InputFile> file)
     : file_(std::move(file)), blockSize_(blockSizeFor(*file_)), buffer_(new char[blockSize_]) {}

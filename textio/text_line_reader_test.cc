@@ -244,6 +244,46 @@ TEST(TextLineReader, ReadLineWithGivesTheLinesAndNumbersOfTheLineByLineSearch) {
   }
 }
 
+// Each form of the block search that this processor runs gives the lines
+// and line numbers of the line-by-line search: the pattern at every place
+// of the vectors' strides, each kind of line end beside it, and stretches
+// long enough that the byte counters of the wide forms fill up (255 rounds)
+// before they are added.
+TEST(TextLineReader, EveryFormOfTheBlockSearchAgreesWithTheLineByLineSearch) {
+  struct Restore {
+    ~Restore() { setBlockSearch(BlockSearch::kAvx2); }
+  } restore;
+  const std::vector<std::string> ends = {"\n", "\r", "\r\n", std::string(1, '\0'), "\n\r", ""};
+  std::vector<std::string> inputs;
+  for (std::size_t offset = 0; offset < 70; ++offset) {
+    for (const std::string& end : ends) {
+      inputs.push_back(std::string(offset, 'a') + end + "Transform" + end + std::string(offset % 7, 'T') +
+                       "Transfor" + end + "mTransform");
+    }
+  }
+  std::mt19937 random(5);
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes;
+    for (int i = 0; i < 40; ++i) {
+      bytes.append(random() % 9000, "ab\r\n"[random() % 4]);
+      bytes += ends[random() % ends.size()];
+      if (random() % 3 == 0) bytes += "Transform";
+    }
+    inputs.push_back(bytes);
+  }
+  for (BlockSearch form : {BlockSearch::kPlain, BlockSearch::kSse2, BlockSearch::kAvx2}) {
+    if (!blockSearchRuns(form)) continue;
+    setBlockSearch(form);
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+      SCOPED_TRACE(testing::Message() << "form " << static_cast<int>(form) << ", input " << k);
+      const Found expected = lineByLine(inputs[k], "Transform");
+      const Found actual = withReadLineWith(inputs[k], "Transform", static_cast<std::size_t>(-1));
+      EXPECT_EQ(actual.count, expected.count);
+      EXPECT_EQ(actual.lines, expected.lines);
+    }
+  }
+}
+
 // The pieces of one line, joined.
 class JoinedPieces final : public LinePieces {
  public:
