@@ -336,7 +336,7 @@ class PosixOutputFile : public OutputFile {
   // failed, the fsync tells.
   void startWriteBack() {
 #if defined(__linux__)
-    constexpr off_t kStep = 8 << 20;
+    constexpr off_t kStep = 1 << 20;
     if (written_ - writeBackFrom_ < kStep) return;
     ::sync_file_range(fd_, writeBackFrom_, written_ - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
     writeBackFrom_ = written_;
