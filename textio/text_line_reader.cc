@@ -169,13 +169,19 @@ __attribute__((target("avx2"))) std::size_t findBytesCountingLineEndsAvx2(
     const __m256i lineFeeds = _mm256_set1_epi8(kLineFeed);
     const __m256i carriageReturns = _mm256_set1_epi8(kCarriageReturn);
     const __m256i zeros = _mm256_setzero_si256();
+    const __m256i thirteens = _mm256_set1_epi8(13);
     while (i + m - 1 + 32 <= n) {
       __m256i counters = _mm256_setzero_si256();
       for (int round = 0; round < 255 && i + m - 1 + 32 <= n; ++round, i += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
         const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + m - 1));
-        auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(v, first), _mm256_cmpeq_epi8(w, last))));
+        const __m256i pairs = _mm256_and_si256(_mm256_cmpeq_epi8(v, first), _mm256_cmpeq_epi8(w, last));
+        // Most stretches of 32 bytes hold no byte up to 13 (LF, CR and NUL
+        // among them) and no pair: nothing to count or compare there.
+        const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(v, thirteens), v);
+        const __m256i either = _mm256_or_si256(pairs, low);
+        if (_mm256_testz_si256(either, either)) continue;
+        auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(pairs));
         while (bits != 0) {
           const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(bits));
           if (std::memcmp(p + at + 1, pattern.data() + 1, m - 2) == 0) {

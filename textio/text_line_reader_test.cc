@@ -271,6 +271,20 @@ TEST(TextLineReader, EveryFormOfTheBlockSearchAgreesWithTheLineByLineSearch) {
     }
     inputs.push_back(bytes);
   }
+  // Long stretches with no line end, as in a file's long lines, of bytes
+  // that are not line ends however small or large (TAB, VT, FF, 0x80, 0xFF),
+  // with a line end or the pattern now and then.
+  const std::string quiet = std::string("abT= m\t\v\f") + "\x80\xff";
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes;
+    for (int i = 0; i < 40; ++i) {
+      const std::size_t length = random() % 12000;
+      for (std::size_t j = 0; j < length; ++j) bytes += quiet[random() % quiet.size()];
+      bytes += ends[random() % ends.size()];
+      if (random() % 3 == 0) bytes += "Transform";
+    }
+    inputs.push_back(bytes);
+  }
   for (BlockSearch form : {BlockSearch::kPlain, BlockSearch::kSse2, BlockSearch::kAvx2}) {
     if (!blockSearchRuns(form)) continue;
     setBlockSearch(form);
