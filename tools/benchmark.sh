@@ -71,7 +71,9 @@ done
 
 identical=yes
 # run_workload NAME INPUT ANCHOR...: PAIRS rounds of anchor, [reference,]
-# program.
+# program. Each program starts with no include beside the input: replacing
+# one costs the freeing of its blocks in the rename, and both programs are to
+# be timed alike.
 run_workload() {
   local name=$1 input=$2; shift 2
   local inc=${input%.x3d}.inc
@@ -79,9 +81,11 @@ run_workload() {
   for _ in $(seq "$pairs"); do
     measure "$name.anchor" "$@"
     if [ -n "$reference" ]; then
+      rm -f "$inc"
       measure "$name.ref" "$reference" "$input"
       mv "$inc" "$inc.ref"
     fi
+    rm -f "$inc"
     measure "$name.new" "$program" "$input"
     if [ -n "$reference" ] && ! cmp -s "$inc" "$inc.ref"; then
       echo "$name: the includes of the two programs differ" >&2
