@@ -14,8 +14,8 @@
 #
 # With --reference PROGRAM (for instance the build of an earlier commit), that
 # program runs in the same interleaved rounds, its figures stand beside the
-# new ones, and each workload's include files from both are compared byte for
-# byte.
+# new ones, and each workload's include files from both are compared by their
+# SHA-256 sums.
 #
 # usage: tools/benchmark.sh [--reference PROGRAM] [--pairs N] [--small]
 #   --small  workloads of a tenth of the size (a quick look, not the figures)
@@ -71,30 +71,32 @@ done
 
 identical=yes
 # run_workload NAME INPUT ANCHOR...: PAIRS rounds of anchor, [reference,]
-# program. Each program starts with no include beside the input: replacing
-# one costs the freeing of its blocks in the rename, and both programs are to
-# be timed alike.
+# program. Each program run replaces the include that the run before it
+# left, as a user converting a scene again does: replacing one costs the
+# freeing of its blocks in the rename, and both programs are to be timed
+# alike.
 run_workload() {
   local name=$1 input=$2; shift 2
   local inc=${input%.x3d}.inc
   wc -l "$input" >/dev/null  # the page cache holds the input from here on
+  "$program" "$input" >/dev/null 2>&1  # the include that the first run replaces
   for _ in $(seq "$pairs"); do
     measure "$name.anchor" "$@"
     if [ -n "$reference" ]; then
-      rm -f "$inc"
       measure "$name.ref" "$reference" "$input"
-      mv "$inc" "$inc.ref"
+      ref_sum=$(sha256sum < "$inc")  # read only: the include stays to be replaced
     fi
-    rm -f "$inc"
     measure "$name.new" "$program" "$input"
-    if [ -n "$reference" ] && ! cmp -s "$inc" "$inc.ref"; then
+    if [ -n "$reference" ] && [ "$(sha256sum < "$inc")" != "$ref_sum" ]; then
       echo "$name: the includes of the two programs differ" >&2
       identical=no
     fi
-    rm -f "$work/copy"
   done
 }
 run_workload A "$work/A.x3d" /usr/bin/wc -l "$work/A.x3d"
+# The dd copy, too, replaces the copy of the round before: its truncation
+# frees the old file's blocks, as the program's rename does for its include.
+/bin/dd if="$work/B.x3d" of="$work/copy" bs=1M status=none
 run_workload B "$work/B.x3d" /bin/dd if="$work/B.x3d" of="$work/copy" bs=1M conv=fsync status=none
 run_workload C "$work/C.x3d" /usr/bin/wc -l "$work/C.x3d"
 run_workload D "$work/D.x3d" /bin/true
