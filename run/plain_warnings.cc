@@ -9,37 +9,14 @@
 
 #include "include_writer/declared_names.h"
 #include "include_writer/povray_number.h"
+#include "run/warning_texts.h"
 #include "run/warnings.h"
 #include "scan/text_ops.h"
 
 namespace ostrafel {
 namespace {
 
-// Records named in one warning; the rest are counted.
-constexpr std::size_t kNamedRecords = 3;
-
-std::u16string number(std::int64_t value) { return decimalText(value); }
-
-// A value text as a warning shows it: without trailing spaces, and cut
-// short when it is long (a value may be megabytes of digits).
-std::u16string trimmed(std::u16string_view text) {
-  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
-  constexpr std::size_t kLongest = 40;
-  if (text.size() > kLongest) return std::u16string(text.substr(0, kLongest)) + u"...";
-  return std::u16string(text);
-}
-
-// A record's name as the user gave it. Outside the expected layout the DEF
-// slice also holds what follows the name on its line; that is cut off.
-std::u16string shownName(std::u16string_view name) {
-  if (name.starts_with(u"Transform DEF=")) name.remove_prefix(14);
-  if (name.starts_with(u"'") || name.starts_with(u"\"")) name.remove_prefix(1);
-  const std::size_t end = name.find_first_of(u"\"' \t");
-  if (end != std::u16string_view::npos) name = name.substr(0, end);
-  constexpr std::size_t kLongest = 60;
-  if (name.size() > kLongest) return std::u16string(name.substr(0, kLongest)) + u"...";
-  return std::u16string(name);
-}
+using namespace warning_text;
 
 // "pointData_003" (line 40)
 std::u16string recordName(const RecordTable& table, const ScanFacts& facts, std::int64_t n) {
@@ -54,15 +31,11 @@ template <typename Detail>
 std::u16string recordList(const RecordTable& table, const ScanFacts& facts,
                           const std::vector<std::int64_t>& numbers, Detail detail) {
   std::u16string text;
-  for (std::size_t i = 0; i < numbers.size() && i < kNamedRecords; ++i) {
-    if (i > 0) text += u", ";
-    text += recordName(table, facts, numbers[i]);
-    const std::u16string more = detail(numbers[i]);
-    if (!more.empty()) text += u" " + more;
+  const std::size_t named = std::min(numbers.size(), kNamedRecords);
+  for (std::size_t i = 0; i < named; ++i) {
+    addNamedRecord(text, recordName(table, facts, numbers[i]), detail(numbers[i]));
   }
-  if (numbers.size() > kNamedRecords) {
-    text += u" and " + number(static_cast<std::int64_t>(numbers.size() - kNamedRecords)) + u" more";
-  }
+  endRecordList(text, static_cast<std::int64_t>(named), static_cast<std::int64_t>(numbers.size()));
   return text;
 }
 
@@ -91,21 +64,6 @@ std::int64_t recordOnLine(const ScanFacts& facts, std::int64_t line) {
 }
 
 std::u16string noDetail(std::int64_t) { return std::u16string(); }
-
-std::u16string plural(std::int64_t count, const char16_t* one, const char16_t* many) {
-  return number(count) + u" " + (count == 1 ? one : many);
-}
-
-bool startsWithOtherCase(const std::u16string& name) {
-  static constexpr std::u16string_view kWanted = u"pointdata";
-  if (name.size() < kWanted.size()) return false;
-  for (std::size_t i = 0; i < kWanted.size(); ++i) {
-    char16_t c = name[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != kWanted[i]) return false;
-  }
-  return true;
-}
 
 // True when the outline that a prism draws through the point-data records in
 // the plane of x and `second` encloses nothing: every point lies on one line
@@ -177,35 +135,20 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
                                                  const std::u16string& baseName) {
   std::vector<std::u16string> warnings;
   if (looksLikeUtf16(leadingBytes)) {
-    warnings.push_back(
-        u"the file is UTF-16 text, which Ostrafel does not read: no record was found and the "
-        u"include holds only its header; save the file as UTF-8 or in the system's code page");
+    warnings.push_back(utf16File());
     return warnings;
   }
 
   const std::int64_t count = table.pointDataCount();
   if (count == 0) {
-    std::u16string text =
-        u"no point data: no Transform is named pointData... (" +
-        plural(facts.transformLines, u"Transform DEF= line", u"Transform DEF= lines") + u" seen, " +
-        number(facts.meshTransformLines) + u" of them mesh transforms (ifs, skipped)); ";
-    if (facts.meshPointDataLines > 0) {
-      text +=
-          u"the names pointData... are only on mesh transforms (..._ifs_TRANSFORM), as "
-          u"Blender writes them with \"Hierarchy\" off: export with \"Hierarchy\" on; ";
-    }
     std::vector<std::int64_t> otherCase;
     for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
       if (startsWithOtherCase(table.recordAt(i).defName())) otherCase.push_back(i);
     }
-    if (!otherCase.empty()) {
-      text += u"the case of the letters counts: " + recordList(table, facts, otherCase, noDetail) +
-              u"; ";
-    }
-    text +=
-        u"name the objects of the curve pointData_001, pointData_002, ...; the include holds "
-        u"only its header";
-    warnings.push_back(text);
+    warnings.push_back(noPointData(facts.transformLines, facts.meshTransformLines,
+                                   facts.meshPointDataLines > 0,
+                                   otherCase.empty() ? std::u16string()
+                                                     : recordList(table, facts, otherCase, noDetail)));
     return warnings;
   }
 
@@ -226,7 +169,6 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
   // Values that are no numbers: the first section that holds one stops
   // POV-Ray.
   std::vector<std::int64_t> notNumbers;
-  std::u16string stoppingSection;
   bool attributesOnLine = false;
   bool singleQuotes = false;
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
@@ -246,35 +188,19 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
   if (!notNumbers.empty()) {
     bool pointDataBad = false;
     for (std::int64_t i : notNumbers) pointDataBad = pointDataBad || isPointData(table.recordAt(i));
-    stoppingSection =
-        pointDataBad ? u"pointArray and every shape" : prefix + u"_spheres, " + prefix + u"_cones";
-    std::u16string text =
-        stoppingSection + u": values that are not numbers as POV-Ray reads them, in " +
+    warnings.push_back(warning_text::notNumbers(
+        prefix, pointDataBad,
         recordList(table, facts, notNumbers,
                    [&](std::int64_t n) {
                      const TransformRecord& r = table.recordAt(n);
                      return u"translation <" + trimmed(r.xText()) + u", " + trimmed(r.yText()) + u", " +
                             trimmed(r.zText()) + u"> scale " + u"\"" + trimmed(r.radiusText()) + u"\"";
-                   }) +
-        u"; " + kRefusal +
-        u" (\"Expected 'numeric expression'\", or \"String too long\" for a "
-        u"number of more than 255 characters). The file is probably not in "
-        u"the layout that Ostrafel reads (after <Transform DEF=\"..._TRANSFORM\" one attribute "
-        u"per line: translation, scale, rotation)";
-    if (attributesOnLine || singleQuotes) {
-      text += u"; seen instead:";
-      if (attributesOnLine) text += u" attributes on the Transform line";
-      if (attributesOnLine && singleQuotes) text += u",";
-      if (singleQuotes) text += u" single quotes";
-    }
-    warnings.push_back(text);
+                   }),
+        attributesOnLine, singleQuotes));
   }
 
   if (count < 4) {
-    warnings.push_back(prefix + u"_lathe: a cubic lathe needs at least 4 points, the file has " +
-                       plural(count, u"point-data record", u"point-data records") + u"; " +
-                       kRefusal +
-                       u" (\"Prism with cubic splines must have at least four points\")");
+    warnings.push_back(latheTooFewPoints(prefix, count));
   }
 
   std::vector<std::int64_t> negativeX;
@@ -285,25 +211,15 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
     if (x && *x < 0) negativeX.push_back(i);
   }
   if (!negativeX.empty()) {
-    warnings.push_back(
-        prefix +
-        u"_lathe: every point but the first and the last needs x >= 0 after the sign "
-        u"change (x <= 0 in the X3D file); " +
-        recordList(table, facts, negativeX,
-                   [&](std::int64_t n) { return u"has x " + trimmed(table.recordAt(n).xText()); }) +
-        u"; " + kRefusal + u" (\"Incorrect point in lathe\")");
+    warnings.push_back(latheNegativeX(
+        prefix, recordList(table, facts, negativeX, [&](std::int64_t n) {
+          return u"has x " + trimmed(table.recordAt(n).xText());
+        })));
   }
 
   if (count == 1) {
-    warnings.push_back(prefix + u"_prism_z, " + prefix +
-                       u"_prism_y: a linear prism needs at least 3 points, the outline of 1 "
-                       u"point-data record has 2 (with the closing point); " +
-                       kRefusal +
-                       u" (\"Prism with linear splines must have at least three points\")");
-    warnings.push_back(prefix +
-                       u"_sweep_cubic: a cubic sphere sweep needs at least 4 spheres, "
-                       u"1 point-data record gives 3; " +
-                       kRefusal + u" (\"Too few modeling spheres for interpolation type\")");
+    warnings.push_back(prismsTooFewPoints(prefix));
+    warnings.push_back(cubicSweepTooFewSpheres(prefix));
   }
 
   // Outside the expected layout the records are not what the scene holds:
@@ -317,9 +233,7 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
           std::tuple{TransformRecord::kY, u"_prism_y", u"x and y"}}) {
       const std::optional<bool> flat = outlineIsFlat(table, second);
       if (flat && *flat) {
-        warnings.push_back(prefix + suffix + u": the outline in " + axes +
-                           u" has no area (the points lie on one line in that plane), so the "
-                           u"prism shows nothing");
+        warnings.push_back(flatOutline(prefix, suffix, axes));
       }
     }
   }
@@ -330,13 +244,10 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
     if (radius && *radius < 0) negativeRadius.push_back(i);
   }
   if (!negativeRadius.empty()) {
-    warnings.push_back(
-        prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix +
-        u"_spheres: the radius (the x scale) is negative in " +
-        recordList(
-            table, facts, negativeRadius,
-            [&](std::int64_t n) { return u"\"" + trimmed(table.recordAt(n).radiusText()) + u"\""; }) +
-        u"; a mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw");
+    warnings.push_back(negativeRadii(
+        prefix, recordList(table, facts, negativeRadius, [&](std::int64_t n) {
+          return u"\"" + trimmed(table.recordAt(n).radiusText()) + u"\"";
+        })));
   }
 
   // Every radius 1, though no point is as far as that from the one before:
@@ -364,12 +275,7 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
       previous = std::array<double, 3>{*x, *y, *z};
     }
     if (allOne && longestStep < 1) {
-      warnings.push_back(
-          prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix + u"_spheres, " +
-          prefix + u"_cones: every point has the radius 1 (an x scale of 1), more than the longest "
-          u"step from one point to the next, so the shapes swallow the curve; objects sized in "
-          u"their meshes (Blender's Apply Scale, or scaling in Edit Mode) keep a scale of 1: give "
-          u"each point its radius as its X scale in Object Mode");
+      warnings.push_back(everyRadiusOne(prefix));
     }
   }
 
@@ -378,12 +284,8 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
     if (!isPointData(table.recordAt(i))) others.push_back(i);
   }
   if (!others.empty()) {
-    warnings.push_back(prefix + u"_spheres, " + prefix + u"_cones: " +
-                       plural(static_cast<std::int64_t>(others.size()), u"Transform that is",
-                              u"Transforms that are") +
-                       u" not point data joined in too: " +
-                       recordList(table, facts, others, noDetail) +
-                       u"; export only the points (Blender: \"Selection Only\") to leave them out");
+    warnings.push_back(notPointDataJoinedIn(prefix, static_cast<std::int64_t>(others.size()),
+                                            recordList(table, facts, others, noDetail)));
   }
 
   std::vector<std::int64_t> nested;
@@ -395,17 +297,14 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
     }
   }
   if (!nested.empty()) {
-    warnings.push_back(
-        u"points inside another Transform: " +
+    warnings.push_back(pointsInsideAnotherTransform(
         recordList(table, facts, nested,
                    [&](std::int64_t n) {
                      const RecordPlace place = facts.records[static_cast<std::size_t>(n - 1)];
                      const std::int64_t parent = recordOnLine(facts, place.parentLine);
                      if (parent > 0) return u"in " + recordName(table, facts, parent);
                      return u"in the Transform of line " + number(place.parentLine);
-                   }) +
-        u"; their values are local to that parent, not where the point is in the scene: keep "
-        u"the points unparented");
+                   })));
   }
 
   std::vector<std::int64_t> outOfOrder;
@@ -420,18 +319,13 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
     seenOne = true;
   }
   if (!outOfOrder.empty()) {
-    warnings.push_back(
-        u"points out of the order of their names: the shapes follow the order of "
-        u"the file, in which " +
+    warnings.push_back(pointsOutOfOrder(
         recordList(table, facts, outOfOrder,
                    [&](std::int64_t n) {
                      std::int64_t before = n - 1;
                      while (before > 0 && !isPointData(table.recordAt(before))) --before;
                      return u"comes after " + recordName(table, facts, before);
-                   }) +
-        u"; rename the points in the order of the curve, or bring them into it: the file keeps "
-        u"the order in which the objects were made (in Blender an object moved into another "
-        u"collection with M comes last)");
+                   })));
   }
   return warnings;
 }

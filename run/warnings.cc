@@ -10,42 +10,18 @@
 #include "include_writer/declared_names.h"
 #include "include_writer/degenerate_cone.h"
 #include "include_writer/povray_number.h"
+#include "run/warning_texts.h"
 #include "scan/text_ops.h"
 #include "textio/code_page.h"
 
 namespace ostrafel {
 namespace {
 
-// Records named in one warning; the rest are counted.
-constexpr std::size_t kNamedRecords = 3;
+using namespace warning_text;
 
-std::u16string number(std::int64_t value) { return decimalText(value); }
-
-// A value text as a warning shows it: without trailing spaces, and cut
-// short when it is long (a value may be megabytes of digits).
-std::u16string trimmed(std::u16string_view text) {
-  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
-  constexpr std::size_t kLongest = 40;
-  if (text.size() > kLongest) return std::u16string(text.substr(0, kLongest)) + u"...";
-  return std::u16string(text);
-}
-
-// The longest name that a warning shows whole.
-constexpr std::size_t kLongestShownName = 60;
 // How much of a DEF name shownName looks at: "Transform DEF=", a quote and
 // one character more than it shows.
 constexpr std::size_t kShownNameSource = 14 + 1 + kLongestShownName + 1;
-
-// A record's name as the user gave it. Outside the expected layout the DEF
-// slice also holds what follows the name on its line; that is cut off.
-std::u16string shownName(std::u16string_view name) {
-  if (name.starts_with(u"Transform DEF=")) name.remove_prefix(14);
-  if (name.starts_with(u"'") || name.starts_with(u"\"")) name.remove_prefix(1);
-  const std::size_t end = name.find_first_of(u"\"' \t");
-  if (end != std::u16string_view::npos) name = name.substr(0, end);
-  if (name.size() > kLongestShownName) return std::u16string(name.substr(0, kLongestShownName)) + u"...";
-  return std::u16string(name);
-}
 
 // The start of a record's DEF name, decoded: a name may be megabytes long.
 std::u16string nameStart(const TransformRecord& record, std::size_t characters) {
@@ -83,12 +59,9 @@ std::u16string recordList(const RecordTable& table, const ScanFacts& facts, cons
   std::u16string text;
   const auto named = std::min<std::int64_t>(list.count, kNamedRecords);
   for (std::int64_t i = 0; i < named; ++i) {
-    if (i > 0) text += u", ";
-    text += recordName(table, facts, list.named[i]);
-    const std::u16string more = detail(list.named[i]);
-    if (!more.empty()) text += u" " + more;
+    addNamedRecord(text, recordName(table, facts, list.named[i]), detail(list.named[i]));
   }
-  if (list.count > named) text += u" and " + number(list.count - named) + u" more";
+  endRecordList(text, named, list.count);
   return text;
 }
 
@@ -113,21 +86,7 @@ Value valueOf(const TransformRecord& record, TransformRecord::Text text) {
 
 std::u16string noDetail(std::int64_t) { return std::u16string(); }
 
-std::u16string plural(std::int64_t count, const char16_t* one, const char16_t* many) {
-  return number(count) + u" " + (count == 1 ? one : many);
-}
-
 constexpr std::u16string_view kWanted = u"pointdata";
-
-bool startsWithOtherCase(const std::u16string& name) {
-  if (name.size() < kWanted.size()) return false;
-  for (std::size_t i = 0; i < kWanted.size(); ++i) {
-    char16_t c = name[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != kWanted[i]) return false;
-  }
-  return true;
-}
 
 // Whether the outline that a prism draws through the point-data records in
 // the plane of x and a second coordinate encloses nothing: every point lies
@@ -296,35 +255,20 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
                                             std::vector<bool>* leftOutCones) {
   std::vector<std::u16string> warnings;
   if (looksLikeUtf16(leadingBytes)) {
-    warnings.push_back(
-        u"the file is UTF-16 text, which Ostrafel does not read: no record was found and the "
-        u"include holds only its header; save the file as UTF-8 or in the system's code page");
+    warnings.push_back(utf16File());
     return warnings;
   }
 
   const std::int64_t count = table.pointDataCount();
   if (count == 0) {
-    std::u16string text =
-        u"no point data: no Transform is named pointData... (" +
-        plural(facts.transformLines, u"Transform DEF= line", u"Transform DEF= lines") + u" seen, " +
-        number(facts.meshTransformLines) + u" of them mesh transforms (ifs, skipped)); ";
-    if (facts.meshPointDataLines > 0) {
-      text +=
-          u"the names pointData... are only on mesh transforms (..._ifs_TRANSFORM), as "
-          u"Blender writes them with \"Hierarchy\" off: export with \"Hierarchy\" on; ";
-    }
     RecordList otherCase;
     for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
       if (startsWithOtherCase(nameStart(table.recordAt(i), kWanted.size()))) otherCase.add(i);
     }
-    if (!otherCase.empty()) {
-      text += u"the case of the letters counts: " + recordList(table, facts, otherCase, noDetail) +
-              u"; ";
-    }
-    text +=
-        u"name the objects of the curve pointData_001, pointData_002, ...; the include holds "
-        u"only its header";
-    warnings.push_back(text);
+    warnings.push_back(noPointData(facts.transformLines, facts.meshTransformLines,
+                                   facts.meshPointDataLines > 0,
+                                   otherCase.empty() ? std::u16string()
+                                                     : recordList(table, facts, otherCase, noDetail)));
     return warnings;
   }
 
@@ -417,57 +361,31 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
 
   const std::u16string prefix = identifierPrefix(baseName);
   if (!notNumbers.empty()) {
-    const std::u16string stoppingSection =
-        pointDataBad ? u"pointArray and every shape" : prefix + u"_spheres, " + prefix + u"_cones";
-    std::u16string text =
-        stoppingSection + u": values that are not numbers as POV-Ray reads them, in " +
+    warnings.push_back(warning_text::notNumbers(
+        prefix, pointDataBad,
         recordList(table, facts, notNumbers,
                    [&](std::int64_t n) {
                      const TransformRecord r = table.recordAt(n);
                      return u"translation <" + trimmed(r.xText()) + u", " + trimmed(r.yText()) + u", " +
                             trimmed(r.zText()) + u"> scale " + u"\"" + trimmed(r.radiusText()) + u"\"";
-                   }) +
-        u"; " + kRefusal +
-        u" (\"Expected 'numeric expression'\", or \"String too long\" for a "
-        u"number of more than 255 characters). The file is probably not in "
-        u"the layout that Ostrafel reads (after <Transform DEF=\"..._TRANSFORM\" one attribute "
-        u"per line: translation, scale, rotation)";
-    if (attributesOnLine || singleQuotes) {
-      text += u"; seen instead:";
-      if (attributesOnLine) text += u" attributes on the Transform line";
-      if (attributesOnLine && singleQuotes) text += u",";
-      if (singleQuotes) text += u" single quotes";
-    }
-    warnings.push_back(text);
+                   }),
+        attributesOnLine, singleQuotes));
   }
 
   if (count < 4) {
-    warnings.push_back(prefix + u"_lathe: a cubic lathe needs at least 4 points, the file has " +
-                       plural(count, u"point-data record", u"point-data records") + u"; " +
-                       kRefusal +
-                       u" (\"Prism with cubic splines must have at least four points\")");
+    warnings.push_back(latheTooFewPoints(prefix, count));
   }
 
   if (!negativeX.empty()) {
-    warnings.push_back(
-        prefix +
-        u"_lathe: every point but the first and the last needs x >= 0 after the sign "
-        u"change (x <= 0 in the X3D file); " +
-        recordList(table, facts, negativeX,
-                   [&](std::int64_t n) { return u"has x " + trimmed(table.recordAt(n).xText()); }) +
-        u"; " + kRefusal + u" (\"Incorrect point in lathe\")");
+    warnings.push_back(latheNegativeX(
+        prefix, recordList(table, facts, negativeX, [&](std::int64_t n) {
+          return u"has x " + trimmed(table.recordAt(n).xText());
+        })));
   }
 
   if (count == 1) {
-    warnings.push_back(prefix + u"_prism_z, " + prefix +
-                       u"_prism_y: a linear prism needs at least 3 points, the outline of 1 "
-                       u"point-data record has 2 (with the closing point); " +
-                       kRefusal +
-                       u" (\"Prism with linear splines must have at least three points\")");
-    warnings.push_back(prefix +
-                       u"_sweep_cubic: a cubic sphere sweep needs at least 4 spheres, "
-                       u"1 point-data record gives 3; " +
-                       kRefusal + u" (\"Too few modeling spheres for interpolation type\")");
+    warnings.push_back(prismsTooFewPoints(prefix));
+    warnings.push_back(cubicSweepTooFewSpheres(prefix));
   }
 
   // Outside the expected layout the records are not what the scene holds:
@@ -480,46 +398,32 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
          {std::tuple{&outlineZ, u"_prism_z", u"x and z"}, std::tuple{&outlineY, u"_prism_y", u"x and y"}}) {
       const std::optional<bool> flat = outline->isFlat(table);
       if (flat && *flat) {
-        warnings.push_back(prefix + suffix + u": the outline in " + axes +
-                           u" has no area (the points lie on one line in that plane), so the "
-                           u"prism shows nothing");
+        warnings.push_back(flatOutline(prefix, suffix, axes));
       }
     }
   }
 
   if (!negativeRadius.empty()) {
-    warnings.push_back(
-        prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix +
-        u"_spheres: the radius (the x scale) is negative in " +
-        recordList(
-            table, facts, negativeRadius,
-            [&](std::int64_t n) { return u"\"" + trimmed(table.recordAt(n).radiusText()) + u"\""; }) +
-        u"; a mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw");
+    warnings.push_back(negativeRadii(
+        prefix, recordList(table, facts, negativeRadius, [&](std::int64_t n) {
+          return u"\"" + trimmed(table.recordAt(n).radiusText()) + u"\"";
+        })));
   }
 
   // Every radius 1, though no point is as far as that from the one before:
   // the spheres swallow their neighbours. Blender's Apply Scale does this,
   // moving the size of the objects into their meshes.
   if (count >= 2 && allRadiusOne && longestStep < 1) {
-    warnings.push_back(
-        prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix + u"_spheres, " +
-        prefix + u"_cones: every point has the radius 1 (an x scale of 1), more than the longest "
-        u"step from one point to the next, so the shapes swallow the curve; objects sized in "
-        u"their meshes (Blender's Apply Scale, or scaling in Edit Mode) keep a scale of 1: give "
-        u"each point its radius as its X scale in Object Mode");
+    warnings.push_back(everyRadiusOne(prefix));
   }
 
   if (!others.empty()) {
-    warnings.push_back(prefix + u"_spheres, " + prefix + u"_cones: " +
-                       plural(others.count, u"Transform that is", u"Transforms that are") +
-                       u" not point data joined in too: " +
-                       recordList(table, facts, others, noDetail) +
-                       u"; export only the points (Blender: \"Selection Only\") to leave them out");
+    warnings.push_back(
+        notPointDataJoinedIn(prefix, others.count, recordList(table, facts, others, noDetail)));
   }
 
   if (!nested.empty()) {
-    warnings.push_back(
-        u"points inside another Transform: " +
+    warnings.push_back(pointsInsideAnotherTransform(
         recordList(table, facts, nested,
                    [&](std::int64_t n) {
                      const RecordPlace place = facts.records[static_cast<std::size_t>(n - 1)];
@@ -528,24 +432,17 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
                        return u"in " + recordName(table, facts, static_cast<std::int64_t>(parent) + 1);
                      }
                      return u"in the Transform of line " + number(place.parentLine);
-                   }) +
-        u"; their values are local to that parent, not where the point is in the scene: keep "
-        u"the points unparented");
+                   })));
   }
 
   if (!outOfOrder.empty()) {
-    warnings.push_back(
-        u"points out of the order of their names: the shapes follow the order of "
-        u"the file, in which " +
+    warnings.push_back(pointsOutOfOrder(
         recordList(table, facts, outOfOrder,
                    [&](std::int64_t n) {
                      std::int64_t before = n - 1;
                      while (before > 0 && !isPointData(table.recordAt(before))) --before;
                      return u"comes after " + recordName(table, facts, before);
-                   }) +
-        u"; rename the points in the order of the curve, or bring them into it: the file keeps "
-        u"the order in which the objects were made (in Blender an object moved into another "
-        u"collection with M comes last)");
+                   })));
   }
   return warnings;
 }

@@ -1,0 +1,164 @@
+#include "run/warning_texts.h"
+
+#include "run/warnings.h"
+#include "scan/text_ops.h"
+
+namespace ostrafel::warning_text {
+
+std::u16string number(std::int64_t value) { return decimalText(value); }
+
+std::u16string plural(std::int64_t count, const char16_t* one, const char16_t* many) {
+  return number(count) + u" " + (count == 1 ? one : many);
+}
+
+std::u16string trimmed(std::u16string_view text) {
+  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+  constexpr std::size_t kLongest = 40;
+  if (text.size() > kLongest) return std::u16string(text.substr(0, kLongest)) + u"...";
+  return std::u16string(text);
+}
+
+std::u16string shownName(std::u16string_view name) {
+  if (name.starts_with(u"Transform DEF=")) name.remove_prefix(14);
+  if (name.starts_with(u"'") || name.starts_with(u"\"")) name.remove_prefix(1);
+  const std::size_t end = name.find_first_of(u"\"' \t");
+  if (end != std::u16string_view::npos) name = name.substr(0, end);
+  if (name.size() > kLongestShownName) return std::u16string(name.substr(0, kLongestShownName)) + u"...";
+  return std::u16string(name);
+}
+
+bool startsWithOtherCase(std::u16string_view name) {
+  constexpr std::u16string_view kWanted = u"pointdata";
+  if (name.size() < kWanted.size()) return false;
+  for (std::size_t i = 0; i < kWanted.size(); ++i) {
+    char16_t c = name[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != kWanted[i]) return false;
+  }
+  return true;
+}
+
+void addNamedRecord(std::u16string& text, const std::u16string& name, const std::u16string& detail) {
+  if (!text.empty()) text += u", ";
+  text += name;
+  if (!detail.empty()) text += u" " + detail;
+}
+
+void endRecordList(std::u16string& text, std::int64_t named, std::int64_t count) {
+  if (count > named) text += u" and " + number(count - named) + u" more";
+}
+
+std::u16string utf16File() {
+  return u"the file is UTF-16 text, which Ostrafel does not read: no record was found and the "
+         u"include holds only its header; save the file as UTF-8 or in the system's code page";
+}
+
+std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransformLines,
+                           bool namesOnlyOnMeshes, const std::u16string& otherCaseList) {
+  std::u16string text = u"no point data: no Transform is named pointData... (" +
+                        plural(transformLines, u"Transform DEF= line", u"Transform DEF= lines") +
+                        u" seen, " + number(meshTransformLines) +
+                        u" of them mesh transforms (ifs, skipped)); ";
+  if (namesOnlyOnMeshes) {
+    text +=
+        u"the names pointData... are only on mesh transforms (..._ifs_TRANSFORM), as "
+        u"Blender writes them with \"Hierarchy\" off: export with \"Hierarchy\" on; ";
+  }
+  if (!otherCaseList.empty()) text += u"the case of the letters counts: " + otherCaseList + u"; ";
+  text +=
+      u"name the objects of the curve pointData_001, pointData_002, ...; the include holds "
+      u"only its header";
+  return text;
+}
+
+std::u16string notNumbers(const std::u16string& prefix, bool inPointData, const std::u16string& list,
+                          bool attributesOnLine, bool singleQuotes) {
+  const std::u16string stoppingSection =
+      inPointData ? u"pointArray and every shape" : prefix + u"_spheres, " + prefix + u"_cones";
+  std::u16string text =
+      stoppingSection + u": values that are not numbers as POV-Ray reads them, in " + list + u"; " +
+      kRefusal +
+      u" (\"Expected 'numeric expression'\", or \"String too long\" for a "
+      u"number of more than 255 characters). The file is probably not in "
+      u"the layout that Ostrafel reads (after <Transform DEF=\"..._TRANSFORM\" one attribute "
+      u"per line: translation, scale, rotation)";
+  if (attributesOnLine || singleQuotes) {
+    text += u"; seen instead:";
+    if (attributesOnLine) text += u" attributes on the Transform line";
+    if (attributesOnLine && singleQuotes) text += u",";
+    if (singleQuotes) text += u" single quotes";
+  }
+  return text;
+}
+
+std::u16string latheTooFewPoints(const std::u16string& prefix, std::int64_t count) {
+  return prefix + u"_lathe: a cubic lathe needs at least 4 points, the file has " +
+         plural(count, u"point-data record", u"point-data records") + u"; " + kRefusal +
+         u" (\"Prism with cubic splines must have at least four points\")";
+}
+
+std::u16string latheNegativeX(const std::u16string& prefix, const std::u16string& list) {
+  return prefix +
+         u"_lathe: every point but the first and the last needs x >= 0 after the sign "
+         u"change (x <= 0 in the X3D file); " +
+         list + u"; " + kRefusal + u" (\"Incorrect point in lathe\")";
+}
+
+std::u16string prismsTooFewPoints(const std::u16string& prefix) {
+  return prefix + u"_prism_z, " + prefix +
+         u"_prism_y: a linear prism needs at least 3 points, the outline of 1 "
+         u"point-data record has 2 (with the closing point); " +
+         kRefusal + u" (\"Prism with linear splines must have at least three points\")";
+}
+
+std::u16string cubicSweepTooFewSpheres(const std::u16string& prefix) {
+  return prefix +
+         u"_sweep_cubic: a cubic sphere sweep needs at least 4 spheres, "
+         u"1 point-data record gives 3; " +
+         kRefusal + u" (\"Too few modeling spheres for interpolation type\")";
+}
+
+std::u16string flatOutline(const std::u16string& prefix, const char16_t* suffix, const char16_t* axes) {
+  return prefix + suffix + u": the outline in " + axes +
+         u" has no area (the points lie on one line in that plane), so the prism shows nothing";
+}
+
+std::u16string negativeRadii(const std::u16string& prefix, const std::u16string& list) {
+  return prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix +
+         u"_spheres: the radius (the x scale) is negative in " + list +
+         u"; a mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw";
+}
+
+std::u16string everyRadiusOne(const std::u16string& prefix) {
+  return prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix + u"_spheres, " +
+         prefix +
+         u"_cones: every point has the radius 1 (an x scale of 1), more than the longest "
+         u"step from one point to the next, so the shapes swallow the curve; objects sized in "
+         u"their meshes (Blender's Apply Scale, or scaling in Edit Mode) keep a scale of 1: give "
+         u"each point its radius as its X scale in Object Mode";
+}
+
+std::u16string notPointDataJoinedIn(const std::u16string& prefix, std::int64_t count,
+                                    const std::u16string& list) {
+  return prefix + u"_spheres, " + prefix + u"_cones: " +
+         plural(count, u"Transform that is", u"Transforms that are") +
+         u" not point data joined in too: " + list +
+         u"; export only the points (Blender: \"Selection Only\") to leave them out";
+}
+
+std::u16string pointsInsideAnotherTransform(const std::u16string& list) {
+  return u"points inside another Transform: " + list +
+         u"; their values are local to that parent, not where the point is in the scene: keep "
+         u"the points unparented";
+}
+
+std::u16string pointsOutOfOrder(const std::u16string& list) {
+  return u"points out of the order of their names: the shapes follow the order of "
+         u"the file, in which " +
+         list +
+         u"; rename the points in the order of the curve, or bring them into it: the file keeps "
+         u"the order in which the objects were made (in Blender an object moved into another "
+         u"collection with M comes last)";
+}
+
+}  // namespace ostrafel::warning_text

@@ -1,0 +1,55 @@
+// The texts of the warnings about an include, put together from what each
+// rule found. The rules (warnings.cc) and the tests' rule-by-rule reference
+// both use them, so that the two differ only in how they find what they
+// report.
+#ifndef OSTRAFEL_RUN_WARNING_TEXTS_H_
+#define OSTRAFEL_RUN_WARNING_TEXTS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ostrafel::warning_text {
+
+// Records named in one warning; the rest are counted.
+inline constexpr std::size_t kNamedRecords = 3;
+// The longest name that a warning shows whole.
+inline constexpr std::size_t kLongestShownName = 60;
+
+std::u16string number(std::int64_t value);
+// "1 point-data record", "2 point-data records".
+std::u16string plural(std::int64_t count, const char16_t* one, const char16_t* many);
+// A value text as a warning shows it: without trailing spaces, and cut
+// short when it is long (a value may be megabytes of digits).
+std::u16string trimmed(std::u16string_view text);
+// A record's name as the user gave it. Outside the expected layout the DEF
+// slice also holds what follows the name on its line; that is cut off.
+std::u16string shownName(std::u16string_view defName);
+// True when `name` begins with "pointdata" in another case of letters.
+bool startsWithOtherCase(std::u16string_view name);
+
+// Adds one named record, "NAME DETAIL", to the list `text` of a warning.
+void addNamedRecord(std::u16string& text, const std::u16string& name, const std::u16string& detail);
+// Ends the list `text` that names `named` of `count` records.
+void endRecordList(std::u16string& text, std::int64_t named, std::int64_t count);
+
+std::u16string utf16File();
+std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransformLines,
+                           bool namesOnlyOnMeshes, const std::u16string& otherCaseList);
+std::u16string notNumbers(const std::u16string& prefix, bool inPointData, const std::u16string& list,
+                          bool attributesOnLine, bool singleQuotes);
+std::u16string latheTooFewPoints(const std::u16string& prefix, std::int64_t count);
+std::u16string latheNegativeX(const std::u16string& prefix, const std::u16string& list);
+std::u16string prismsTooFewPoints(const std::u16string& prefix);
+std::u16string cubicSweepTooFewSpheres(const std::u16string& prefix);
+std::u16string flatOutline(const std::u16string& prefix, const char16_t* suffix, const char16_t* axes);
+std::u16string negativeRadii(const std::u16string& prefix, const std::u16string& list);
+std::u16string everyRadiusOne(const std::u16string& prefix);
+std::u16string notPointDataJoinedIn(const std::u16string& prefix, std::int64_t count,
+                                    const std::u16string& list);
+std::u16string pointsInsideAnotherTransform(const std::u16string& list);
+std::u16string pointsOutOfOrder(const std::u16string& list);
+
+}  // namespace ostrafel::warning_text
+
+#endif  // OSTRAFEL_RUN_WARNING_TEXTS_H_
