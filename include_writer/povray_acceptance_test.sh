@@ -213,7 +213,8 @@ check_case() {
     fi
     local allowed=""
     case "$section|$message" in
-      "lathe|Parse Error: Incorrect point in lathe.")
+      "lathe|Parse Error: Incorrect point in lathe." | \
+      "lathe|Parse Error: Lathe with cubic spline has a point with an x value < 0.0.")
         if [ "$kind" = corpus ] && lathe_has_negative_inner_x "$case_dir/load.inc"; then
           allowed="lathe refused (negative x)"
         fi ;;
