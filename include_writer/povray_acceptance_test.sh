@@ -36,7 +36,9 @@ if [ ! -x "$povray38" ]; then
   skip "every include as it is in POV-Ray 3.8: no POV-Ray 3.8 at $povray38"
 else
   povray38_code=0
-  "$povray38" --version > /dev/null 2>&1 || povray38_code=$?
+  # The braces keep bash's line about a signal (a build for other
+  # processors) out of the output: the skip says the exit status.
+  { "$povray38" --version > /dev/null 2>&1; } 2> /dev/null || povray38_code=$?
   if [ "$povray38_code" = 0 ]; then
     have_povray38=true
   else
