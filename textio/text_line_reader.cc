@@ -364,7 +364,18 @@ void TextLineReader::readUndecodedLine() {
   lineView_ = std::string_view();
   if (!refill()) return;
   ++linesRead_;
-  do {
+  // A line that ends in the block is handed out where it lies; only one
+  // that runs on into the next block is gathered.
+  const char* first = buffer_.get() + consumed_;
+  const std::size_t firstEnd = findLineEnd(first, filled_ - consumed_);
+  if (firstEnd < filled_ - consumed_) {
+    lineView_ = std::string_view(first, firstEnd);
+    endLineAt(consumed_ + firstEnd);
+    return;
+  }
+  line_.append(first, firstEnd);
+  consumed_ = filled_;
+  while (refill()) {
     const char* block = buffer_.get() + consumed_;
     const std::size_t available = filled_ - consumed_;
     const std::size_t end = findLineEnd(block, available);
@@ -375,7 +386,7 @@ void TextLineReader::readUndecodedLine() {
     }
     endLineAt(consumed_ + end);
     break;
-  } while (refill());
+  }
   lineView_ = line_.view();
 }
 

@@ -78,8 +78,9 @@ class TextLineReader {
   void readUndecodedLine();
   bool lineHolds(std::string_view ascii) const;
   std::u16string decodedLine() const;
-  // The bytes of the line that readUndecodedLine or readLineWith read last;
-  // valid until the next read.
+  // The bytes of the line that readUndecodedLine or readLineWith read last,
+  // where they lie in the read block when they lie in one; valid until the
+  // next read, atEnd included (it may fetch the next block).
   std::string_view undecodedLine() const { return lineView_; }
 
   // Passes over the next line without keeping any of it.
