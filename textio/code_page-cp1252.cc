@@ -5,6 +5,8 @@
 #include "textio/code_page.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace ostrafel {
 namespace {
@@ -44,20 +46,58 @@ char encodeHigh(char16_t c) {
   return '?';
 }
 
+// Eight lookups a step, then the rest one by one: one test of the loop for
+// eight bytes.
+void decodeInto(std::string_view bytes, char16_t* out) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* const end = in + bytes.size();
+  for (; end - in >= 8; in += 8, out += 8) {
+    out[0] = kDecode[in[0]];
+    out[1] = kDecode[in[1]];
+    out[2] = kDecode[in[2]];
+    out[3] = kDecode[in[3]];
+    out[4] = kDecode[in[4]];
+    out[5] = kDecode[in[5]];
+    out[6] = kDecode[in[6]];
+    out[7] = kDecode[in[7]];
+  }
+  for (; in != end; ++in) *out++ = kDecode[*in];
+}
+
+// True when none of the eight characters from `text` is above U+00FF.
+bool eightBelow100(const char16_t* text) {
+  std::uint64_t a = 0, b = 0;
+  std::memcpy(&a, text, 8);
+  std::memcpy(&b, text + 4, 8);
+  return ((a | b) & 0xFF00FF00FF00FF00u) == 0;
+}
+
 }  // namespace
 
 std::u16string decodeAnsi(std::string_view bytes) {
   std::u16string text(bytes.size(), u'\0');
-  char16_t* out = text.data();
-  for (const char b : bytes) *out++ = kDecode[static_cast<unsigned char>(b)];
+  decodeInto(bytes, text.data());
   return text;
+}
+
+void decodeAnsi(std::string_view bytes, std::u16string& out) {
+  out.resize(bytes.size());
+  decodeInto(bytes, out.data());
 }
 
 void encodeAnsi(std::u16string_view text, std::string& out) {
   const std::size_t start = out.size();
   out.resize(start + text.size());
   char* to = out.data() + start;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    // Eight characters below U+0100 at once: each is its table's byte.
+    while (size - i >= 8 && eightBelow100(text.data() + i)) {
+      for (std::size_t k = 0; k < 8; ++k) to[k] = kEncodeLow[text[i + k]];
+      to += 8;
+      i += 8;
+    }
+    if (i == size) break;
     const char16_t c = text[i];
     if (c < 0x100) {
       *to++ = kEncodeLow[c];
