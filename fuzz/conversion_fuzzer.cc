@@ -32,21 +32,30 @@ void require(bool condition, const char* what) {
   std::abort();
 }
 
-// A memory file system that notes every path opened or created.
+// A memory file system that counts the paths opened or created other than
+// the chosen file and its include, as they come.
 class WatchedFileSystem : public ostrafel::VaryingReadFileSystem {
  public:
-  std::vector<std::u16string> opened;
-  std::vector<std::u16string> created;
+  WatchedFileSystem(const std::u16string& input, const std::u16string& output)
+      : input_(input), output_(output) {}
+  int strayOpens = 0;    // opened for reading, not the chosen file
+  int created = 0;       // every path created
+  int strayCreates = 0;  // created, not outputPath
   std::unique_ptr<ostrafel::InputFile> openForReading(const std::u16string& path,
                                                       std::error_code& error) override {
-    opened.push_back(path);
+    if (path != input_) ++strayOpens;
     return VaryingReadFileSystem::openForReading(path, error);
   }
   std::unique_ptr<ostrafel::OutputFile> createReplacement(const std::u16string& path,
                                                           std::error_code& error) override {
-    created.push_back(path);
+    ++created;
+    if (path != output_) ++strayCreates;
     return MemoryFileSystem::createReplacement(path, error);
   }
+
+ private:
+  const std::u16string& input_;
+  const std::u16string& output_;
 };
 
 // Chosen paths: plain names, names that are no POV-Ray identifiers, names
@@ -86,10 +95,8 @@ struct Result {
 Result convert(WatchedFileSystem& fs, const std::u16string& path) {
   const ostrafel::Conversion conversion = ostrafel::convertFile(fs, path);
   require(fs.openOutputs == 0, "no new file is left open or unfinished");
-  for (const std::u16string& p : fs.opened) require(p == path, "only the chosen file is read");
-  for (const std::u16string& p : fs.created) {
-    require(p == ostrafel::outputPath(path, fs.pathStyle()), "nothing is written but outputPath");
-  }
+  require(fs.strayOpens == 0, "only the chosen file is read");
+  require(fs.strayCreates == 0, "nothing is written but outputPath");
   return {conversion.status, ostrafel::conversionMessage(conversion),
           static_cast<bool>(conversion.error)};
 }
@@ -116,10 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::size_t kReadSizes[] = {static_cast<std::size_t>(-1), 0, 4095, 4097};
   const std::size_t readChunk = kReadSizes[(data[2] >> 1) % std::size(kReadSizes)];
   const std::string input(reinterpret_cast<const char*>(data + 3), size - 3);
-  const std::u16string output = ostrafel::outputPath(path, ostrafel::PathStyle::windows);
-  const std::u16string base = ostrafel::baseName(path, ostrafel::PathStyle::windows);
+  constexpr ostrafel::PathStyle kStyle = ostrafel::PathStyle::windows;
+  const std::u16string output = ostrafel::outputPath(path, kStyle);
+  const std::u16string base = ostrafel::baseName(path, kStyle);
 
   const auto prepare = [&](WatchedFileSystem& fs) {
+    fs.style = kStyle;
     fs.files[path] = input;
     if (earlier && output != path) fs.files[output] = "earlier include\r\n";
     fs.varying = readChunk == 0;
@@ -128,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
 
   // Without a fault.
-  WatchedFileSystem fs;
+  WatchedFileSystem fs(path, output);
   prepare(fs);
   const std::map<std::u16string, std::string> before = fs.files;
   const Result clean = convert(fs, path);
@@ -139,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(clean.message.title == ostrafel::kInfoTitle &&
                 clean.message.text == u"cannot write " + output + u" over the chosen file",
             "the refusal says why");
-    require(fs.files == before && fs.created.empty(), "a refused run writes nothing");
+    require(fs.files == before && fs.created == 0, "a refused run writes nothing");
     return 0;
   }
   require(clean.status == ostrafel::ConversionStatus::converted, "a readable input converts");
@@ -176,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fault < 4) return 0;
 
   // The same run with a fault.
-  WatchedFileSystem faulty;
+  WatchedFileSystem faulty(path, output);
   prepare(faulty);
   long long limit = -1;
   if (fault == 4) faulty.writeLimit = limit = static_cast<long long>(data[2]) * 97 % (include.size() + 64);
@@ -197,11 +206,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(failed.status == ostrafel::ConversionStatus::cannotOpen,
             "an unreadable input is reported");
     require(failureSays(failed, u"cannot open " + path), "the message names the chosen file");
-    require(faulty.created.empty(), "nothing is created after a failed open");
+    require(faulty.created == 0, "nothing is created after a failed open");
   } else if (fault == 8 || fault == 9) {
     require(failed.status == ostrafel::ConversionStatus::cannotRead, "a read error is reported");
     require(failureSays(failed, u"cannot read " + path), "the message names the chosen file");
-    require(faulty.created.empty(), "nothing is created after a failed read");
+    require(faulty.created == 0, "nothing is created after a failed read");
   } else {
     require(failed.status == ostrafel::ConversionStatus::cannotWrite,
             "a failed write is reported");
