@@ -89,25 +89,30 @@ void encodeAnsi(std::u16string_view text, std::string& out) {
   const std::size_t start = out.size();
   out.resize(start + text.size());
   char* to = out.data() + start;
-  const std::size_t size = text.size();
-  for (std::size_t i = 0; i < size; ++i) {
+  const char16_t* from = text.data();
+  const char16_t* const end = from + text.size();
+  while (from != end) {
     // Eight characters below U+0100 at once: each is its table's byte.
-    while (size - i >= 8 && eightBelow100(text.data() + i)) {
-      for (std::size_t k = 0; k < 8; ++k) to[k] = kEncodeLow[text[i + k]];
+    while (end - from >= 8 && eightBelow100(from)) {
+      to[0] = kEncodeLow[from[0]];
+      to[1] = kEncodeLow[from[1]];
+      to[2] = kEncodeLow[from[2]];
+      to[3] = kEncodeLow[from[3]];
+      to[4] = kEncodeLow[from[4]];
+      to[5] = kEncodeLow[from[5]];
+      to[6] = kEncodeLow[from[6]];
+      to[7] = kEncodeLow[from[7]];
       to += 8;
-      i += 8;
+      from += 8;
     }
-    if (i == size) break;
-    const char16_t c = text[i];
+    if (from == end) break;
+    const char16_t c = *from++;
     if (c < 0x100) {
       *to++ = kEncodeLow[c];
       continue;
     }
     // A character outside the 16-bit range (a surrogate pair) is one "?".
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      ++i;
-    }
+    if (c >= 0xD800 && c < 0xDC00 && from != end && *from >= 0xDC00 && *from < 0xE000) ++from;
     *to++ = encodeHigh(c);
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
