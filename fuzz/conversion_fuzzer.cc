@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/include_checks.h"
@@ -127,34 +127,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string output = ostrafel::outputPath(path, kStyle);
   const std::u16string base = ostrafel::baseName(path, kStyle);
 
+  constexpr std::string_view kEarlierInclude = "earlier include\r\n";
+  const bool hasEarlier = earlier && output != path;
   const auto prepare = [&](WatchedFileSystem& fs) {
     fs.style = kStyle;
     fs.files[path] = input;
-    if (earlier && output != path) fs.files[output] = "earlier include\r\n";
+    if (hasEarlier) fs.files[output] = kEarlierInclude;
     fs.varying = readChunk == 0;
     fs.firstSize = data[2] >> 3;
     if (!fs.varying) fs.readChunk = readChunk;
   };
 
+  // Whether `fs` holds exactly the files that prepare gave it.
+  const auto unchanged = [&](const WatchedFileSystem& fs) {
+    if (fs.files.size() != (hasEarlier ? 2u : 1u)) return false;
+    const auto in = fs.files.find(path);
+    if (in == fs.files.end() || in->second != input) return false;
+    if (!hasEarlier) return true;
+    const auto out = fs.files.find(output);
+    return out != fs.files.end() && out->second == kEarlierInclude;
+  };
+
   // Without a fault.
   WatchedFileSystem fs(path, output);
   prepare(fs);
-  const std::map<std::u16string, std::string> before = fs.files;
   const Result clean = convert(fs, path);
   require(fs.files.at(path) == input, "the input is unchanged");
-  std::string include;
   if (output == path) {
     require(clean.status == ostrafel::ConversionStatus::sameFile, "a chosen include is refused");
     require(clean.message.title == ostrafel::kInfoTitle &&
                 clean.message.text == u"cannot write " + output + u" over the chosen file",
             "the refusal says why");
-    require(fs.files == before && fs.created == 0, "a refused run writes nothing");
+    require(unchanged(fs) && fs.created == 0, "a refused run writes nothing");
     return 0;
   }
   require(clean.status == ostrafel::ConversionStatus::converted, "a readable input converts");
-  require(fs.files.size() == before.size() + (before.count(output) ? 0 : 1),
-          "the include is the only new file");
-  include = fs.files.at(output);
+  // The files that prepare gave it, the include in place of any earlier one.
+  require(fs.files.size() == 2, "the include is the only new file");
+  const std::string& include = fs.files.at(output);
   const ostrafel::ReferenceScan expected = ostrafel::referenceScan(input);
   ostrafel::IncludeExpectation layout;
   layout.headerName = headerName(base);
@@ -201,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(faulty.files.at(output) == include, "the same include");
     return 0;
   }
-  require(faulty.files == before, "a failed run leaves every file as it was");
+  require(unchanged(faulty), "a failed run leaves every file as it was");
   if (fault == 7) {
     require(failed.status == ostrafel::ConversionStatus::cannotOpen,
             "an unreadable input is reported");
