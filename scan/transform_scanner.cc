@@ -25,8 +25,10 @@ TransformRecord readRecord(const std::u16string& line, std::int64_t p, TextLineR
                            std::u16string& attributeLine) {
   // The slice runs from "Transform DEF=" to the next-to-last character of
   // the line, which in the expected layout leaves the closing quote out.
-  const std::int64_t sliceLength = textLength(line) - p;
-  const std::u16string slice = midText(line, p, sliceLength);
+  // (midText(line, p, textLength(line) - p), as a view: "Transform DEF="
+  // was found at `p`, so that the slice lies within the line.)
+  const std::u16string_view slice =
+      std::u16string_view(line).substr(static_cast<std::size_t>(p - 1), line.size() - static_cast<std::size_t>(p));
   const std::int64_t quote = findText(slice, u"\"");
   const std::u16string defName = midText(slice, quote + 1, textLength(slice) - quote - kTailLength);
 
