@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,12 +102,24 @@ Result convert(WatchedFileSystem& fs, const std::u16string& path) {
           static_cast<bool>(conversion.error)};
 }
 
-// The dialog run's failure message: what failed, then the cause on a line
-// of its own.
-bool failureSays(const Result& result, const std::u16string& what) {
+// Whether `text` begins with the pieces, one after the other; `rest` is
+// what follows them.
+bool beginsWith(std::u16string_view text, std::initializer_list<std::u16string_view> pieces,
+                std::u16string_view* rest = nullptr) {
+  for (const std::u16string_view piece : pieces) {
+    if (!text.starts_with(piece)) return false;
+    text.remove_prefix(piece.size());
+  }
+  if (rest != nullptr) *rest = text;
+  return true;
+}
+
+// The dialog run's failure message: what failed (`doing` and the path),
+// then the cause on a line of its own.
+bool failureSays(const Result& result, std::u16string_view doing, std::u16string_view path) {
+  std::u16string_view cause;
   return result.message.title == ostrafel::kInfoTitle && result.hasCause &&
-         result.message.text.rfind(what + u"\r", 0) == 0 &&
-         result.message.text.size() > what.size() + 1;
+         beginsWith(result.message.text, {doing, path, u"\r"}, &cause) && !cause.empty();
 }
 
 }  // namespace
@@ -187,10 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(include == ostrafel::plainInclude(table, base), "the include of the straightforward path");
   }
   require(clean.message.title == ostrafel::kSummaryTitle, "the summary's title");
-  require(clean.message.text.rfind(base + u".inc created \r" +
-                                           ostrafel::decimalText(expected.pointDataCount) +
-                                           u"  points\r",
-                                       0) == 0,
+  require(beginsWith(clean.message.text, {base, u".inc created \r",
+                                          ostrafel::decimalText(expected.pointDataCount), u"  points\r"}),
           "the summary names the file and the point-data count");
   if (fault < 4) return 0;
 
@@ -215,16 +226,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fault == 7) {
     require(failed.status == ostrafel::ConversionStatus::cannotOpen,
             "an unreadable input is reported");
-    require(failureSays(failed, u"cannot open " + path), "the message names the chosen file");
+    require(failureSays(failed, u"cannot open ", path), "the message names the chosen file");
     require(faulty.created == 0, "nothing is created after a failed open");
   } else if (fault == 8 || fault == 9) {
     require(failed.status == ostrafel::ConversionStatus::cannotRead, "a read error is reported");
-    require(failureSays(failed, u"cannot read " + path), "the message names the chosen file");
+    require(failureSays(failed, u"cannot read ", path), "the message names the chosen file");
     require(faulty.created == 0, "nothing is created after a failed read");
   } else {
     require(failed.status == ostrafel::ConversionStatus::cannotWrite,
             "a failed write is reported");
-    require(failureSays(failed, u"cannot write " + output), "the message names outputPath");
+    require(failureSays(failed, u"cannot write ", output), "the message names outputPath");
   }
   return 0;
 }
