@@ -30,9 +30,14 @@ std::u16string nameStart(const TransformRecord& record, std::size_t characters) 
 
 // "pointData_003" (line 40)
 std::u16string recordName(const RecordTable& table, const ScanFacts& facts, std::int64_t n) {
-  std::u16string text = u"\"" + shownName(nameStart(table.recordAt(n), kShownNameSource)) + u"\"";
+  const std::u16string name = shownName(nameStart(table.recordAt(n), kShownNameSource));
   const std::size_t i = static_cast<std::size_t>(n - 1);
-  if (i < facts.records.size()) text += u" (line " + number(facts.records.lineAt(i)) + u")";
+  const bool lineKnown = i < facts.records.size();
+  const std::u16string line = lineKnown ? number(facts.records.lineAt(i)) : std::u16string();
+  std::u16string text;
+  text.reserve(name.size() + 2 + (lineKnown ? line.size() + 8 : 0));
+  text.append(u"\"").append(name).append(u"\"");
+  if (lineKnown) text.append(u" (line ").append(line).append(u")");
   return text;
 }
 
