@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 #include "fuzz/reference_model.h"
@@ -74,7 +75,13 @@ class IncludeReader {
     if (bytes_.size() < 2 || bytes_.substr(bytes_.size() - 2) != "\r\n") {
       fail("the file does not end in CR LF");
     }
-    lines_.reserve(static_cast<std::size_t>(std::count(bytes_.begin(), bytes_.end(), '\n')));
+    std::size_t lineFeeds = 0;
+    for (const char* at = bytes_.data(), *const end = at + bytes_.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;
+         ++at) {
+      ++lineFeeds;
+    }
+    lines_.reserve(lineFeeds);
     std::size_t start = 0;
     while (start < bytes_.size()) {
       const std::size_t end = bytes_.find("\r\n", start);
