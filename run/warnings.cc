@@ -371,8 +371,13 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
         recordList(table, facts, notNumbers,
                    [&](std::int64_t n) {
                      const TransformRecord r = table.recordAt(n);
-                     return u"translation <" + trimmed(r.xText()) + u", " + trimmed(r.yText()) + u", " +
-                            trimmed(r.zText()) + u"> scale " + u"\"" + trimmed(r.radiusText()) + u"\"";
+                     const std::u16string x = trimmed(r.xText()), y = trimmed(r.yText()),
+                                          z = trimmed(r.zText()), radius = trimmed(r.radiusText());
+                     std::u16string text;
+                     text.reserve(x.size() + y.size() + z.size() + radius.size() + 32);
+                     text.append(u"translation <").append(x).append(u", ").append(y).append(u", ");
+                     text.append(z).append(u"> scale \"").append(radius).append(u"\"");
+                     return text;
                    }),
         attributesOnLine, singleQuotes));
   }
