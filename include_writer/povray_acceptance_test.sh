@@ -36,7 +36,9 @@ if [ ! -x "$povray38" ]; then
   skip "every include as it is in POV-Ray 3.8: no POV-Ray 3.8 at $povray38"
 else
   povray38_code=0
-  "$povray38" --version > /dev/null 2>&1 || povray38_code=$?
+  # The braces keep bash's line about a signal (a build for other
+  # processors) out of the output: the skip says the exit status.
+  { "$povray38" --version > /dev/null 2>&1; } 2> /dev/null || povray38_code=$?
   if [ "$povray38_code" = 0 ]; then
     have_povray38=true
   else
@@ -213,7 +215,8 @@ check_case() {
     fi
     local allowed=""
     case "$section|$message" in
-      "lathe|Parse Error: Incorrect point in lathe.")
+      "lathe|Parse Error: Incorrect point in lathe." | \
+      "lathe|Parse Error: Lathe with cubic spline has a point with an x value < 0.0.")
         if [ "$kind" = corpus ] && lathe_has_negative_inner_x "$case_dir/load.inc"; then
           allowed="lathe refused (negative x)"
         fi ;;

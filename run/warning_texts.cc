@@ -101,7 +101,9 @@ std::u16string latheNegativeX(const std::u16string& prefix, const std::u16string
   return prefix +
          u"_lathe: every point but the first and the last needs x >= 0 after the sign "
          u"change (x <= 0 in the X3D file); " +
-         list + u"; " + kRefusal + u" (\"Incorrect point in lathe\")";
+         list + u"; " + kRefusal +
+         u" (POV-Ray 3.7: \"Incorrect point in lathe\", 3.8: \"Lathe with cubic spline has a point "
+         u"with an x value < 0.0\")";
 }
 
 std::u16string prismsTooFewPoints(const std::u16string& prefix) {

@@ -98,8 +98,9 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
            transform("pointData_003", "2 2 1") + transform("pointData_004", "-1 3 0") +
            transform("pointData_005", "3 4 0"),
        {"c_lathe: every point but the first and the last needs x >= 0",
-        "\"pointData_003\" (line 11) has x -2; POV-Ray refuses the include (\"Incorrect point in "
-        "lathe\")",
+        "\"pointData_003\" (line 11) has x -2; POV-Ray refuses the include (POV-Ray 3.7: "
+        "\"Incorrect point in lathe\", 3.8: \"Lathe with cubic spline has a point with an x value "
+        "< 0.0\")",
         "points inside another Transform: \"pointData_002\" (line 6) in \"pointData_001\" (line "
         "1)"}},
       {"values that are not numbers, attributes on the Transform line",

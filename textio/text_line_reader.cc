@@ -255,19 +255,14 @@ std::size_t findBytesCountingLineEndsSse2(const char* p, std::size_t n, std::str
 }
 #endif
 
-// The widest form of the search that this processor runs.
-BlockSearch widestBlockSearch() {
-#if defined(OSTRAFEL_AVX2_SEARCH)
-  if (__builtin_cpu_supports("avx2")) return BlockSearch::kAvx2;
-#endif
-#if defined(__SSE2__)
-  return BlockSearch::kSse2;
-#else
-  return BlockSearch::kPlain;
-#endif
+// `form`, or where this processor does not run it, the widest narrower form
+// that it runs.
+BlockSearch widestRunningUpTo(BlockSearch form) {
+  while (!blockSearchRuns(form)) form = static_cast<BlockSearch>(static_cast<int>(form) - 1);
+  return form;
 }
 
-BlockSearch blockSearch = widestBlockSearch();
+BlockSearch blockSearch = widestRunningUpTo(BlockSearch::kAvx2);
 
 // findBytes and a count of the line ends in one pass: the position of the first
 // `pattern` in [p, p + n), or n, and in `lineEnds` the number of line ends
@@ -302,6 +297,9 @@ bool blockSearchRuns(BlockSearch form) {
   switch (form) {
     case BlockSearch::kAvx2:
 #if defined(OSTRAFEL_AVX2_SEARCH)
+      // The reader's form is chosen before main, perhaps before the
+      // library's own constructors have read the processor's features.
+      __builtin_cpu_init();
       return __builtin_cpu_supports("avx2");
 #else
       return false;
@@ -318,10 +316,7 @@ bool blockSearchRuns(BlockSearch form) {
   return false;
 }
 
-void setBlockSearch(BlockSearch form) {
-  while (!blockSearchRuns(form)) form = static_cast<BlockSearch>(static_cast<int>(form) - 1);
-  blockSearch = form;
-}
+void setBlockSearch(BlockSearch form) { blockSearch = widestRunningUpTo(form); }
 
 TextLineReader::TextLineReader(std::unique_ptr<InputFile> file)
     : file_(std::move(file)), blockSize_(blockSizeFor(*file_)), buffer_(new char[blockSize_]) {}

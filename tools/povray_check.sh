@@ -32,14 +32,16 @@ povray_setup() {
     3.8) povray=("$povray38") ;;
     *) echo "POV-Ray version $version: 3.7 or 3.8" >&2; return 2 ;;
   esac
-  # A trial scene shows whether this POV-Ray runs at all here.
+  # A trial scene shows whether this POV-Ray runs at all here. A POV-Ray
+  # built for other processors dies of a signal; the braces keep bash's own
+  # line about that out of the output, and the skip says the exit status.
   mkdir -p "$work/probe"
   printf '#version 3.7;\nsphere { 0, 1 pigment { rgb 1 } }\ncamera { location -4*z look_at 0 }\n' > "$work/probe/p.pov"
   if ! command -v "${povray[0]}" > /dev/null 2>&1; then
     echo "SKIP: POV-Ray $version (${povray[0]}) is not installed"
     return 77
   fi
-  (cd "$work/probe" && "${povray[@]}" +Ip.pov +Op.png +W8 +H8 -D -V -GA > out.txt 2>&1)
+  { (cd "$work/probe" && "${povray[@]}" +Ip.pov +Op.png +W8 +H8 -D -V -GA > out.txt 2>&1); } 2> /dev/null
   probe=$?
   if [ "$probe" != 0 ] || [ ! -f "$work/probe/p.png" ]; then
     echo "SKIP: POV-Ray $version (${povray[0]}) cannot render here (exit $probe): $(tail -c 300 "$work/probe/out.txt")"
