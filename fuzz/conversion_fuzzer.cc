@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/include_checks.h"
@@ -32,21 +33,30 @@ void require(bool condition, const char* what) {
   std::abort();
 }
 
-// A memory file system that notes every path opened or created.
+// A memory file system that counts the paths opened or created other than
+// the chosen file and its include, as they come.
 class WatchedFileSystem : public ostrafel::VaryingReadFileSystem {
  public:
-  std::vector<std::u16string> opened;
-  std::vector<std::u16string> created;
+  WatchedFileSystem(const std::u16string& input, const std::u16string& output)
+      : input_(input), output_(output) {}
+  int strayOpens = 0;    // opened for reading, not the chosen file
+  int created = 0;       // every path created
+  int strayCreates = 0;  // created, not outputPath
   std::unique_ptr<ostrafel::InputFile> openForReading(const std::u16string& path,
                                                       std::error_code& error) override {
-    opened.push_back(path);
+    if (path != input_) ++strayOpens;
     return VaryingReadFileSystem::openForReading(path, error);
   }
   std::unique_ptr<ostrafel::OutputFile> createReplacement(const std::u16string& path,
                                                           std::error_code& error) override {
-    created.push_back(path);
+    ++created;
+    if (path != output_) ++strayCreates;
     return MemoryFileSystem::createReplacement(path, error);
   }
+
+ private:
+  const std::u16string& input_;
+  const std::u16string& output_;
 };
 
 // Chosen paths: plain names, names that are no POV-Ray identifiers, names
@@ -86,20 +96,30 @@ struct Result {
 Result convert(WatchedFileSystem& fs, const std::u16string& path) {
   const ostrafel::Conversion conversion = ostrafel::convertFile(fs, path);
   require(fs.openOutputs == 0, "no new file is left open or unfinished");
-  for (const std::u16string& p : fs.opened) require(p == path, "only the chosen file is read");
-  for (const std::u16string& p : fs.created) {
-    require(p == ostrafel::outputPath(path, fs.pathStyle()), "nothing is written but outputPath");
-  }
+  require(fs.strayOpens == 0, "only the chosen file is read");
+  require(fs.strayCreates == 0, "nothing is written but outputPath");
   return {conversion.status, ostrafel::conversionMessage(conversion),
           static_cast<bool>(conversion.error)};
 }
 
-// The dialog run's failure message: what failed, then the cause on a line
-// of its own.
-bool failureSays(const Result& result, const std::u16string& what) {
+// Whether `text` begins with the pieces, one after the other; `rest` is
+// what follows them.
+bool beginsWith(std::u16string_view text, std::initializer_list<std::u16string_view> pieces,
+                std::u16string_view* rest = nullptr) {
+  for (const std::u16string_view piece : pieces) {
+    if (!text.starts_with(piece)) return false;
+    text.remove_prefix(piece.size());
+  }
+  if (rest != nullptr) *rest = text;
+  return true;
+}
+
+// The dialog run's failure message: what failed (`doing` and the path),
+// then the cause on a line of its own.
+bool failureSays(const Result& result, std::u16string_view doing, std::u16string_view path) {
+  std::u16string_view cause;
   return result.message.title == ostrafel::kInfoTitle && result.hasCause &&
-         result.message.text.rfind(what + u"\r", 0) == 0 &&
-         result.message.text.size() > what.size() + 1;
+         beginsWith(result.message.text, {doing, path, u"\r"}, &cause) && !cause.empty();
 }
 
 }  // namespace
@@ -116,36 +136,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::size_t kReadSizes[] = {static_cast<std::size_t>(-1), 0, 4095, 4097};
   const std::size_t readChunk = kReadSizes[(data[2] >> 1) % std::size(kReadSizes)];
   const std::string input(reinterpret_cast<const char*>(data + 3), size - 3);
-  const std::u16string output = ostrafel::outputPath(path, ostrafel::PathStyle::windows);
-  const std::u16string base = ostrafel::baseName(path, ostrafel::PathStyle::windows);
+  constexpr ostrafel::PathStyle kStyle = ostrafel::PathStyle::windows;
+  const std::u16string output = ostrafel::outputPath(path, kStyle);
+  const std::u16string base = ostrafel::baseName(path, kStyle);
 
+  constexpr std::string_view kEarlierInclude = "earlier include\r\n";
+  const bool hasEarlier = earlier && output != path;
   const auto prepare = [&](WatchedFileSystem& fs) {
+    fs.style = kStyle;
     fs.files[path] = input;
-    if (earlier && output != path) fs.files[output] = "earlier include\r\n";
+    if (hasEarlier) fs.files[output] = kEarlierInclude;
     fs.varying = readChunk == 0;
     fs.firstSize = data[2] >> 3;
     if (!fs.varying) fs.readChunk = readChunk;
   };
 
+  // Whether `fs` holds exactly the files that prepare gave it.
+  const auto unchanged = [&](const WatchedFileSystem& fs) {
+    if (fs.files.size() != (hasEarlier ? 2u : 1u)) return false;
+    const auto in = fs.files.find(path);
+    if (in == fs.files.end() || in->second != input) return false;
+    if (!hasEarlier) return true;
+    const auto out = fs.files.find(output);
+    return out != fs.files.end() && out->second == kEarlierInclude;
+  };
+
   // Without a fault.
-  WatchedFileSystem fs;
+  WatchedFileSystem fs(path, output);
   prepare(fs);
-  const std::map<std::u16string, std::string> before = fs.files;
   const Result clean = convert(fs, path);
   require(fs.files.at(path) == input, "the input is unchanged");
-  std::string include;
   if (output == path) {
     require(clean.status == ostrafel::ConversionStatus::sameFile, "a chosen include is refused");
     require(clean.message.title == ostrafel::kInfoTitle &&
                 clean.message.text == u"cannot write " + output + u" over the chosen file",
             "the refusal says why");
-    require(fs.files == before && fs.created.empty(), "a refused run writes nothing");
+    require(unchanged(fs) && fs.created == 0, "a refused run writes nothing");
     return 0;
   }
   require(clean.status == ostrafel::ConversionStatus::converted, "a readable input converts");
-  require(fs.files.size() == before.size() + (before.count(output) ? 0 : 1),
-          "the include is the only new file");
-  include = fs.files.at(output);
+  // The files that prepare gave it, the include in place of any earlier one.
+  require(fs.files.size() == 2, "the include is the only new file");
+  const std::string& include = fs.files.at(output);
   const ostrafel::ReferenceScan expected = ostrafel::referenceScan(input);
   ostrafel::IncludeExpectation layout;
   layout.headerName = headerName(base);
@@ -168,15 +200,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(include == ostrafel::plainInclude(table, base), "the include of the straightforward path");
   }
   require(clean.message.title == ostrafel::kSummaryTitle, "the summary's title");
-  require(clean.message.text.rfind(base + u".inc created \r" +
-                                           ostrafel::decimalText(expected.pointDataCount) +
-                                           u"  points\r",
-                                       0) == 0,
+  require(beginsWith(clean.message.text, {base, u".inc created \r",
+                                          ostrafel::decimalText(expected.pointDataCount), u"  points\r"}),
           "the summary names the file and the point-data count");
   if (fault < 4) return 0;
 
   // The same run with a fault.
-  WatchedFileSystem faulty;
+  WatchedFileSystem faulty(path, output);
   prepare(faulty);
   long long limit = -1;
   if (fault == 4) faulty.writeLimit = limit = static_cast<long long>(data[2]) * 97 % (include.size() + 64);
@@ -192,20 +222,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(faulty.files.at(output) == include, "the same include");
     return 0;
   }
-  require(faulty.files == before, "a failed run leaves every file as it was");
+  require(unchanged(faulty), "a failed run leaves every file as it was");
   if (fault == 7) {
     require(failed.status == ostrafel::ConversionStatus::cannotOpen,
             "an unreadable input is reported");
-    require(failureSays(failed, u"cannot open " + path), "the message names the chosen file");
-    require(faulty.created.empty(), "nothing is created after a failed open");
+    require(failureSays(failed, u"cannot open ", path), "the message names the chosen file");
+    require(faulty.created == 0, "nothing is created after a failed open");
   } else if (fault == 8 || fault == 9) {
     require(failed.status == ostrafel::ConversionStatus::cannotRead, "a read error is reported");
-    require(failureSays(failed, u"cannot read " + path), "the message names the chosen file");
-    require(faulty.created.empty(), "nothing is created after a failed read");
+    require(failureSays(failed, u"cannot read ", path), "the message names the chosen file");
+    require(faulty.created == 0, "nothing is created after a failed read");
   } else {
     require(failed.status == ostrafel::ConversionStatus::cannotWrite,
             "a failed write is reported");
-    require(failureSays(failed, u"cannot write " + output), "the message names outputPath");
+    require(failureSays(failed, u"cannot write ", output), "the message names outputPath");
   }
   return 0;
 }

@@ -1,5 +1,8 @@
 #include "fuzz/include_checks.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <vector>
 
 #include "fuzz/reference_model.h"
@@ -13,27 +16,27 @@ struct Fault {
   std::string what;
 };
 
-// A position as the writer forms it: "<" x ", " y ", " z "> ".
+// A position as the writer forms it: "<" x ", " y ", " z "> ". The values
+// are views into the include's bytes.
 struct Position {
-  std::string x, y, z;
+  std::string_view x, y, z;
   bool operator==(const Position&) const = default;
 };
 
 // A point of the point array or a sphere of a sweep: position and radius.
 struct Point {
   Position position;
-  std::string radius;
+  std::string_view radius;
   bool operator==(const Point&) const = default;
 };
 
-bool isIdentifier(std::string_view name) {
-  if (name.empty()) return false;
+// Whether `name` followed by `rest` is an identifier.
+bool isIdentifier(std::string_view name, std::string_view rest = {}) {
   const auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-  if (!alpha(name[0])) return false;
-  for (char c : name) {
-    if (!alpha(c) && !(c >= '0' && c <= '9')) return false;
-  }
-  return true;
+  const auto alnum = [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); };
+  const std::string_view first = name.empty() ? rest : name;
+  if (first.empty() || !alpha(first[0])) return false;
+  return std::all_of(name.begin(), name.end(), alnum) && std::all_of(rest.begin(), rest.end(), alnum);
 }
 
 class IncludeReader {
@@ -72,6 +75,13 @@ class IncludeReader {
     if (bytes_.size() < 2 || bytes_.substr(bytes_.size() - 2) != "\r\n") {
       fail("the file does not end in CR LF");
     }
+    std::size_t lineFeeds = 0;
+    for (const char* at = bytes_.data(), *const end = at + bytes_.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;
+         ++at) {
+      ++lineFeeds;
+    }
+    lines_.reserve(lineFeeds);
     std::size_t start = 0;
     while (start < bytes_.size()) {
       const std::size_t end = bytes_.find("\r\n", start);
@@ -113,9 +123,9 @@ class IncludeReader {
     return line.substr(0, line.size() - suffix.size());
   }
 
-  std::string value(std::string_view text) {
+  std::string_view value(std::string_view text) {
     if (!isValueText(text)) fail("the value «" + std::string(text) + "» holds other characters");
-    return std::string(text);
+    return text;
   }
 
   std::int64_t count(std::string_view text) {
@@ -129,10 +139,10 @@ class IncludeReader {
   }
 
   // Cuts one value off the front of `text`, up to `delimiter`.
-  std::string valueUpTo(std::string_view& text, std::string_view delimiter) {
+  std::string_view valueUpTo(std::string_view& text, std::string_view delimiter) {
     const std::size_t at = text.find(delimiter);
     if (at == std::string_view::npos) fail("no «" + std::string(delimiter) + "» after a value");
-    std::string result = value(text.substr(0, at));
+    const std::string_view result = value(text.substr(0, at));
     text.remove_prefix(at + delimiter.size());
     return result;
   }
@@ -149,11 +159,12 @@ class IncludeReader {
   void declaration(std::string_view suffix) {
     const std::string_view line = take();
     const std::string_view name = before(after(line, "#declare "), suffix);
-    const std::string declared = std::string(name) + std::string(before(suffix, " ="));
-    if (!isIdentifier(declared)) fail("«" + declared + "» is not a POV-Ray identifier");
+    const std::string_view rest = before(suffix, " =");
+    const auto declared = [&] { return std::string(name) + std::string(rest); };
+    if (!isIdentifier(name, rest)) fail("«" + declared() + "» is not a POV-Ray identifier");
     // POV-Ray 3.7 stops at a longer one with "String too long".
-    if (declared.size() > 255) fail("«" + declared + "» is longer than 255 characters");
-    if (!prefix_) prefix_ = std::string(name);
+    if (name.size() + rest.size() > 255) fail("«" + declared() + "» is longer than 255 characters");
+    if (!prefix_) prefix_ = name;
     if (*prefix_ != name) fail("declared names with different prefixes");
   }
 
@@ -176,27 +187,41 @@ class IncludeReader {
     const std::int64_t n = count(before(after(countLine, "#declare pointDataCount = "), " ;"));
     if (n != expected_.pointDataCount) fail("the point array declares the wrong count");
     expectLine("#declare pointArray = array mixed [pointDataCount][2] ;");
+    points_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(n, static_cast<std::int64_t>(lines_.size()))));
     for (std::int64_t k = 0; k < n; ++k) {
-      const std::string entry = "#declare pointArray[" + std::to_string(k) + "]";
-      std::string_view rest = before(after(take(), entry + "[0] = "), " ;");
+      std::string_view rest = before(afterEntry(take(), k, "][0] = "), " ;");
       Point point;
       point.position = position(rest);
       if (!rest.empty()) fail("text after the position");
-      point.radius = value(before(after(take(), entry + "[1] = "), " ;"));
+      point.radius = value(before(afterEntry(take(), k, "][1] = "), " ;"));
       points_.push_back(point);
     }
   }
 
+  // The rest of `line` after "#declare pointArray[", the index `k` and
+  // `tail`, or a fault.
+  std::string_view afterEntry(std::string_view line, std::int64_t k, std::string_view tail) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, k).ptr;
+    const std::string_view index(digits, static_cast<std::size_t>(end - digits));
+    const std::string_view rest = after(line, "#declare pointArray[");
+    if (rest.substr(0, index.size()) != index || rest.substr(index.size(), tail.size()) != tail) {
+      fail("«" + std::string(line) + "» does not begin with «#declare pointArray[" + std::string(index) +
+           std::string(tail) + "»");
+    }
+    return rest.substr(index.size() + tail.size());
+  }
+
   // A two-coordinate vector "<a,b>", optionally followed by `comma`.
-  std::pair<std::string, std::string> vector2(std::string_view text) {
+  std::pair<std::string_view, std::string_view> vector2(std::string_view text) {
     text = after(text, "<");
-    std::string a = valueUpTo(text, ",");
-    std::string b = valueUpTo(text, ">");
+    const std::string_view a = valueUpTo(text, ",");
+    const std::string_view b = valueUpTo(text, ">");
     if (!text.empty()) fail("text after a vector");
     return {a, b};
   }
 
-  std::string coordinate(const Position& p, int which) {
+  std::string_view coordinate(const Position& p, int which) {
     return which == 1 ? p.y : p.z;
   }
 
@@ -270,6 +295,8 @@ class IncludeReader {
     expectLine("//--- plotted spheres");
     declaration("_spheres =");
     expectLine("union {");
+    spheres_.reserve(static_cast<std::size_t>(
+        std::min<std::int64_t>(expected_.recordCount, static_cast<std::int64_t>(lines_.size()))));
     while (next_ < lines_.size() && lines_[next_] != "     }") {
       std::string_view line = before(after(take(), "     sphere{<0,0,0>, "), " }");
       Point sphere;
@@ -286,7 +313,7 @@ class IncludeReader {
 
   // The record texts of a sphere; its values hold number characters only.
   static TransformRecord recordOf(const Point& sphere) {
-    const auto wide = [](const std::string& text) { return std::u16string(text.begin(), text.end()); };
+    const auto wide = [](std::string_view text) { return std::u16string(text.begin(), text.end()); };
     return TransformRecord(u"", wide(sphere.position.x), wide(sphere.position.y),
                            wide(sphere.position.z), wide(sphere.radius));
   }
@@ -298,8 +325,11 @@ class IncludeReader {
     expectLine("//--- plotted cones");
     declaration("_cones =");
     expectLine("union {");
+    std::vector<TransformRecord> records;
+    records.reserve(spheres_.size());
+    for (const Point& sphere : spheres_) records.push_back(recordOf(sphere));
     for (std::size_t i = 0; i + 1 < spheres_.size(); ++i) {
-      if (isDegenerateCone(recordOf(spheres_[i]), recordOf(spheres_[i + 1]))) continue;
+      if (isDegenerateCone(records[i], records[i + 1])) continue;
       std::string_view line = before(after(take(), "     cone{"), "}");
       Point from, to;
       from.position = position(line);
@@ -317,7 +347,7 @@ class IncludeReader {
   const IncludeExpectation& expected_;
   std::vector<std::string_view> lines_;  // into bytes_
   std::size_t next_ = 0;
-  std::optional<std::string> prefix_;
+  std::optional<std::string_view> prefix_;  // into bytes_
   std::vector<Point> points_;
   std::vector<Point> spheres_;
 };

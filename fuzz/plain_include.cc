@@ -46,13 +46,19 @@ bool degenerate(const WideRecord& from, const WideRecord& to) {
 }  // namespace
 
 std::string plainInclude(const RecordTable& table, const std::u16string& baseName) {
-  std::vector<WideRecord> records;
-  records.reserve(static_cast<std::size_t>(table.recordCount()));
+  std::vector<WideRecord> records(static_cast<std::size_t>(table.recordCount()));
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
     const TransformRecord r = table.recordAt(i);
-    records.push_back({r.defName(), r.xText(), r.yText(), r.zText(),
-                       u"<" + r.xText() + u", " + r.yText() + u", " + r.zText() + u"> ", r.radiusText(),
-                       r.defName().starts_with(u"pointData")});
+    WideRecord& w = records[static_cast<std::size_t>(i - 1)];
+    w.defName = r.defName();
+    w.xText = r.xText();
+    w.yText = r.yText();
+    w.zText = r.zText();
+    w.positionText.reserve(7 + w.xText.size() + w.yText.size() + w.zText.size());
+    w.positionText.append(u"<").append(w.xText).append(u", ").append(w.yText).append(u", ").append(w.zText).append(
+        u"> ");
+    w.radiusText = r.radiusText();
+    w.pointData = w.defName.starts_with(u"pointData");
   }
   std::int64_t first = -1, last = -1, count = 0;
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -63,6 +69,8 @@ std::string plainInclude(const RecordTable& table, const std::u16string& baseNam
   }
   const std::u16string prefix = identifierPrefix(baseName);
   PlainWriter w;
+  // Room for the fixed lines and about what a record's lines take.
+  w.bytes_.reserve(1024 + records.size() * 400);
   w.writeLine(u"//   pointData from ", commentName(baseName), u".x3d");
   w.writeLine(u"//   p.wendlo 8.8.2023\r");
   w.writeLine(u"//   note: lathe requires positive x for all points");

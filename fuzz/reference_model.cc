@@ -26,6 +26,10 @@ std::string defNameOf(std::string_view line, std::size_t defAt) {
 
 std::vector<ReferenceLine> referenceLines(std::string_view input) {
   std::vector<ReferenceLine> lines;
+  // At most one line per line end, and one after the last.
+  lines.reserve(1 + static_cast<std::size_t>(std::count_if(input.begin(), input.end(), [](char c) {
+                      return c == '\n' || c == '\r' || c == '\0';
+                    })));
   // The next LF, CR and zero byte at or after the search's place, each
   // found once (memchr) and kept until the lines have passed it: the inputs
   // of the fuzz targets hold a line of 64 KB.

@@ -12,10 +12,10 @@ namespace ostrafel {
 // caller's pass over the records found the cones to leave out already.
 void writeCones(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
                 const std::vector<bool>* leftOutCones) {
-  writer.writeLine(u"");
-  writer.writeLine(u"//--- plotted cones");
+  writer.writeLineBytes({""});
+  writer.writeLineBytes({"//--- plotted cones"});
   writer.writeLineBytes({"#declare ", prefixBytes(baseName), "_cones ="});
-  writer.writeLine(u"union {");
+  writer.writeLineBytes({"union {"});
   const std::int64_t records = table.recordCount();
   const auto writeCone = [&](const TransformRecord& from, const TransformRecord& to) {
     writeLinePieces(writer, "     cone{<", xOf(from), ", ", yOf(from), ", ", zOf(from), "> ", ",",
@@ -41,7 +41,7 @@ void writeCones(TextLineWriter& writer, const RecordTable& table, const std::u16
       fromEnd = toEnd;
     }
   }
-  writer.writeLine(u"     }");
+  writer.writeLineBytes({"     }"});
 }
 
 }  // namespace ostrafel

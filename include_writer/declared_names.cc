@@ -9,16 +9,22 @@ bool isIdentifierChar(char16_t c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || isAsciiDigit(c) || c == u'_';
 }
 
-}  // namespace
-
-std::u16string identifierPrefix(const std::u16string& baseName) {
-  std::u16string prefix;
+// The prefix in characters of type Char: all of them are ASCII.
+template <class Char>
+std::basic_string<Char> prefixOf(const std::u16string& baseName) {
+  std::basic_string<Char> prefix;
   prefix.reserve(baseName.size() + 1);
-  if (!baseName.empty() && isAsciiDigit(baseName.front())) prefix.push_back(u'_');
-  for (char16_t c : baseName) prefix.push_back(isIdentifierChar(c) ? c : u'_');
+  if (!baseName.empty() && isAsciiDigit(baseName.front())) prefix.push_back('_');
+  for (char16_t c : baseName) prefix.push_back(isIdentifierChar(c) ? static_cast<Char>(c) : Char('_'));
   if (prefix.size() > kLongestPrefix) prefix.resize(kLongestPrefix);
   return prefix;
 }
+
+}  // namespace
+
+std::u16string identifierPrefix(const std::u16string& baseName) { return prefixOf<char16_t>(baseName); }
+
+std::string identifierPrefixBytes(const std::u16string& baseName) { return prefixOf<char>(baseName); }
 
 std::u16string commentName(const std::u16string& baseName) {
   std::u16string name = baseName;

@@ -18,6 +18,8 @@ inline constexpr std::size_t kLongestPrefix = kLongestIdentifier - 13;
 // it then begins with a digit, so that POV-Ray takes it as an identifier;
 // cut after kLongestPrefix characters, so that every declared name fits.
 std::u16string identifierPrefix(const std::u16string& baseName);
+// The same prefix as bytes, each character its ASCII byte.
+std::string identifierPrefixBytes(const std::u16string& baseName);
 
 // `baseName` for the header's comment line: each control character (codes 0
 // to 31) becomes "_", since POV-Ray ends a // comment at a lone CR or LF.

@@ -32,6 +32,9 @@ TEST(IdentifierPrefix, MakesAPovRayIdentifierOfTheBaseName) {
   for (const auto& c : cases) {
     EXPECT_EQ(identifierPrefix(c.baseName), c.prefix)
         << std::string(c.baseName.begin(), c.baseName.end());
+    // The bytes the writer declares: the same characters, one byte each.
+    EXPECT_EQ(identifierPrefixBytes(c.baseName), std::string(c.prefix.begin(), c.prefix.end()))
+        << std::string(c.baseName.begin(), c.baseName.end());
   }
 }
 
@@ -54,6 +57,8 @@ TEST(IdentifierPrefix, IsCutToFitTheLongestDeclaredName) {
   for (const auto& c : cases) {
     EXPECT_EQ(identifierPrefix(c.baseName), c.prefix) << c.baseName.size() << " characters";
     EXPECT_LE(identifierPrefix(c.baseName).size(), 242u);
+    EXPECT_EQ(identifierPrefixBytes(c.baseName), std::string(c.prefix.begin(), c.prefix.end()))
+        << c.baseName.size() << " characters";
   }
 }
 

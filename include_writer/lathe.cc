@@ -7,11 +7,11 @@ namespace ostrafel {
 // Lists every point-data record once, so that the count line agrees with the
 // points that follow; the last of them goes without a comma.
 void writeLathe(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName) {
-  writer.writeLine(u"");
-  writer.writeLine(u"//--- lathe");
+  writer.writeLineBytes({""});
+  writer.writeLineBytes({"//--- lathe"});
   writer.writeLineBytes({"#declare ", prefixBytes(baseName), "_lathe ="});
-  writer.writeLine(u"lathe{ ");
-  writer.writeLine(u"      cubic_spline");
+  writer.writeLineBytes({"lathe{ "});
+  writer.writeLineBytes({"      cubic_spline"});
   writer.writeLineBytes({"      ", DecimalBytes(table.pointDataCount()), ","});
   const std::int64_t last = lastPointData(table);
   for (std::int64_t i = 1; i <= last; ++i) {
@@ -19,7 +19,7 @@ void writeLathe(TextLineWriter& writer, const RecordTable& table, const std::u16
     if (!isPointData(record)) continue;
     writeLinePieces(writer, "      <", xOf(record), ",", yOf(record), ">", std::string_view(i < last ? ", " : ""));
   }
-  writer.writeLine(u"      }");
+  writer.writeLineBytes({"      }"});
 }
 
 }  // namespace ostrafel

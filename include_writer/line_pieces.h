@@ -30,10 +30,7 @@ class DecimalBytes {
 };
 
 // identifierPrefix(baseName), as bytes: it holds only A-Z, a-z, 0-9 and "_".
-inline std::string prefixBytes(const std::u16string& baseName) {
-  const std::u16string prefix = identifierPrefix(baseName);
-  return std::string(prefix.begin(), prefix.end());
-}
+inline std::string prefixBytes(const std::u16string& baseName) { return identifierPrefixBytes(baseName); }
 
 // One line of the include from its pieces, for the lines written per
 // record: the fixed texts, string literals, are copied by their size known

@@ -7,10 +7,10 @@ namespace ostrafel {
 // Column 0 holds the position, column 1 the radius of the same record.
 void writePointArray(TextLineWriter& writer, const RecordTable& table, PointArrayForm form) {
   const bool mixed = form == PointArrayForm::mixed;
-  writer.writeLine(u"//--- pointArray ");
+  writer.writeLineBytes({"//--- pointArray "});
   writer.writeLineBytes({"#declare pointDataCount = ", DecimalBytes(table.pointDataCount()), " ;"});
-  writer.writeLine(mixed ? u"#declare pointArray = array mixed [pointDataCount][2] ;"
-                         : u"#declare pointArray = array [pointDataCount][2] ;");
+  writer.writeLineBytes({mixed ? "#declare pointArray = array mixed [pointDataCount][2] ;"
+                               : "#declare pointArray = array [pointDataCount][2] ;"});
   std::int64_t k = 0;
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
     const TransformRecord record = table.recordAt(i);

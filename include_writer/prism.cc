@@ -22,11 +22,11 @@ void writeOutlinePoint(TextLineWriter& writer, const TransformRecord& record, Pr
 void writePrism(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
                 PrismPlane plane) {
   const bool z = plane == PrismPlane::z;
-  writer.writeLine(u"\r");
-  writer.writeLine(z ? u"//--- prism Z" : u"//--- prism Y");
+  writer.writeLineBytes({"\r"});
+  writer.writeLineBytes({z ? "//--- prism Z" : "//--- prism Y"});
   writer.writeLineBytes({"#declare ", prefixBytes(baseName), z ? "_prism_z =" : "_prism_y ="});
-  writer.writeLine(u"prism {");
-  writer.writeLine(u"    linear_spline");
+  writer.writeLineBytes({"prism {"});
+  writer.writeLineBytes({"    linear_spline"});
   writer.writeLineBytes({"    0, 1, ", DecimalBytes(table.pointDataCount() + 1), ","});
   const std::int64_t last = table.recordCount();
   for (std::int64_t i = 1; i <= last; ++i) {
@@ -36,7 +36,7 @@ void writePrism(TextLineWriter& writer, const RecordTable& table, const std::u16
   }
   const std::int64_t first = firstPointData(table);
   if (first > 0) writeOutlinePoint(writer, table.recordAt(first), plane, "");
-  writer.writeLine(u"}");
+  writer.writeLineBytes({"}"});
 }
 
 }  // namespace ostrafel

@@ -19,12 +19,12 @@ void writeSphereLine(TextLineWriter& writer, const TransformRecord& record, std:
 void writeSweep(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
                 SweepSpline spline) {
   const bool cubic = spline == SweepSpline::cubic;
-  writer.writeLine(u"");
-  writer.writeLine(cubic ? u"//--- cubic spline sweep" : u"//--- linear spline sweep");
-  writer.writeLine(u"#declare sf=1;");
+  writer.writeLineBytes({""});
+  writer.writeLineBytes({cubic ? "//--- cubic spline sweep" : "//--- linear spline sweep"});
+  writer.writeLineBytes({"#declare sf=1;"});
   writer.writeLineBytes({"#declare ", prefixBytes(baseName), cubic ? "_sweep_cubic =" : "_sweep_linear ="});
-  writer.writeLine(u"sphere_sweep {");
-  writer.writeLine(cubic ? u"     cubic_spline" : u"     linear_spline");
+  writer.writeLineBytes({"sphere_sweep {"});
+  writer.writeLineBytes({cubic ? "     cubic_spline" : "     linear_spline"});
   writer.writeLineBytes({"     ", DecimalBytes(table.pointDataCount() + 2), ","});
   const std::int64_t first = firstPointData(table);
   const std::int64_t last = lastPointData(table);
@@ -34,8 +34,8 @@ void writeSweep(TextLineWriter& writer, const RecordTable& table, const std::u16
     if (isPointData(record)) writeSphereLine(writer, record, ", ");
   }
   if (last > 0) writeSphereLine(writer, table.recordAt(last), "");
-  writer.writeLine(u"     tolerance 0.000001");
-  writer.writeLine(u"     }");
+  writer.writeLineBytes({"     tolerance 0.000001"});
+  writer.writeLineBytes({"     }"});
 }
 
 }  // namespace ostrafel

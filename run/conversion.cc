@@ -1,6 +1,7 @@
 #include "run/conversion.h"
 
 #include <new>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,15 +20,21 @@
 namespace ostrafel {
 
 std::u16string summaryText(const std::u16string& baseName, std::int64_t pointDataCount) {
-  return baseName + u".inc created \r" + decimalText(pointDataCount) +
-         u"  points\r"
-         u"-   array added\r"
-         u"-   prism added\r"
-         u"-   lathe added\r"
-         u"-   cubic sweep added\r"
-         u"-   linear sweep added\r"
-         u"-   spheres added\r"
-         u"-   cones added\r";
+  constexpr std::u16string_view kCreated = u".inc created \r";
+  constexpr std::u16string_view kAdded =
+      u"  points\r"
+      u"-   array added\r"
+      u"-   prism added\r"
+      u"-   lathe added\r"
+      u"-   cubic sweep added\r"
+      u"-   linear sweep added\r"
+      u"-   spheres added\r"
+      u"-   cones added\r";
+  const std::u16string count = decimalText(pointDataCount);
+  std::u16string text;
+  text.reserve(baseName.size() + kCreated.size() + count.size() + kAdded.size());
+  text.append(baseName).append(kCreated).append(count).append(kAdded);
+  return text;
 }
 
 std::u16string failureText(const Conversion& conversion) {

@@ -1,5 +1,7 @@
 #include "run/conversion_run.h"
 
+#include <utility>
+
 #include "textio/native_text.h"
 
 namespace ostrafel {
@@ -13,11 +15,11 @@ RunMessage conversionMessage(const Conversion& conversion) {
     for (const std::u16string& warning : conversion.warnings) {
       text.append(u"warning: ").append(warning).append(u"\r");
     }
-    return {kSummaryTitle, text};
+    return {kSummaryTitle, std::move(text)};
   }
   std::u16string text = failureText(conversion);
   if (conversion.error) text.append(u"\r").append(errorText(conversion.error));
-  return {kInfoTitle, text};
+  return {kInfoTitle, std::move(text)};
 }
 
 RunOutcome ConversionRun::run() {

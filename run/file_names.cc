@@ -1,10 +1,12 @@
 #include "run/file_names.h"
 
+#include <string_view>
+
 namespace ostrafel {
 namespace {
 
 // Index just past the last separator, or 0.
-std::size_t fileStart(const std::u16string& path, PathStyle style) {
+std::size_t fileStart(std::u16string_view path, PathStyle style) {
   for (std::size_t i = path.size(); i > 0; --i) {
     if (isSeparator(path[i - 1], style)) return i;
   }
@@ -12,13 +14,23 @@ std::size_t fileStart(const std::u16string& path, PathStyle style) {
 }
 
 // True for a file name that ends in ".x3dz", in either case of letters.
-bool endsInCompressedX3d(const std::u16string& file) {
+bool endsInCompressedX3d(std::u16string_view file) {
   if (file.size() < 5) return false;
-  std::u16string ending = file.substr(file.size() - 5);
-  for (char16_t& c : ending) {
+  char16_t ending[5];
+  for (std::size_t i = 0; i < 5; ++i) {
+    char16_t c = file[file.size() - 5 + i];
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    ending[i] = c;
   }
-  return ending == u".x3dz";
+  return std::u16string_view(ending, 5) == u".x3dz";
+}
+
+// The base name within `path`, as a view into it.
+std::u16string_view baseNameOf(std::u16string_view path, PathStyle style) {
+  const std::u16string_view file = path.substr(fileStart(path, style));
+  // A compressed scene (scene.x3dz) gives scene.inc, as scene.x3d does.
+  if (endsInCompressedX3d(file)) return file.substr(0, file.size() - 5);
+  return file.size() > 4 ? file.substr(0, file.size() - 4) : std::u16string_view();
 }
 
 }  // namespace
@@ -32,14 +44,16 @@ std::u16string filePart(const std::u16string& path, PathStyle style) {
 }
 
 std::u16string baseName(const std::u16string& path, PathStyle style) {
-  const std::u16string file = filePart(path, style);
-  // A compressed scene (scene.x3dz) gives scene.inc, as scene.x3d does.
-  if (endsInCompressedX3d(file)) return file.substr(0, file.size() - 5);
-  return file.size() > 4 ? file.substr(0, file.size() - 4) : std::u16string();
+  return std::u16string(baseNameOf(path, style));
 }
 
 std::u16string outputPath(const std::u16string& path, PathStyle style) {
-  return pathPart(path, style) + baseName(path, style) + u".inc";
+  const std::u16string_view folder = std::u16string_view(path).substr(0, fileStart(path, style));
+  const std::u16string_view base = baseNameOf(path, style);
+  std::u16string output;
+  output.reserve(folder.size() + base.size() + 4);
+  output.append(folder).append(base).append(u".inc");
+  return output;
 }
 
 }  // namespace ostrafel

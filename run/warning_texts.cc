@@ -41,7 +41,7 @@ bool startsWithOtherCase(std::u16string_view name) {
 void addNamedRecord(std::u16string& text, const std::u16string& name, const std::u16string& detail) {
   if (!text.empty()) text += u", ";
   text += name;
-  if (!detail.empty()) text += u" " + detail;
+  if (!detail.empty()) text.append(u" ").append(detail);
 }
 
 void endRecordList(std::u16string& text, std::int64_t named, std::int64_t count) {

@@ -30,9 +30,14 @@ std::u16string nameStart(const TransformRecord& record, std::size_t characters) 
 
 // "pointData_003" (line 40)
 std::u16string recordName(const RecordTable& table, const ScanFacts& facts, std::int64_t n) {
-  std::u16string text = u"\"" + shownName(nameStart(table.recordAt(n), kShownNameSource)) + u"\"";
+  const std::u16string name = shownName(nameStart(table.recordAt(n), kShownNameSource));
   const std::size_t i = static_cast<std::size_t>(n - 1);
-  if (i < facts.records.size()) text += u" (line " + number(facts.records.lineAt(i)) + u")";
+  const bool lineKnown = i < facts.records.size();
+  const std::u16string line = lineKnown ? number(facts.records.lineAt(i)) : std::u16string();
+  std::u16string text;
+  text.reserve(name.size() + 2 + (lineKnown ? line.size() + 8 : 0));
+  text.append(u"\"").append(name).append(u"\"");
+  if (lineKnown) text.append(u" (line ").append(line).append(u")");
   return text;
 }
 
@@ -366,8 +371,13 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
         recordList(table, facts, notNumbers,
                    [&](std::int64_t n) {
                      const TransformRecord r = table.recordAt(n);
-                     return u"translation <" + trimmed(r.xText()) + u", " + trimmed(r.yText()) + u", " +
-                            trimmed(r.zText()) + u"> scale " + u"\"" + trimmed(r.radiusText()) + u"\"";
+                     const std::u16string x = trimmed(r.xText()), y = trimmed(r.yText()),
+                                          z = trimmed(r.zText()), radius = trimmed(r.radiusText());
+                     std::u16string text;
+                     text.reserve(x.size() + y.size() + z.size() + radius.size() + 32);
+                     text.append(u"translation <").append(x).append(u", ").append(y).append(u", ");
+                     text.append(z).append(u"> scale \"").append(radius).append(u"\"");
+                     return text;
                    }),
         attributesOnLine, singleQuotes));
   }

@@ -23,6 +23,9 @@ TransformRecord::TransformRecord(std::u16string_view defName, std::u16string_vie
                                  std::u16string_view y, std::u16string_view z,
                                  std::u16string_view radius) {
   const std::u16string_view texts[kTextCount] = {defName, x, y, z, radius};
+  // A character is at most one byte in a one-byte code page; under another
+  // the string grows as it must.
+  owned_.reserve(defName.size() + x.size() + y.size() + z.size() + radius.size());
   for (int i = 0; i < kTextCount; ++i) {
     const std::size_t before = owned_.size();
     encodeAnsi(texts[i], owned_);
@@ -34,8 +37,9 @@ TransformRecord::TransformRecord(std::u16string_view defName, std::u16string_vie
 std::u16string TransformRecord::wide(Text text) const { return decodeAnsi(bytes(text)); }
 
 std::u16string TransformRecord::positionText() const {
-  std::u16string text(u"<");
-  text.append(xText()).append(u", ").append(yText()).append(u", ").append(zText()).append(u"> ");
+  std::u16string text;
+  text.reserve(7 + lengths_[kX] + lengths_[kY] + lengths_[kZ]);
+  text.append(u"<").append(xText()).append(u", ").append(yText()).append(u", ").append(zText()).append(u"> ");
   return text;
 }
 
@@ -44,10 +48,21 @@ bool isPointData(const TransformRecord& record) {
 }
 
 void RecordTable::addRecord(const TransformRecord& record) {
-  // The texts are gathered first: the record may be a view of this very
-  // table, whose bytes move as they grow.
-  std::string texts;
   std::array<std::size_t, TransformRecord::kTextCount> lengths{};
+  if (record.data_ == nullptr) {
+    // A record made alone holds its own bytes: they go straight in.
+    const std::size_t start = bytes_.size();
+    for (int i = 0; i < TransformRecord::kTextCount; ++i) {
+      const std::string_view text = record.bytes(static_cast<TransformRecord::Text>(i));
+      bytes_.append(text);
+      lengths[i] = text.size();
+    }
+    closeRecord(start, lengths);
+    return;
+  }
+  // Otherwise the texts are gathered first: the record may be a view of this
+  // very table, whose bytes move as they grow.
+  std::string texts;
   for (int i = 0; i < TransformRecord::kTextCount; ++i) {
     const std::string_view text = record.bytes(static_cast<TransformRecord::Text>(i));
     texts.append(text);

@@ -19,19 +19,28 @@ constexpr std::string_view kTransformBytes = "Transform";
 constexpr std::int64_t kTailLength = 10;
 
 // The record of an accepted line `line`, in which "Transform DEF=" stands at
-// position `p`; its three attribute lines come from `reader`.
-TransformRecord readRecord(const std::u16string& line, std::int64_t p, TextLineReader& reader) {
+// position `p`; its three attribute lines come from `reader`, each decoded
+// into `attributeLine`.
+TransformRecord readRecord(const std::u16string& line, std::int64_t p, TextLineReader& reader,
+                           std::u16string& attributeLine) {
   // The slice runs from "Transform DEF=" to the next-to-last character of
   // the line, which in the expected layout leaves the closing quote out.
-  const std::int64_t sliceLength = textLength(line) - p;
-  const std::u16string slice = midText(line, p, sliceLength);
+  // (midText(line, p, textLength(line) - p), as a view: "Transform DEF="
+  // was found at `p`, so that the slice lies within the line.)
+  const std::u16string_view slice =
+      std::u16string_view(line).substr(static_cast<std::size_t>(p - 1), line.size() - static_cast<std::size_t>(p));
   const std::int64_t quote = findText(slice, u"\"");
   const std::u16string defName = midText(slice, quote + 1, textLength(slice) - quote - kTailLength);
 
   // The three attribute lines are read whether or not input is left: at the
   // end each one is empty text.
-  const AttributeValues translation = attributeValues(reader.readLine());
-  const std::u16string radius = attributeValues(reader.readLine()).first;
+  const auto readLine = [&]() -> const std::u16string& {
+    reader.readUndecodedLine();
+    decodeAnsi(reader.undecodedLine(), attributeLine);
+    return attributeLine;
+  };
+  const AttributeValues translation = attributeValues(readLine());
+  const std::u16string radius = attributeValues(readLine()).first;
   reader.readUndecodedLine();  // the third attribute line plays no part
   return TransformRecord(defName, flipSign(translation.first), translation.second,
                          translation.third, radius);
@@ -181,14 +190,17 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
 // The line-by-line scan, noting the facts of each line as it goes when
 // `collector` is given.
 void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector* collector) {
+  // Each line decoded in turn, into the same room; the attribute lines too.
+  std::u16string line;
+  std::u16string attributeLine;
   while (!reader.atEnd()) {
     reader.readUndecodedLine();
     if (collector != nullptr) collector->noteLine(reader);
-    const std::u16string line = reader.decodedLine();
+    decodeAnsi(reader.undecodedLine(), line);
     const std::int64_t p = findText(line, kTransformDef);
     if (p == 0 || findText(line, u"ifs") != 0) continue;
     if (collector != nullptr) collector->noteRecord(reader);
-    table.addRecord(readRecord(line, p, reader));
+    table.addRecord(readRecord(line, p, reader, attributeLine));
     if (collector != nullptr) {
       for (int i = 0; i < 3; ++i) collector->noteAttributeLine();
     }

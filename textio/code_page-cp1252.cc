@@ -5,6 +5,8 @@
 #include "textio/code_page.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace ostrafel {
 namespace {
@@ -44,30 +46,73 @@ char encodeHigh(char16_t c) {
   return '?';
 }
 
+// Eight lookups a step, then the rest one by one: one test of the loop for
+// eight bytes.
+void decodeInto(std::string_view bytes, char16_t* out) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* const end = in + bytes.size();
+  for (; end - in >= 8; in += 8, out += 8) {
+    out[0] = kDecode[in[0]];
+    out[1] = kDecode[in[1]];
+    out[2] = kDecode[in[2]];
+    out[3] = kDecode[in[3]];
+    out[4] = kDecode[in[4]];
+    out[5] = kDecode[in[5]];
+    out[6] = kDecode[in[6]];
+    out[7] = kDecode[in[7]];
+  }
+  for (; in != end; ++in) *out++ = kDecode[*in];
+}
+
+// True when none of the eight characters from `text` is above U+00FF.
+bool eightBelow100(const char16_t* text) {
+  std::uint64_t a = 0, b = 0;
+  std::memcpy(&a, text, 8);
+  std::memcpy(&b, text + 4, 8);
+  return ((a | b) & 0xFF00FF00FF00FF00u) == 0;
+}
+
 }  // namespace
 
 std::u16string decodeAnsi(std::string_view bytes) {
   std::u16string text(bytes.size(), u'\0');
-  char16_t* out = text.data();
-  for (const char b : bytes) *out++ = kDecode[static_cast<unsigned char>(b)];
+  decodeInto(bytes, text.data());
   return text;
+}
+
+void decodeAnsi(std::string_view bytes, std::u16string& out) {
+  out.resize(bytes.size());
+  decodeInto(bytes, out.data());
 }
 
 void encodeAnsi(std::u16string_view text, std::string& out) {
   const std::size_t start = out.size();
   out.resize(start + text.size());
   char* to = out.data() + start;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
+  const char16_t* from = text.data();
+  const char16_t* const end = from + text.size();
+  while (from != end) {
+    // Eight characters below U+0100 at once: each is its table's byte.
+    while (end - from >= 8 && eightBelow100(from)) {
+      to[0] = kEncodeLow[from[0]];
+      to[1] = kEncodeLow[from[1]];
+      to[2] = kEncodeLow[from[2]];
+      to[3] = kEncodeLow[from[3]];
+      to[4] = kEncodeLow[from[4]];
+      to[5] = kEncodeLow[from[5]];
+      to[6] = kEncodeLow[from[6]];
+      to[7] = kEncodeLow[from[7]];
+      to += 8;
+      from += 8;
+    }
+    if (from == end) break;
+    const char16_t c = *from++;
     if (c < 0x100) {
       *to++ = kEncodeLow[c];
       continue;
     }
     // A character outside the 16-bit range (a surrogate pair) is one "?".
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      ++i;
-    }
+    if (c >= 0xD800 && c < 0xDC00 && from != end && *from >= 0xDC00 && *from < 0xE000) ++from;
     *to++ = encodeHigh(c);
   }
   out.resize(static_cast<std::size_t>(to - out.data()));

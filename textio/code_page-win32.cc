@@ -30,6 +30,8 @@ std::u16string decodeAnsi(std::string_view bytes) {
   return text;
 }
 
+void decodeAnsi(std::string_view bytes, std::u16string& out) { out = decodeAnsi(bytes); }
+
 void encodeAnsi(std::u16string_view text, std::string& out) {
   if (text.empty() || !fitsInInt(text.size())) return;
   const auto* wide = reinterpret_cast<const wchar_t*>(text.data());

@@ -11,6 +11,9 @@ namespace ostrafel {
 
 // Decodes bytes of the ANSI code page into wide text.
 std::u16string decodeAnsi(std::string_view bytes);
+// The same text in `out`, whose room is reused: for a loop that decodes one
+// line after another.
+void decodeAnsi(std::string_view bytes, std::u16string& out);
 
 // The first `count` characters of decodeAnsi(bytes), or all of them when
 // there are fewer, decoding little more of the bytes than they take: for the

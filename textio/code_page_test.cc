@@ -36,6 +36,47 @@ TEST(CodePage, DecodedPrefixIsTheStartOfTheWholeText) {
   }
 }
 
+// Texts of every length around the eight characters that go at once, with
+// a character of the upper half, or one outside the code page, or a
+// surrogate pair, at every place: decoding into a string that held other
+// text gives decodeAnsi's text, and encoding gives one byte per character,
+// one "?" per pair under Windows-1252.
+TEST(CodePage, TextsOfEveryLengthAndPlaceRoundTrip) {
+  std::u16string reused = u"text held before";
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      SCOPED_TRACE(testing::Message() << length << " characters, the other one at " << at);
+      std::string bytes;
+      for (std::size_t i = 0; i < length; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
+      if (at < length) bytes[at] = static_cast<char>(0x80);  // the euro sign
+      decodeAnsi(bytes, reused);
+      EXPECT_EQ(reused, decodeAnsi(bytes));
+      std::string back = "keep:";
+      encodeAnsi(reused, back);
+      EXPECT_EQ(back, "keep:" + bytes);
+
+#ifndef _WIN32  // Windows has replacements of its own (see below)
+      if (at == length) continue;
+      std::u16string outside = reused;
+      outside[at] = u'\u4E2D';
+      std::string expected = bytes;
+      expected[at] = '?';
+      back.clear();
+      encodeAnsi(outside, back);
+      EXPECT_EQ(back, expected);
+      if (at + 1 == length) continue;
+      std::u16string pair = reused;
+      pair[at] = 0xD83D;
+      pair[at + 1] = 0xDE00;
+      expected.erase(at + 1, 1);
+      back.clear();
+      encodeAnsi(pair, back);
+      EXPECT_EQ(back, expected);
+#endif
+    }
+  }
+}
+
 TEST(CodePage, UnrepresentableCharactersBecomeQuestionMarks) {
   std::string out = "keep:";
   encodeAnsi(u"\u0100\u4E2D\U0001F600\xD800x", out);

@@ -90,15 +90,17 @@ class MemoryOutputFile : public OutputFile {
 bool MemoryFileSystem::isFolder(const std::u16string& path) const {
   if (path.empty()) return false;
   if (folders.count(path)) return true;
-  std::u16string inside = path;
-  if (!isSeparator(inside.back(), style)) inside.push_back(u'/');
+  // A path inside it: `path`, a separator where it has none at its end, then
+  // at least one character more; separators match one another.
+  const bool addsSeparator = !isSeparator(path.back(), style);
+  const std::size_t insideSize = path.size() + (addsSeparator ? 1 : 0);
   const auto holdsIt = [&](const std::u16string& p) {
-    if (p.size() <= inside.size()) return false;
-    for (std::size_t i = 0; i < inside.size(); ++i) {
-      const bool bothSeparators = isSeparator(p[i], style) && isSeparator(inside[i], style);
-      if (p[i] != inside[i] && !bothSeparators) return false;
+    if (p.size() <= insideSize) return false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      const bool bothSeparators = isSeparator(p[i], style) && isSeparator(path[i], style);
+      if (p[i] != path[i] && !bothSeparators) return false;
     }
-    return true;
+    return !addsSeparator || isSeparator(p[path.size()], style);
   };
   for (const auto& [file, bytes] : files) {
     if (holdsIt(file)) return true;
@@ -158,7 +160,11 @@ std::unique_ptr<OutputFile> MemoryFileSystem::createReplacement(const std::u16st
 
 bool MemoryFileSystem::isSameFile(const std::u16string& a, const std::u16string& b) {
   if (!files.count(a) || !files.count(b)) return false;
-  return a == b || samePaths.count({a, b}) || samePaths.count({b, a});
+  if (a == b) return true;
+  for (const auto& [first, second] : samePaths) {
+    if ((first == a && second == b) || (first == b && second == a)) return true;
+  }
+  return false;
 }
 
 }  // namespace ostrafel
