@@ -52,14 +52,7 @@ void decodeInto(std::string_view bytes, char16_t* out) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const unsigned char* const end = in + bytes.size();
   for (; end - in >= 8; in += 8, out += 8) {
-    out[0] = kDecode[in[0]];
-    out[1] = kDecode[in[1]];
-    out[2] = kDecode[in[2]];
-    out[3] = kDecode[in[3]];
-    out[4] = kDecode[in[4]];
-    out[5] = kDecode[in[5]];
-    out[6] = kDecode[in[6]];
-    out[7] = kDecode[in[7]];
+    for (int k = 0; k < 8; ++k) out[k] = kDecode[in[k]];
   }
   for (; in != end; ++in) *out++ = kDecode[*in];
 }
@@ -94,14 +87,7 @@ void encodeAnsi(std::u16string_view text, std::string& out) {
   while (from != end) {
     // Eight characters below U+0100 at once: each is its table's byte.
     while (end - from >= 8 && eightBelow100(from)) {
-      to[0] = kEncodeLow[from[0]];
-      to[1] = kEncodeLow[from[1]];
-      to[2] = kEncodeLow[from[2]];
-      to[3] = kEncodeLow[from[3]];
-      to[4] = kEncodeLow[from[4]];
-      to[5] = kEncodeLow[from[5]];
-      to[6] = kEncodeLow[from[6]];
-      to[7] = kEncodeLow[from[7]];
+      for (int k = 0; k < 8; ++k) to[k] = kEncodeLow[from[k]];
       to += 8;
       from += 8;
     }
