@@ -175,9 +175,10 @@ def apply_scale(path):
     export(path)
 
 
-@scene("6 points, then a seventh made with Shift+D from pointData_005 (named pointData_005.001) "
-       "and moved between pointData_005 and pointData_006")
-def shift_d_copy(path):
+def points_and_shift_d_copy():
+    """6 points of a 7-point profile, and a copy of pointData_005 made with
+    Shift+D (named pointData_005.001), moved to the profile's missing sixth
+    place: the points and the copy."""
     fresh_scene(keep_startup=True)
     positions = profile(7)
     points = add_points(positions[:5] + positions[6:])
@@ -185,6 +186,13 @@ def shift_d_copy(path):
     bpy.ops.object.duplicate()  # Shift+D
     copy = bpy.context.active_object
     copy.location = positions[5]
+    return points, copy
+
+
+@scene("6 points, then a seventh made with Shift+D from pointData_005 (named pointData_005.001) "
+       "and moved between pointData_005 and pointData_006")
+def shift_d_copy(path):
+    points, copy = points_and_shift_d_copy()
     select_only(points + [copy])
     export(path)
 
@@ -192,13 +200,7 @@ def shift_d_copy(path):
 @scene("the Shift+D copy of shift_d_copy, then pointData_006 moved with M into the Scene "
        "Collection, which puts it last")
 def shift_d_moved(path):
-    fresh_scene(keep_startup=True)
-    positions = profile(7)
-    points = add_points(positions[:5] + positions[6:])
-    select_only([points[4]])
-    bpy.ops.object.duplicate()  # Shift+D
-    copy = bpy.context.active_object
-    copy.location = positions[5]
+    points, copy = points_and_shift_d_copy()
     select_only([points[5]])
     bpy.ops.object.move_to_collection(collection_index=0)  # M > Scene Collection
     select_only(points + [copy])
