@@ -135,15 +135,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t longestChoice = size % (std::size(kLongest) + 1);
   ostrafel::TextLineReader searching = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
   std::size_t next = 0;  // the model's next line to compare
+  // The search stopped at line `number`: one of the model's, and none that
+  // it passed over holds the pattern.
+  const auto passedOverTo = [&](std::int64_t number) {
+    require(number >= 1 && static_cast<std::size_t>(number) <= expected.size(),
+            "a line found or in pieces is one of the model's");
+    for (; next + 1 < static_cast<std::size_t>(number); ++next) {
+      require(expected[next].bytes.find(pattern) == std::string::npos,
+              "no line holding the pattern is passed over");
+    }
+  };
   if (longestChoice == std::size(kLongest)) {
     while (searching.readLineWith(pattern)) {
-      const std::int64_t number = searching.linesRead();
-      require(number >= 1 && static_cast<std::size_t>(number) <= expected.size(),
-              "a found line is one of the model's");
-      for (; next + 1 < static_cast<std::size_t>(number); ++next) {
-        require(expected[next].bytes.find(pattern) == std::string::npos,
-                "no line holding the pattern is passed over");
-      }
+      passedOverTo(searching.linesRead());
       require(searching.undecodedLine() == expected[next].bytes, "the found line is the model's");
       require(expected[next].bytes.find(pattern) != std::string::npos, "the found line holds it");
       ++next;
@@ -159,13 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Joined joinedLine;
       const auto came = searching.readLineWith(pattern, joinedLine);
       if (came == ostrafel::TextLineReader::LineCame::kNone) break;
-      const std::int64_t number = searching.linesRead();
-      require(number >= 1 && static_cast<std::size_t>(number) <= expected.size(),
-              "a line found or in pieces is one of the model's");
-      for (; next + 1 < static_cast<std::size_t>(number); ++next) {
-        require(expected[next].bytes.find(pattern) == std::string::npos,
-                "no line holding the pattern is passed over");
-      }
+      passedOverTo(searching.linesRead());
       if (came == ostrafel::TextLineReader::LineCame::kWhole) {
         require(joinedLine.line.empty(), "a line found whole gives no pieces");
         require(searching.undecodedLine() == expected[next].bytes, "the found line is the model's");
