@@ -1,0 +1,107 @@
+// A few threads for the work of one conversion that splits into independent
+// pieces (the blocks of a large input, the records of a long section), and
+// the order in which their results are taken back.
+#ifndef OSTRAFEL_TEXTIO_WORK_POOL_H_
+#define OSTRAFEL_TEXTIO_WORK_POOL_H_
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace ostrafel {
+
+class WorkPool {
+ public:
+  // A pool of `threads` workers; with 0 each task runs in post() itself.
+  explicit WorkPool(unsigned threads);
+  WorkPool(const WorkPool&) = delete;
+  WorkPool& operator=(const WorkPool&) = delete;
+  // Runs what was posted to its end, then stops the workers.
+  ~WorkPool();
+
+  unsigned threads() const { return static_cast<unsigned>(workers_.size()); }
+
+  // Runs `task` on a worker; the future gives its result, or what it threw.
+  template <typename Task>
+  std::future<std::invoke_result_t<Task&>> post(Task task) {
+    using Result = std::invoke_result_t<Task&>;
+    auto packaged = std::make_shared<std::packaged_task<Result()>>(std::move(task));
+    std::future<Result> result = packaged->get_future();
+    if (workers_.empty()) {
+      (*packaged)();
+    } else {
+      enqueue([packaged] { (*packaged)(); });
+    }
+    return result;
+  }
+
+  // The workers a conversion takes on this machine: one less than its
+  // processors, for the thread that reads and writes, and at most
+  // kMostThreads, beyond which the copies to and from the kernel, which do
+  // not spread, take all the gain.
+  static constexpr unsigned kMostThreads = 8;
+  static unsigned defaultThreads();
+
+ private:
+  void enqueue(std::function<void()> job);
+  void work();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+// Tasks posted to a pool whose results are handed to `take` in the order the
+// tasks were posted, with at most `inFlight` of them posted and not yet
+// taken, so that the memory they hold stays bounded.
+template <typename Result>
+class InOrder {
+ public:
+  InOrder(WorkPool& pool, std::size_t inFlight, std::function<void(Result&)> take)
+      : pool_(pool), inFlight_(inFlight == 0 ? 1 : inFlight), take_(std::move(take)) {}
+  InOrder(const InOrder&) = delete;
+  InOrder& operator=(const InOrder&) = delete;
+  // Tasks still running refer to what their poster holds: they end before
+  // it goes, taken or not (after an exception, not).
+  ~InOrder() {
+    for (std::future<Result>& pending : pending_) pending.wait();
+  }
+
+  // Takes the oldest results while `inFlight` are pending, then posts `task`.
+  template <typename Task>
+  void post(Task task) {
+    while (pending_.size() >= inFlight_) takeOldest();
+    pending_.push_back(pool_.post(std::move(task)));
+  }
+  // Takes every result left.
+  void finish() {
+    while (!pending_.empty()) takeOldest();
+  }
+
+ private:
+  void takeOldest() {
+    std::future<Result> oldest = std::move(pending_.front());
+    pending_.pop_front();
+    Result result = oldest.get();
+    take_(result);
+  }
+
+  WorkPool& pool_;
+  std::size_t inFlight_;
+  std::function<void(Result&)> take_;
+  std::deque<std::future<Result>> pending_;
+};
+
+}  // namespace ostrafel
+
+#endif  // OSTRAFEL_TEXTIO_WORK_POOL_H_
