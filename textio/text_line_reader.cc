@@ -352,6 +352,7 @@ TextLineReader::TextLineReader(std::unique_ptr<InputFile> file, std::size_t bloc
     : file_(std::move(file)), blockSize_(blockSize) {}
 
 std::size_t TextLineReader::readBytes(char* out, std::size_t size) {
+  if (size == 0) return 0;
   std::size_t given = 0;
   // An LF that ends the last line handed out is no byte of what follows:
   // the next block's refill passes over it.
