@@ -276,7 +276,7 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
   const auto post = [&](ByteBuffer bytes) {
     if (!inOrder) {
       pool.emplace(parts.threads);
-      const std::size_t inFlight = parts.inFlight != 0 ? parts.inFlight : 2 * std::max(parts.threads, 1u);
+      const std::size_t inFlight = parts.inFlight != 0 ? parts.inFlight : parts.threads + 2;
       inOrder.emplace(*pool, inFlight, [&](std::unique_ptr<ScannedPart>& part) {
         table.append(part->table);
         collector.appendPart(part->collector);

@@ -27,7 +27,9 @@ struct ScanParts {
   // rest of the input is scanned on the calling thread.
   std::size_t mostPartBytes = 4 * 1024 * 1024;
   unsigned threads = WorkPool::defaultThreads();  // 0: every part on the calling thread
-  std::size_t inFlight = 0;                        // parts read and not yet joined; 0: 2 × threads
+  // Parts read and not yet joined, which bounds the memory they hold; 0:
+  // one for each thread and two more, so that no thread waits for a part.
+  std::size_t inFlight = 0;
 };
 
 // The same records and facts as scan, for an input read from its start:
