@@ -42,6 +42,17 @@ double timeScan(const std::u16string& path, long long& records) {
   return secondsSince(start);
 }
 
+double timeScanInParts(const std::u16string& path, long long& records) {
+  const auto start = std::chrono::steady_clock::now();
+  TextLineReader reader = TextLineReader::openForReading(realFileSystem(), path);
+  RecordTable table;
+  ScanFacts facts;
+  scanInParts(reader, table, facts);
+  reader.close();
+  records = table.recordCount();
+  return secondsSince(start);
+}
+
 double timeConversion(const std::u16string& path, Conversion& conversion) {
   const auto start = std::chrono::steady_clock::now();
   conversion = convertFile(realFileSystem(), path);
@@ -67,6 +78,8 @@ int main(int argc, char** argv) {
   long long lines = 0, records = 0;
   const double readSeconds = timeLineReading(path, lines);
   const double scanSeconds = timeScan(path, records);
+  long long partRecords = 0;
+  const double partSeconds = timeScanInParts(path, partRecords);
   Conversion conversion;
   const double runSeconds = timeConversion(path, conversion);
   const std::u16string summary = summaryText(conversion.baseName, conversion.pointDataCount);
@@ -76,6 +89,8 @@ int main(int argc, char** argv) {
   std::printf("lines only      %.3f s  %8.1f MB/s\n", readSeconds, megabytes / readSeconds);
   std::printf("scan            %.3f s  %8.1f MB/s  %lld records\n", scanSeconds,
               megabytes / scanSeconds, records);
+  std::printf("scan in parts   %.3f s  %8.1f MB/s  %lld records, %u threads\n", partSeconds,
+              megabytes / partSeconds, partRecords, ScanParts().threads);
   std::printf("conversion      %.3f s  %8.1f MB/s  %s\n", runSeconds, megabytes / runSeconds,
               conversion.converted() ? "converted" : "NOT converted");
   const std::size_t lineBreak = summary.find(u'\r');

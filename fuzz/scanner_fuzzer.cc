@@ -2,7 +2,8 @@
 // bytes read as a file. No value may hold a character other than the digits,
 // ".", "+", "-", "e", "E" and the space; the scan must find the records that
 // the plain model finds, and the same records, byte for byte, as the scan
-// that goes line by line, also where the lines come in pieces.
+// that goes line by line, also where the lines come in pieces; the scan in
+// parts joins to the same records and facts as the scan of the whole.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -152,6 +153,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(a.attributesOnTransformLine == b.attributesOnTransformLine,
             "attributes on the Transform line");
     require(a.singleQuotes == b.singleQuotes, "single quotes");
+  }
+
+  // The scan in parts, joined, gives the same records and facts: parts of a
+  // few bytes, so that the input splits at many places, the bound of a part
+  // low enough that long lines send the rest to the calling thread, on no
+  // thread or two (the input's last byte chooses).
+  ostrafel::ScanParts parts;
+  const std::uint8_t last = data[size - 1];
+  parts.partBytes = 1 + last % 37;
+  parts.mostPartBytes = last % 3 == 0 ? 24 : 4096;
+  parts.threads = last % 2 == 0 ? 0 : 2;
+  parts.inFlight = 3;
+  ostrafel::TextLineReader partsReader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
+  ostrafel::RecordTable inParts;
+  ostrafel::ScanFacts partFacts;
+  ostrafel::scanInParts(partsReader, inParts, partFacts, parts);
+  require(inParts.recordCount() == table.recordCount(), "as many records in parts");
+  for (std::int64_t n = 1; n <= table.recordCount(); ++n) {
+    const ostrafel::TransformRecord whole = table.recordAt(n);
+    const ostrafel::TransformRecord joined = inParts.recordAt(n);
+    for (int t = 0; t < ostrafel::TransformRecord::kTextCount; ++t) {
+      const auto which = static_cast<ostrafel::TransformRecord::Text>(t);
+      require(joined.bytes(which) == whole.bytes(which), "each text as the scan of the whole has it");
+    }
+  }
+  require(partFacts.lines == facts.lines && partFacts.transformLines == facts.transformLines &&
+              partFacts.meshTransformLines == facts.meshTransformLines &&
+              partFacts.meshPointDataLines == facts.meshPointDataLines,
+          "the counts of the scan in parts");
+  require(partFacts.records.size() == facts.records.size(), "one place per record in parts");
+  for (std::size_t n = 0; n < facts.records.size(); ++n) {
+    const ostrafel::RecordPlace& a = partFacts.records[n];
+    const ostrafel::RecordPlace& b = facts.records[n];
+    require(a.line == b.line && a.parentLine == b.parentLine &&
+                a.attributesOnTransformLine == b.attributesOnTransformLine && a.singleQuotes == b.singleQuotes,
+            "each place as the scan of the whole has it");
   }
   return 0;
 }

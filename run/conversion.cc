@@ -77,7 +77,7 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   try {
     // The warnings' facts (line numbers, the Transforms that hold each
     // record) come from the same reading as the records.
-    scan(reader, table, facts);
+    scanInParts(reader, table, facts);
   } catch (const std::bad_alloc&) {
     // A line or a table larger than memory: the input cannot be taken in.
     return fail(ConversionStatus::cannotRead, FileError::outOfMemory);

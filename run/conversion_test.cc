@@ -2,25 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
-#include "textio/decoding_file_system.h"
 #include "textio/memory_file_system.h"
-#include "textio/text_line_reader.h"
 
 namespace ostrafel {
 namespace {
-
-// The reads that one reading of `bytes` to its end takes.
-int readsOfOneReading(const std::string& bytes, std::size_t readChunk) {
-  MemoryFileSystem fs;
-  fs.files[u"in.x3d"] = bytes;
-  fs.readChunk = readChunk;
-  DecodingFileSystem input(fs);
-  TextLineReader reader = TextLineReader::openForReading(input, u"in.x3d");
-  while (!reader.atEnd()) reader.skipLine();
-  return fs.reads;
-}
 
 // The records and the facts for the warnings come from one reading of the
 // input: a file that changed between two readings could not give facts that
@@ -41,7 +29,9 @@ TEST(Conversion, ReadsTheInputOnce) {
     const Conversion conversion = convertFile(fs, u"scene.x3d");
     ASSERT_TRUE(conversion.converted());
     EXPECT_EQ(conversion.pointDataCount, 2000);
-    EXPECT_EQ(fs.reads, readsOfOneReading(bytes, chunk));
+    // Every byte once, and nothing read after the end was found.
+    EXPECT_EQ(fs.bytesRead, static_cast<long long>(bytes.size()));
+    EXPECT_LE(fs.reads, static_cast<int>(bytes.size() / std::min(chunk, bytes.size())) + 3);
   }
 }
 

@@ -73,6 +73,13 @@ void RecordTable::addRecord(const TransformRecord& record) {
   closeRecord(start, lengths);
 }
 
+void RecordTable::append(const RecordTable& more) {
+  const std::uint64_t base = bytes_.size();
+  bytes_.append(more.bytes_.data(), more.bytes_.size());
+  for (const std::uint64_t end : more.ends_) ends_.push_back(base + end);
+  pointDataCount_ += more.pointDataCount_;
+}
+
 void RecordTable::closeRecord(std::size_t start,
                               const std::array<std::size_t, TransformRecord::kTextCount>& lengths) {
   const std::size_t trailer = bytes_.size();

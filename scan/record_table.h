@@ -90,6 +90,8 @@ class RecordTable {
   // lengths.
   ByteBuffer& recordBytes() { return bytes_; }
   void closeRecord(std::size_t start, const std::array<std::size_t, TransformRecord::kTextCount>& lengths);
+  // Adds the records of `more` after this table's, in their order.
+  void append(const RecordTable& more);
 
  private:
   [[noreturn]] static void noSuchRecord();

@@ -28,8 +28,11 @@ bool endsSelfClosed(std::string_view line) {
 // The Transform that holds a record on line `line`: the innermost open one
 // but its own and mesh transforms; 0 for none.
 template <typename Open>
-std::int64_t parentOf(const std::vector<Open>& open, std::int64_t line) {
-  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+std::int64_t parentOf(const std::vector<Open>& open, std::int64_t line,
+                      std::size_t depth = static_cast<std::size_t>(-1)) {
+  // Of the open ones, only the outermost `depth`.
+  const std::size_t skip = depth >= open.size() ? 0 : open.size() - depth;
+  for (auto it = open.rbegin() + static_cast<std::ptrdiff_t>(skip); it != open.rend(); ++it) {
     if (it->line == line || it->mesh) continue;  // its own, or a mesh's
     return it->line;
   }
@@ -42,15 +45,6 @@ void appendStep(ByteBuffer& out, std::uint64_t value) {
     value >>= 7;
   }
   out.push_back(static_cast<char>(value));
-}
-
-std::uint64_t readStep(const char*& p) {
-  std::uint64_t value = 0;
-  for (int shift = 0;; shift += 7) {
-    const auto byte = static_cast<unsigned char>(*p++);
-    value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-    if (byte < 0x80) return value;
-  }
 }
 
 }  // namespace
@@ -182,7 +176,7 @@ void ScanFactCollector::noteLine(const TextLineReader& reader) {
 void ScanFactCollector::noteLine(const TextLineReader& reader, const LineMarks& marks) {
   ++facts_.lines;
   if (!marks.transform) return;
-  if (marks.closes && !open_.empty()) open_.pop_back();
+  if (marks.closes) close();
   if (!marks.opens) return;
   if (marks.transformDef != LineMarks::npos) {
     ++facts_.transformLines;
@@ -194,10 +188,24 @@ void ScanFactCollector::noteLine(const TextLineReader& reader, const LineMarks& 
   if (!endsSelfClosed(reader.undecodedLine())) open_.push_back({facts_.lines, marks.mesh});
 }
 
-void ScanFactCollector::noteRecord(const TextLineReader& reader) {
+void ScanFactCollector::close() {
+  if (!open_.empty()) {
+    open_.pop_back();
+  } else if (part_) {
+    ++outerCloses_;
+  }
+}
+
+RecordPlace ScanFactCollector::placeOfRecord() {
   RecordPlace place;
   place.line = facts_.lines;
   place.parentLine = parentOf(open_, facts_.lines);
+  if (part_ && place.parentLine == 0) outerParents_.push_back({facts_.records.size(), outerCloses_});
+  return place;
+}
+
+void ScanFactCollector::noteRecord(const TextLineReader& reader) {
+  RecordPlace place = placeOfRecord();
   if (ansiKeepsAscii()) {
     // "translation=", "scale=" and "DEF='" all hold an "=": the line's
     // equals signs are looked at, most lines have one.
@@ -257,7 +265,7 @@ void collectScanFacts(TextLineReader& reader, ScanFacts& facts) {
 void ScanFactCollector::noteLine(const LineWords& words) {
   ++facts_.lines;
   if (!words.transform) return;
-  if (words.closing && !open_.empty()) open_.pop_back();
+  if (words.closing) close();
   if (!words.opening) return;
   if (words.named) {
     ++facts_.transformLines;
@@ -270,12 +278,37 @@ void ScanFactCollector::noteLine(const LineWords& words) {
 }
 
 void ScanFactCollector::noteRecord(const LineWords& words) {
-  RecordPlace place;
-  place.line = facts_.lines;
-  place.parentLine = parentOf(open_, facts_.lines);
+  RecordPlace place = placeOfRecord();
   place.attributesOnTransformLine = words.translation || words.scale;
   place.singleQuotes = words.singleQuotes;
   facts_.records.push_back(place);
+}
+
+void ScanFactCollector::appendPart(const ScanFactCollector& part) {
+  const ScanFacts& more = part.facts_;
+  const std::int64_t base = facts_.lines;
+  facts_.lines += more.lines;
+  facts_.transformLines += more.transformLines;
+  facts_.meshTransformLines += more.meshTransformLines;
+  facts_.meshPointDataLines += more.meshPointDataLines;
+  // The part's places, their lines counted on from here; a parent opened
+  // before the part is one of the Transforms open here.
+  auto outer = part.outerParents_.begin();
+  more.records.forEach([&](std::size_t i, RecordPlace place) {
+    place.line += base;
+    if (place.parentLine != 0) {
+      place.parentLine += base;
+    } else if (outer != part.outerParents_.end() && outer->record == i) {
+      const std::size_t depth = outer->outerCloses >= open_.size() ? 0 : open_.size() - outer->outerCloses;
+      place.parentLine = parentOf(open_, place.line, depth);
+      ++outer;
+    }
+    facts_.records.push_back(place);
+  });
+  // What stays open: what the part left open of those open here, then
+  // what it opened.
+  open_.resize(part.outerCloses_ >= open_.size() ? 0 : open_.size() - part.outerCloses_);
+  for (const Open& opened : part.open_) open_.push_back({opened.line + base, opened.mesh});
 }
 
 }  // namespace ostrafel

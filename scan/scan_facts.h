@@ -54,7 +54,40 @@ class RecordPlaces {
   };
   const std::vector<Marked>& marked() const { return marked_; }
 
+  // Calls visit(i, place) for every place in order: the whole table in one
+  // pass, without the search that operator[] makes for each.
+  template <typename Visit>
+  void forEach(Visit visit) const {
+    auto marked = marked_.begin();
+    std::uint64_t line = 0;
+    const char* p = steps_.data();
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (i % kStride == 0) {
+        line = static_cast<std::uint64_t>(starts_[i / kStride].line);
+        p = steps_.data() + starts_[i / kStride].offset;
+      } else {
+        line += readStep(p);
+      }
+      if (marked != marked_.end() && marked->index == i) {
+        visit(i, marked->place);
+        ++marked;
+      } else {
+        RecordPlace place;
+        place.line = static_cast<std::int64_t>(line);
+        visit(i, place);
+      }
+    }
+  }
+
  private:
+  static std::uint64_t readStep(const char*& p) {
+    std::uint64_t value = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto byte = static_cast<unsigned char>(*p++);
+      value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+      if (byte < 0x80) return value;
+    }
+  }
   static constexpr std::size_t kStride = 64;
   struct Start {
     std::int64_t line;   // of record k * kStride
@@ -93,7 +126,19 @@ LineMarks lineMarksOf(std::string_view line);
 // Follows the lines of one scan: which Transforms are open, and where.
 class ScanFactCollector {
  public:
+  // A collector from the input's first line on.
   explicit ScanFactCollector(ScanFacts& facts) : facts_(facts) {}
+  // A collector of a part of an input that begins at a line start, where
+  // the scan takes no attribute lines: its lines are numbered from the
+  // part's first one, and what the Transforms opened before the part
+  // change is kept to be settled by appendPart.
+  struct Part {};
+  ScanFactCollector(ScanFacts& facts, Part) : facts_(facts), part_(true) {}
+
+  // Adds the facts of `part`, the collector of the part of the input that
+  // follows the lines this one has seen, as if this one had gone on
+  // through its lines. This one began at the input's first line.
+  void appendPart(const ScanFactCollector& part);
   // Called for every line read, after reading it, but attribute lines.
   void noteLine(const TextLineReader& reader);
   // The same, with the marks of the reader's line (lineMarksOf) at hand.
@@ -114,8 +159,23 @@ class ScanFactCollector {
     std::int64_t line;
     bool mesh;
   };
+  void close();
+  RecordPlace placeOfRecord();
+
   ScanFacts& facts_;
   std::vector<Open> open_;
+  bool part_ = false;
+  // In a part: the closing tags met while open_ was empty, which close
+  // Transforms opened before the part.
+  std::size_t outerCloses_ = 0;
+  // In a part: the records for which open_ held no parent, so that it is
+  // the innermost of the Transforms opened before the part and still open
+  // after outerCloses of them were closed; by index in facts_.records.
+  struct OuterParent {
+    std::size_t record;
+    std::size_t outerCloses;
+  };
+  std::vector<OuterParent> outerParents_;
 };
 
 // Reads `reader` to its end and fills `facts`, taking the lines as the scan

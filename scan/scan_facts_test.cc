@@ -37,6 +37,29 @@ Scanned scanOnce(const std::string& bytes, std::size_t readChunk,
   return scanned;
 }
 
+// The scan in parts of whole lines, scanned on `parts.threads` threads and
+// joined.
+Scanned scanInPartsOf(const std::string& bytes, const ScanParts& parts,
+                      std::size_t readChunk = static_cast<std::size_t>(-1)) {
+  MemoryFileSystem fs;
+  fs.files[u"in.x3d"] = bytes;
+  fs.readChunk = readChunk;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+  Scanned scanned;
+  scanInParts(reader, scanned.table, scanned.facts, parts);
+  EXPECT_TRUE(reader.atEnd());
+  return scanned;
+}
+
+ScanParts partsOf(std::size_t partBytes, unsigned threads, std::size_t mostPartBytes = 4096) {
+  ScanParts parts;
+  parts.partBytes = partBytes;
+  parts.mostPartBytes = mostPartBytes;
+  parts.threads = threads;
+  parts.inFlight = 3;
+  return parts;
+}
+
 // The line-by-line scan of double-byte code pages, collecting the facts in
 // the same reading.
 Scanned scanOnceLineByLine(const std::string& bytes, std::size_t readChunk) {
@@ -346,6 +369,116 @@ TEST(ScanFacts, CorpusAndExamplesGiveTheSameRecordsAndFacts) {
     }
   }
   EXPECT_GT(files, 2);
+}
+
+// The scan in parts against the scan of the whole input, on the real files:
+// parts of a few bytes split the input at nearly every place it can be
+// split; a bound of 256 bytes sends the rest of a file with long lines to
+// the calling thread midway.
+TEST(ScanInParts, CorpusAndExamplesGiveTheRecordsAndFactsOfOneScan) {
+  const char* source = std::getenv("OSTRAFEL_SOURCE_DIR");
+  if (source == nullptr) GTEST_SKIP() << "OSTRAFEL_SOURCE_DIR is not set";
+  const std::filesystem::path root(source);
+  int files = 0;
+  for (const std::filesystem::path& folder : {root / ".." / "shared" / "corpus", root / "examples"}) {
+    if (!std::filesystem::is_directory(folder)) {
+      ADD_FAILURE() << "no folder " << folder.string();
+      continue;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() != ".x3d") continue;
+      ++files;
+      const std::string bytes = bytesOf(entry.path());
+      const Scanned expected = scanOnce(bytes, static_cast<std::size_t>(-1));
+      for (const ScanParts& parts : {partsOf(1, 0), partsOf(100, 3), partsOf(5000, 2, 256),
+                                     partsOf(64 * 1024, 4, 1 << 20), ScanParts()}) {
+        SCOPED_TRACE(testing::Message() << entry.path().filename().string() << ", parts of "
+                                        << parts.partBytes << " bytes on " << parts.threads << " threads");
+        expectSame(scanInPartsOf(bytes, parts, 4096), expected);
+      }
+    }
+  }
+  EXPECT_GT(files, 2);
+}
+
+// Inputs of the pieces that matter, nested Transforms closed in later parts
+// and records of a part held by a Transform opened in an earlier one among
+// them, split into parts of every small size.
+TEST(ScanInParts, RandomInputsGiveTheRecordsAndFactsOfOneScan) {
+  const std::vector<std::string> pieces = {
+      "<Transform DEF=\"", "<Transform", "</Transform>", "Transform DEF=", "Transform", "ifs",
+      "_ifs_TRANSFORM\"", "pointData_", "_TRANSFORM\"", "\"", "DEF='", " ", "/>", ">", "\n",
+      "\n", "\n", "\r", "\r\n", std::string(1, '\0'), "translation=\"1 2 3\"",
+      "scale=\"0.1 0.1 0.1\"", "-0.5 ", std::string(40, '7'),
+      "<Transform DEF=\"pointData_1_TRANSFORM\"\ntranslation=\"1 2 3\"\nscale=\"2 2 2\"\nr\n"};
+  std::mt19937 random(8086);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    const int count = 1 + static_cast<int>(random() % 120);
+    for (int i = 0; i < count; ++i) bytes += pieces[random() % pieces.size()];
+    const Scanned expected = scanOnce(bytes, static_cast<std::size_t>(-1));
+    for (std::size_t partBytes : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{13},
+                                  std::size_t{40}}) {
+      for (unsigned threads : {0u, 2u}) {
+        // A bound below some lines' lengths: the rest goes to this thread.
+        for (std::size_t most : {std::size_t{16}, std::size_t{4096}}) {
+          SCOPED_TRACE(testing::Message() << "round " << round << ", parts of " << partBytes
+                                          << " bytes up to " << most << " on " << threads << " threads");
+          expectSame(scanInPartsOf(bytes, partsOf(partBytes, threads, most), 3), expected);
+        }
+      }
+    }
+  }
+}
+
+// Records at every place around the seams: Blender's layout of nested
+// Transforms, with each line end, split into parts whose first bytes fall
+// on each byte of a record in turn.
+TEST(ScanInParts, RecordsAtEveryPlaceOfTheSeams) {
+  const std::vector<std::string> record = {
+      "<Transform DEF=\"pointData_7_TRANSFORM\"", "  translation=\"-1.5 2 3\"", "  scale=\"0.5 0.5 0.5\"",
+      "  rotation=\"0 0 1 0\">", "  <Transform DEF=\"pointData_7_ifs_TRANSFORM\">",
+      "    <Transform DEF=\"inner_TRANSFORM\"", "translation=\"4 5 6\"", "scale=\"1 1 1\"", "x",
+      "    </Transform>", "  </Transform>", "</Transform>"};
+  for (const std::string& end : std::vector<std::string>{"\n", "\r", "\r\n", std::string(1, '\0')}) {
+    std::string bytes = "<Scene>" + end + "<Transform DEF=\"group\">" + end;
+    for (int copy = 0; copy < 6; ++copy) {
+      for (const std::string& line : record) bytes += line + end;
+    }
+    bytes += "</Scene>";
+    const Scanned expected = scanOnce(bytes, static_cast<std::size_t>(-1));
+    ASSERT_EQ(expected.table.recordCount(), 12);
+    for (std::size_t partBytes = 1; partBytes < 400; partBytes += 7) {
+      SCOPED_TRACE(testing::Message() << "line end " << static_cast<int>(end[0]) << ", parts of "
+                                      << partBytes << " bytes");
+      expectSame(scanInPartsOf(bytes, partsOf(partBytes, 3)), expected);
+    }
+  }
+}
+
+// A read error ends the input as its end would, in parts as in one scan:
+// the records before it, and the error to tell the two apart.
+TEST(ScanInParts, ReadErrorEndsTheInputAsInOneScan) {
+  std::string bytes;
+  for (int i = 0; i < 200; ++i) {
+    bytes += "<Transform DEF=\"pointData_" + std::to_string(i) +
+             "_TRANSFORM\"\ntranslation=\"1 2 3\"\nscale=\"1 1 1\"\nrotation=\"0 0 1 0\">\n</Transform>\n";
+  }
+  for (long long limit : {0LL, 1LL, 500LL, 4096LL, 9001LL}) {
+    SCOPED_TRACE(testing::Message() << "reads fail after " << limit << " bytes");
+    MemoryFileSystem fs;
+    fs.files[u"in.x3d"] = bytes;
+    fs.readLimit = limit;
+    fs.readChunk = 1000;
+    Scanned expected, parts;
+    TextLineReader one = TextLineReader::openForReading(fs, u"in.x3d");
+    scan(one, expected.table, expected.facts);
+    TextLineReader inParts = TextLineReader::openForReading(fs, u"in.x3d");
+    scanInParts(inParts, parts.table, parts.facts, partsOf(300, 2));
+    EXPECT_TRUE(one.error());
+    EXPECT_EQ(inParts.error(), one.error());
+    expectSame(parts, expected);
+  }
 }
 
 // The compact places against a plain vector of them: line numbers with

@@ -1,12 +1,17 @@
 #include "scan/transform_scanner.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "scan/line_words.h"
 #include "scan/scan_facts.h"
 #include "scan/text_ops.h"
 #include "textio/code_page.h"
+#include "textio/work_pool.h"
 
 namespace ostrafel {
 namespace {
@@ -135,8 +140,7 @@ class LongLine final : public LinePieces {
 // Takes the lines that hold "Transform" where they lie in the read blocks:
 // the accepted ones become records, and all of them, with the count of the
 // lines passed over, give the facts.
-void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
-  ScanFactCollector collector(facts);
+void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& collector) {
   ByteBuffer& bytes = table.recordBytes();
   std::array<std::size_t, TransformRecord::kTextCount> lengths{};
   // The rest of a record, whose DEF name is in `bytes` from `start` on: its
@@ -207,7 +211,130 @@ void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector* co
   }
 }
 
+bool endsLine(char c) { return c == '\n' || c == '\r' || c == '\0'; }
+
+// The last line start in `bytes`, whose line end lies whole before it, at
+// which the scan takes no attribute lines: none of the three lines before
+// it could become a record, so none of them takes it as one of its
+// attribute lines. `bytes` begin at such a place; npos when there is none
+// among its last lines.
+std::size_t lastCleanLineStart(std::string_view bytes) {
+  constexpr int kLinesTried = 64;
+  const char* const p = bytes.data();
+  std::size_t cut = bytes.size();
+  while (cut > 0 && !endsLine(p[cut - 1])) --cut;
+  // A CR as the last byte may yet be followed by its LF.
+  if (cut == bytes.size() && cut > 0 && p[cut - 1] == '\r') {
+    --cut;
+    while (cut > 0 && !endsLine(p[cut - 1])) --cut;
+  }
+  // The start of the line whose line end is the one before `at`, a line
+  // start.
+  const auto lineBefore = [p](std::size_t at, std::size_t& end) {
+    end = at - 1;
+    if (p[end] == '\n' && end > 0 && p[end - 1] == '\r') --end;
+    std::size_t start = end;
+    while (start > 0 && !endsLine(p[start - 1])) --start;
+    return start;
+  };
+  for (int tried = 0; cut > 0 && tried < kLinesTried; ++tried) {
+    std::size_t at = cut, end = 0, previous = 0;
+    bool clean = true;
+    for (int k = 0; k < 3 && at > 0; ++k) {
+      const std::size_t start = lineBefore(at, end);
+      if (k == 0) previous = start;
+      if (lineMarksOf(std::string_view(p + start, end - start)).accepted()) {
+        clean = false;
+        break;
+      }
+      at = start;
+    }
+    if (clean) return cut;
+    cut = previous;
+  }
+  return std::string_view::npos;
+}
+
+// One part of the input, whole lines, scanned on its own.
+struct ScannedPart {
+  ByteBuffer bytes;
+  RecordTable table;
+  ScanFacts facts;
+  ScanFactCollector collector{facts, ScanFactCollector::Part{}};
+};
+
 }  // namespace
+
+void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
+                 const ScanParts& parts) {
+  if (!ansiKeepsAscii()) return scanLineByLine(reader, table, facts);
+  ScanFactCollector collector(facts);
+  const std::size_t partBytes = std::max<std::size_t>(parts.partBytes, 1);
+  std::optional<WorkPool> pool;
+  std::optional<InOrder<std::unique_ptr<ScannedPart>>> inOrder;
+  std::vector<ByteBuffer> spare;  // the bytes of parts taken back, for reuse
+  const auto post = [&](ByteBuffer bytes) {
+    if (!inOrder) {
+      pool.emplace(parts.threads);
+      const std::size_t inFlight = parts.inFlight != 0 ? parts.inFlight : parts.threads + 2;
+      inOrder.emplace(*pool, inFlight, [&](std::unique_ptr<ScannedPart>& part) {
+        table.append(part->table);
+        collector.appendPart(part->collector);
+        part->bytes.clear();
+        spare.push_back(std::move(part->bytes));
+      });
+    }
+    inOrder->post([bytes = std::move(bytes)]() mutable {
+      auto part = std::make_unique<ScannedPart>();
+      part->bytes = std::move(bytes);
+      TextLineReader lines = TextLineReader::overBytes(part->bytes.view());
+      scanBlocks(lines, part->table, part->collector);
+      return part;
+    });
+  };
+  // The rest of the input, from a line start at which no attribute lines
+  // are due, scanned here in the reader's own blocks.
+  const auto scanRestHere = [&](ByteBuffer bytes) {
+    if (inOrder) inOrder->finish();
+    reader.putBack(std::move(bytes));
+    scanBlocks(reader, table, collector);
+  };
+
+  ByteBuffer bytes;
+  std::size_t wanted = partBytes;
+  for (;;) {
+    if (bytes.size() < wanted) {
+      const std::size_t had = bytes.size();
+      char* to = bytes.extend(wanted - had);
+      const std::size_t came = reader.readBytes(to, wanted - had);
+      bytes.truncate(had + came);
+      if (had + came < wanted) {
+        // The end of the input, or a read error, which ends it too.
+        if (!inOrder) return scanRestHere(std::move(bytes));
+        if (!bytes.empty()) post(std::move(bytes));
+        return inOrder->finish();
+      }
+    }
+    const std::size_t cut = lastCleanLineStart(bytes.view());
+    if (cut == std::string_view::npos || cut == 0) {
+      // Lines too long for a part, or no place to split them: a larger
+      // part, up to a bound, and beyond it the rest goes here.
+      if (bytes.size() >= parts.mostPartBytes) return scanRestHere(std::move(bytes));
+      wanted = std::min(std::max(bytes.size() * 2, partBytes), std::max(parts.mostPartBytes, partBytes));
+      continue;
+    }
+    ByteBuffer next;
+    if (!spare.empty()) {
+      next = std::move(spare.back());
+      spare.pop_back();
+    }
+    next.append(bytes.data() + cut, bytes.size() - cut);
+    bytes.truncate(cut);
+    post(std::move(bytes));
+    bytes = std::move(next);
+    wanted = std::max(partBytes, bytes.size() + 1);
+  }
+}
 
 void scanLineByLine(TextLineReader& reader, RecordTable& table) {
   scanLines(reader, table, nullptr);
@@ -220,7 +347,8 @@ void scanLineByLine(TextLineReader& reader, RecordTable& table, ScanFacts& facts
 
 void scan(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
   if (ansiKeepsAscii()) {
-    scanBlocks(reader, table, facts);
+    ScanFactCollector collector(facts);
+    scanBlocks(reader, table, collector);
   } else {
     // Under a double-byte code page ASCII bytes may be parts of other
     // characters: the lines are searched decoded.

@@ -5,6 +5,7 @@
 #include "scan/record_table.h"
 #include "scan/scan_facts.h"
 #include "textio/text_line_reader.h"
+#include "textio/work_pool.h"
 
 namespace ostrafel {
 
@@ -18,6 +19,27 @@ namespace ostrafel {
 // in the same pass.
 void scan(TextLineReader& reader, RecordTable& table, ScanFacts& facts);
 void scan(TextLineReader& reader, RecordTable& table);
+
+// How scanInParts splits its input.
+struct ScanParts {
+  std::size_t partBytes = 512 * 1024;  // read for each part
+  // A part grows up to this many bytes to end where it can; beyond, the
+  // rest of the input is scanned on the calling thread.
+  std::size_t mostPartBytes = 4 * 1024 * 1024;
+  unsigned threads = WorkPool::defaultThreads();  // 0: every part on the calling thread
+  // Parts read and not yet joined, which bounds the memory they hold; 0:
+  // one for each thread and two more, so that no thread waits for a part.
+  std::size_t inFlight = 0;
+};
+
+// The same records and facts as scan, for an input read from its start:
+// the input is read in parts of whole lines, each beginning where no
+// attribute lines are due, and the parts are scanned side by side on a
+// pool of threads, each as scan would from its first line on; their
+// records and facts are joined in input order. An input that fits in one
+// part is scanned on the calling thread, without threads.
+void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
+                 const ScanParts& parts = ScanParts());
 
 // The same scan, line by line: each line read, searched and, when accepted,
 // decoded into wide text with the attribute lines that follow. The fast scan

@@ -38,6 +38,7 @@ class MemoryInputFile : public InputFile {
     }
     std::memcpy(buffer, it->second.data() + position_, n);
     position_ += n;
+    fs_.bytesRead += static_cast<long long>(n);
     return n;
   }
   std::optional<std::uint64_t> sizeHint() const override { return sizeAtOpen_; }

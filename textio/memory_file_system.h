@@ -46,8 +46,9 @@ class MemoryFileSystem : public FileSystem {
 
   // How many output files are started and not yet committed or abandoned.
   int openOutputs = 0;
-  // How many reads the files have served.
+  // How many reads the files have served, and how many bytes they brought.
   int reads = 0;
+  long long bytesRead = 0;
 
   std::unique_ptr<InputFile> openForReading(const std::u16string& path,
                                             std::error_code& error) override;

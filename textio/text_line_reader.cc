@@ -319,7 +319,56 @@ bool blockSearchRuns(BlockSearch form) {
 void setBlockSearch(BlockSearch form) { blockSearch = widestRunningUpTo(form); }
 
 TextLineReader::TextLineReader(std::unique_ptr<InputFile> file)
-    : file_(std::move(file)), blockSize_(blockSizeFor(*file_)), buffer_(new char[blockSize_]) {}
+    : file_(std::move(file)), blockSize_(blockSizeFor(*file_)), buffer_(new char[blockSize_]),
+      block_(buffer_.get()) {}
+
+namespace {
+// The input of a reader over bytes in memory: they are its one block, so
+// nothing is left to read from the file.
+class NoMoreBytes final : public InputFile {
+ public:
+  std::size_t read(char*, std::size_t, std::error_code&) override { return 0; }
+};
+}  // namespace
+
+TextLineReader TextLineReader::overBytes(std::string_view bytes) {
+  TextLineReader reader(std::unique_ptr<InputFile>(new NoMoreBytes), 0);
+  reader.block_ = bytes.data();
+  reader.filled_ = bytes.size();
+  return reader;
+}
+
+void TextLineReader::putBack(ByteBuffer bytes) {
+  if (bytes.empty()) return;
+  // Bytes of the block not yet handed out come after them.
+  if (consumed_ < filled_) bytes.append(block_ + consumed_, filled_ - consumed_);
+  putBack_ = std::move(bytes);
+  block_ = putBack_.data();
+  filled_ = putBack_.size();
+  consumed_ = 0;
+}
+
+TextLineReader::TextLineReader(std::unique_ptr<InputFile> file, std::size_t blockSize)
+    : file_(std::move(file)), blockSize_(blockSize) {}
+
+std::size_t TextLineReader::readBytes(char* out, std::size_t size) {
+  if (size == 0) return 0;
+  std::size_t given = 0;
+  // An LF that ends the last line handed out is no byte of what follows:
+  // the next block's refill passes over it.
+  if (lineFeedMayFollow_ && !refill()) return 0;
+  if (consumed_ < filled_) {
+    given = std::min(size, filled_ - consumed_);
+    std::memcpy(out, block_ + consumed_, given);
+    consumed_ += given;
+  }
+  while (given < size && file_ && !error_) {
+    const std::size_t came = file_->read(out + given, size - given, error_);
+    if (came == 0) break;
+    given += came;
+  }
+  return given;
+}
 
 TextLineReader TextLineReader::openForReading(FileSystem& fileSystem, const std::u16string& path) {
   std::error_code error;
@@ -334,12 +383,14 @@ TextLineReader TextLineReader::openForReading(FileSystem& fileSystem, const std:
 bool TextLineReader::refill() {
   while (consumed_ >= filled_) {
     if (!file_ || error_) return false;
+    if (!putBack_.empty()) putBack_ = ByteBuffer();
     filled_ = file_->read(buffer_.get(), blockSize_, error_);
+    block_ = buffer_.get();
     consumed_ = 0;
     if (filled_ == 0) return false;
     if (lineFeedMayFollow_) {
       lineFeedMayFollow_ = false;
-      if (buffer_[0] == kLineFeed) consumed_ = 1;
+      if (block_[0] == kLineFeed) consumed_ = 1;
     }
   }
   return true;
@@ -349,9 +400,9 @@ bool TextLineReader::refill() {
 // the same line end, anything else stays for the next line.
 void TextLineReader::endLineAt(std::size_t end) {
   consumed_ = end + 1;
-  if (buffer_[end] != kCarriageReturn) return;
+  if (block_[end] != kCarriageReturn) return;
   if (consumed_ < filled_) {
-    if (buffer_[consumed_] == kLineFeed) ++consumed_;
+    if (block_[consumed_] == kLineFeed) ++consumed_;
   } else {
     lineFeedMayFollow_ = true;
   }
@@ -366,7 +417,7 @@ void TextLineReader::readUndecodedLine() {
   ++linesRead_;
   // A line that ends in the block is handed out where it lies; only one
   // that runs on into the next block is gathered.
-  const char* first = buffer_.get() + consumed_;
+  const char* first = block_ + consumed_;
   const std::size_t firstEnd = findLineEnd(first, filled_ - consumed_);
   if (firstEnd < filled_ - consumed_) {
     lineView_ = std::string_view(first, firstEnd);
@@ -376,7 +427,7 @@ void TextLineReader::readUndecodedLine() {
   line_.append(first, firstEnd);
   consumed_ = filled_;
   while (refill()) {
-    const char* block = buffer_.get() + consumed_;
+    const char* block = block_ + consumed_;
     const std::size_t available = filled_ - consumed_;
     const std::size_t end = findLineEnd(block, available);
     line_.append(block, end);
@@ -395,7 +446,7 @@ void TextLineReader::skipLine() {
   ++linesRead_;
   do {
     const std::size_t available = filled_ - consumed_;
-    const std::size_t end = findLineEnd(buffer_.get() + consumed_, available);
+    const std::size_t end = findLineEnd(block_ + consumed_, available);
     if (end == available) {
       consumed_ = filled_;
       continue;
@@ -422,7 +473,7 @@ TextLineReader::LineCame TextLineReader::searchLines(std::string_view pattern,
   // whether `pattern` is in it; or it has gone to longLines.
   bool inLine = false, found = false, inPieces = false;
   while (refill()) {
-    const char* block = buffer_.get();
+    const char* block = block_;
     const std::size_t start = consumed_;
     if (!inLine) {
       std::size_t lineEnds = 0;
@@ -528,6 +579,8 @@ std::u16string TextLineReader::readLine() {
 void TextLineReader::close() {
   file_.reset();
   buffer_.reset();
+  block_ = nullptr;
+  putBack_ = ByteBuffer();
   filled_ = consumed_ = 0;
   lineFeedMayFollow_ = false;
   line_ = ByteBuffer();

@@ -57,6 +57,9 @@ class TextLineReader {
   TextLineReader& operator=(TextLineReader&&) noexcept = default;
 
   static TextLineReader openForReading(FileSystem& fileSystem, const std::u16string& path);
+  // A reader of the lines of `bytes`, which it reads where they lie: they
+  // must outlast it.
+  static TextLineReader overBytes(std::string_view bytes);
 
   bool isOpen() const { return file_ != nullptr; }
   // Why the file could not be opened, or why a read failed; empty while
@@ -113,8 +116,18 @@ class TextLineReader {
 
   void close();
 
+  // Copies the input's next bytes, from where the line operations left off,
+  // into `out`: `size` bytes, or fewer only at the end of the input or at a
+  // read error (see error()). For a caller that splits the rest of the input
+  // into parts of whole lines on its own; linesRead does not count them.
+  std::size_t readBytes(char* out, std::size_t size);
+  // Gives `bytes` back to be read before the rest of the input, as the
+  // block they came in; the line operations go on from their first byte.
+  void putBack(ByteBuffer bytes);
+
  private:
   explicit TextLineReader(std::unique_ptr<InputFile> file);
+  TextLineReader(std::unique_ptr<InputFile> file, std::size_t blockSize);
   explicit TextLineReader(std::error_code openError) : error_(openError) {}
   bool refill();
   void endLineAt(std::size_t end);
@@ -123,6 +136,8 @@ class TextLineReader {
   std::unique_ptr<InputFile> file_;
   std::size_t blockSize_ = 0;  // of buffer_
   std::unique_ptr<char[]> buffer_;
+  const char* block_ = nullptr;  // the bytes of the block: buffer_, putBack_ or bytes in memory
+  ByteBuffer putBack_;
   std::size_t filled_ = 0;    // bytes the last block brought
   std::size_t consumed_ = 0;  // of those, bytes handed out
   // The last line ended in a CR that was the last byte of its block: an LF

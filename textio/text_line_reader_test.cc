@@ -59,6 +59,64 @@ TEST(TextLineReader, EndsLinesAtLfCrCrLfZeroAndEndOfFile) {
 
 // A read error ends the lines where it happens, as the end of the file
 // would, and only `error` tells the two apart.
+// The line-end cases above and a few across block ends: a reader over the
+// bytes in memory gives the lines of a reader of the file; so does a file
+// reader that hands its next bytes out with readBytes after some lines and
+// takes them back with putBack, whatever the size of those reads.
+TEST(TextLineReader, BytesInMemoryAndBytesPutBackGiveTheLinesOfTheFile) {
+  const std::string cases[] = {
+      std::string("1\r\n2\n3\r4"), std::string("A\r\r\nB"),  std::string("A\n\rB"),
+      std::string("A\0B\n", 4),    std::string("A\r"),         std::string("A\n\n"),
+      std::string("A\r\0B", 4),    std::string(""),            std::string("\r\r"),
+      std::string(readBlockSize - 1, 'x') + "\r\nnext\r" + std::string(readBlockSize, 'y') + "\n\nend",
+  };
+  for (const std::string& bytes : cases) {
+    const Lines expected = linesOf(bytes);
+    TextLineReader inMemory = TextLineReader::overBytes(bytes);
+    Lines lines;
+    while (!inMemory.atEnd()) lines.push_back(inMemory.readLine());
+    EXPECT_EQ(lines, expected) << bytes.size() << " bytes in memory";
+
+    for (std::size_t linesFirst : {0u, 1u, 2u}) {
+      for (std::size_t taken : {std::size_t{0}, std::size_t{1}, std::size_t{3}, readBlockSize + 5}) {
+        SCOPED_TRACE(testing::Message() << bytes.size() << " bytes, " << linesFirst << " lines read, then "
+                                        << taken << " bytes taken and put back");
+        MemoryFileSystem fs;
+        fs.files[u"in"] = bytes;
+        fs.readChunk = 4096;
+        TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+        Lines read;
+        for (std::size_t i = 0; i < linesFirst && !reader.atEnd(); ++i) read.push_back(reader.readLine());
+        // What readBytes gives from here to the end: the bytes after the
+        // lines read, their line ends included, so that their lines are the
+        // ones left.
+        ByteBuffer rest;
+        {
+          TextLineReader again = TextLineReader::openForReading(fs, u"in");
+          for (std::size_t i = 0; i < linesFirst && !again.atEnd(); ++i) again.readLine();
+          std::size_t got = 0;
+          do {
+            got = again.readBytes(rest.extend(7), 7);
+            rest.truncate(rest.size() - 7 + got);
+          } while (got == 7);
+        }
+        EXPECT_TRUE(std::string_view(bytes).ends_with(rest.view()));
+        Lines restLines = read;
+        TextLineReader restReader = TextLineReader::overBytes(rest.view());
+        while (!restReader.atEnd()) restLines.push_back(restReader.readLine());
+        EXPECT_EQ(restLines, expected);
+
+        ByteBuffer next;
+        next.truncate(reader.readBytes(next.extend(taken), taken));
+        EXPECT_EQ(next.view(), rest.view().substr(0, std::min(taken, rest.size())));
+        reader.putBack(std::move(next));
+        while (!reader.atEnd()) read.push_back(reader.readLine());
+        EXPECT_EQ(read, expected);
+      }
+    }
+  }
+}
+
 TEST(TextLineReader, ReadErrorEndsTheLinesAndIsKept) {
   struct Case {
     long long readLimit;
