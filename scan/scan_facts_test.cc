@@ -481,6 +481,26 @@ TEST(ScanInParts, ReadErrorEndsTheInputAsInOneScan) {
   }
 }
 
+// Memory that runs out while parts are being scanned reaches the caller as
+// std::bad_alloc, after the parts in flight have ended.
+TEST(ScanInParts, OutOfMemoryWhileReadingReachesTheCaller) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) {
+    bytes += "<Transform DEF=\"pointData_" + std::to_string(i) +
+             "_TRANSFORM\"\ntranslation=\"1 2 3\"\nscale=\"1 1 1\"\nrotation=\"0 0 1 0\">\n</Transform>\n";
+  }
+  for (long long at : {1LL, 2000LL, 20000LL}) {
+    MemoryFileSystem fs;
+    fs.files[u"in.x3d"] = bytes;
+    fs.outOfMemoryAt = at;
+    fs.readChunk = 500;
+    TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+    Scanned scanned;
+    EXPECT_THROW(scanInParts(reader, scanned.table, scanned.facts, partsOf(300, 3)), std::bad_alloc)
+        << "out of memory at " << at;
+  }
+}
+
 // The compact places against a plain vector of them: line numbers with
 // steps of every size, across the strides, and the marks of a few.
 TEST(RecordPlaces, GiveBackEveryPlaceAndFindEveryLine) {

@@ -1,6 +1,9 @@
 #include "scan/transform_scanner.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -257,7 +260,6 @@ std::size_t lastCleanLineStart(std::string_view bytes) {
 
 // One part of the input, whole lines, scanned on its own.
 struct ScannedPart {
-  ByteBuffer bytes;
   RecordTable table;
   ScanFacts facts;
   ScanFactCollector collector{facts, ScanFactCollector::Part{}};
@@ -270,26 +272,56 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
   if (!ansiKeepsAscii()) return scanLineByLine(reader, table, facts);
   ScanFactCollector collector(facts);
   const std::size_t partBytes = std::max<std::size_t>(parts.partBytes, 1);
+  // Each part is joined by the thread that scanned it, in input order: the
+  // calling thread only reads. A part that failed ends the joining; the
+  // parts after it are not joined, and the failure reaches the caller.
+  struct Joining {
+    std::mutex mutex;
+    std::condition_variable turn;
+    std::uint64_t next = 0;  // the part whose turn it is
+    bool failed = false;
+  } joining;  // before the pool: the tasks still running use it
   std::optional<WorkPool> pool;
-  std::optional<InOrder<std::unique_ptr<ScannedPart>>> inOrder;
-  std::vector<ByteBuffer> spare;  // the bytes of parts taken back, for reuse
+  std::optional<InOrder<ByteBuffer>> inOrder;
+  std::vector<ByteBuffer> spare;  // the bytes of parts joined, for reuse
+  std::uint64_t posted = 0;
   const auto post = [&](ByteBuffer bytes) {
     if (!inOrder) {
       pool.emplace(parts.threads);
       const std::size_t inFlight = parts.inFlight != 0 ? parts.inFlight : parts.threads + 2;
-      inOrder.emplace(*pool, inFlight, [&](std::unique_ptr<ScannedPart>& part) {
-        table.append(part->table);
-        collector.appendPart(part->collector);
-        part->bytes.clear();
-        spare.push_back(std::move(part->bytes));
+      inOrder.emplace(*pool, inFlight, [&](ByteBuffer& done) {
+        done.clear();
+        spare.push_back(std::move(done));
       });
     }
-    inOrder->post([bytes = std::move(bytes)]() mutable {
+    inOrder->post([&joining, &table, &collector, number = posted++, bytes = std::move(bytes)]() mutable {
+      std::exception_ptr failure;
       auto part = std::make_unique<ScannedPart>();
-      part->bytes = std::move(bytes);
-      TextLineReader lines = TextLineReader::overBytes(part->bytes.view());
-      scanBlocks(lines, part->table, part->collector);
-      return part;
+      try {
+        TextLineReader lines = TextLineReader::overBytes(bytes.view());
+        scanBlocks(lines, part->table, part->collector);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      {
+        std::unique_lock<std::mutex> lock(joining.mutex);
+        // The parts before this one were taken by threads before it: they
+        // are joined or being scanned.
+        joining.turn.wait(lock, [&] { return joining.next == number; });
+        if (!failure && !joining.failed) {
+          try {
+            table.append(part->table);
+            collector.appendPart(part->collector);
+          } catch (...) {
+            failure = std::current_exception();
+          }
+        }
+        if (failure) joining.failed = true;
+        ++joining.next;
+      }
+      joining.turn.notify_all();
+      if (failure) std::rethrow_exception(failure);
+      return std::move(bytes);
     });
   };
   // The rest of the input, from a line start at which no attribute lines
