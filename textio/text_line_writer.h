@@ -44,7 +44,7 @@ inline constexpr std::size_t writeBlockSize = 1024 * 1024;
 inline constexpr std::size_t firstWriteBufferSize = 16 * 1024;
 // Lines handed over whole (writeLines) of at least this size go to the file
 // in a write of their own rather than through the buffer: a copy saved.
-inline constexpr std::size_t directWriteSize = 64 * 1024;
+inline constexpr std::size_t directWriteSize = 32 * 1024;
 
 class TextLineWriter {
  public:
@@ -94,6 +94,11 @@ class TextLineWriter {
   // that writes a file.
   std::string_view heldLines() const {
     return file_ || !buffer_ ? std::string_view() : std::string_view(buffer_.get(), held_);
+  }
+  // Empties a writer in memory, which keeps its buffer for the lines to
+  // come; a writer of a file is left as it is.
+  void clearHeldLines() {
+    if (!file_) held_ = 0;
   }
 
   // Writes out what the buffer holds, closes the file and puts it in place.
