@@ -1,16 +1,21 @@
 // Times the whole conversion of one X3D file on the real file system, as the
-// program does it, and, for comparison, a pass that only reads the lines.
+// program does it, and, for comparison, a pass that only reads the lines and
+// the writing of the include alone, on the calling thread and on the pool.
 // Prints the figures; checks nothing. Usage: conversion_benchmark FILE.x3d
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "include_writer/include_writer.h"
 #include "run/conversion.h"
+#include "run/file_names.h"
 #include "scan/record_table.h"
 #include "scan/transform_scanner.h"
 #include "textio/native_text.h"
 #include "textio/text_line_reader.h"
+#include "textio/text_line_writer.h"
+#include "textio/work_pool.h"
 
 namespace ostrafel {
 namespace {
@@ -32,13 +37,23 @@ double timeLineReading(const std::u16string& path, long long& lines) {
   return secondsSince(start);
 }
 
-double timeScan(const std::u16string& path, long long& records) {
+double timeScan(const std::u16string& path, RecordTable& table) {
   const auto start = std::chrono::steady_clock::now();
   TextLineReader reader = TextLineReader::openForReading(realFileSystem(), path);
-  RecordTable table;
   scan(reader, table);
   reader.close();
-  records = table.recordCount();
+  return secondsSince(start);
+}
+
+// Writes the include of the scanned table where the conversion puts it.
+double timeIncludeWriting(const std::u16string& path, const RecordTable& table,
+                          const IncludeThreads& threads) {
+  const auto start = std::chrono::steady_clock::now();
+  TextLineWriter writer =
+      TextLineWriter::createForWriting(realFileSystem(), outputPath(path, realFileSystem().pathStyle()));
+  writeInclude(writer, table, baseName(path, realFileSystem().pathStyle()), PointArrayForm::mixed, nullptr,
+               threads);
+  writer.close();
   return secondsSince(start);
 }
 
@@ -64,9 +79,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
   }
-  long long lines = 0, records = 0;
+  long long lines = 0;
   const double readSeconds = timeLineReading(path, lines);
-  const double scanSeconds = timeScan(path, records);
+  RecordTable table;
+  const double scanSeconds = timeScan(path, table);
+  const long long records = table.recordCount();
+  IncludeThreads oneThread;
+  oneThread.threads = 0;
+  const double includeOneSeconds = timeIncludeWriting(path, table, oneThread);
+  const double includeSeconds = timeIncludeWriting(path, table, IncludeThreads());
+  table = RecordTable();
   Conversion conversion;
   const double runSeconds = timeConversion(path, conversion);
   const std::u16string summary = summaryText(conversion.baseName, conversion.pointDataCount);
@@ -76,6 +98,8 @@ int main(int argc, char** argv) {
   std::printf("lines only      %.3f s  %8.1f MB/s\n", readSeconds, megabytes / readSeconds);
   std::printf("scan            %.3f s  %8.1f MB/s  %lld records\n", scanSeconds,
               megabytes / scanSeconds, records);
+  std::printf("include, 1      %.3f s  (written on the calling thread alone)\n", includeOneSeconds);
+  std::printf("include, pool   %.3f s  (%u threads)\n", includeSeconds, WorkPool::defaultThreads());
   std::printf("conversion      %.3f s  %8.1f MB/s  %s\n", runSeconds, megabytes / runSeconds,
               conversion.converted() ? "converted" : "NOT converted");
   const std::size_t lineBreak = summary.find(u'\r');
