@@ -1,16 +1,25 @@
 // Times the whole conversion of one X3D file on the real file system, as the
-// program does it, and, for comparison, a pass that only reads the lines.
+// program does it, and, for comparison, a pass that only reads the lines,
+// and the warnings' pass and the writing of the include alone, each on the
+// calling thread and on the pool.
 // Prints the figures; checks nothing. Usage: conversion_benchmark FILE.x3d
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "include_writer/include_writer.h"
 #include "run/conversion.h"
+#include "run/file_names.h"
+#include "run/warnings.h"
 #include "scan/record_table.h"
+#include "scan/scan_facts.h"
 #include "scan/transform_scanner.h"
 #include "textio/native_text.h"
 #include "textio/text_line_reader.h"
+#include "textio/text_line_writer.h"
+#include "textio/work_pool.h"
 
 namespace ostrafel {
 namespace {
@@ -32,13 +41,32 @@ double timeLineReading(const std::u16string& path, long long& lines) {
   return secondsSince(start);
 }
 
-double timeScan(const std::u16string& path, long long& records) {
+double timeScan(const std::u16string& path, RecordTable& table, ScanFacts& facts) {
   const auto start = std::chrono::steady_clock::now();
   TextLineReader reader = TextLineReader::openForReading(realFileSystem(), path);
-  RecordTable table;
-  scan(reader, table);
+  scan(reader, table, facts);
   reader.close();
-  records = table.recordCount();
+  return secondsSince(start);
+}
+
+// The warnings' pass over the scanned table, with the cones it finds.
+double timeWarnings(const RecordTable& table, const ScanFacts& facts, const IncludeThreads& threads,
+                    std::size_t& warnings) {
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<bool> leftOutCones;
+  warnings = includeWarnings(table, facts, "", u"w", &leftOutCones, threads).size();
+  return secondsSince(start);
+}
+
+// Writes the include of the scanned table where the conversion puts it.
+double timeIncludeWriting(const std::u16string& path, const RecordTable& table,
+                          const IncludeThreads& threads) {
+  const auto start = std::chrono::steady_clock::now();
+  TextLineWriter writer =
+      TextLineWriter::createForWriting(realFileSystem(), outputPath(path, realFileSystem().pathStyle()));
+  writeInclude(writer, table, baseName(path, realFileSystem().pathStyle()), PointArrayForm::mixed, nullptr,
+               threads);
+  writer.close();
   return secondsSince(start);
 }
 
@@ -75,11 +103,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
   }
-  long long lines = 0, records = 0;
+  long long lines = 0;
   const double readSeconds = timeLineReading(path, lines);
-  const double scanSeconds = timeScan(path, records);
+  RecordTable table;
+  ScanFacts facts;
+  const double scanSeconds = timeScan(path, table, facts);
+  const long long records = table.recordCount();
   long long partRecords = 0;
   const double partSeconds = timeScanInParts(path, partRecords);
+  IncludeThreads oneThread;
+  oneThread.threads = 0;
+  std::size_t warnings = 0;
+  const double warningsOneSeconds = timeWarnings(table, facts, oneThread, warnings);
+  const double warningsSeconds = timeWarnings(table, facts, IncludeThreads(), warnings);
+  const double includeOneSeconds = timeIncludeWriting(path, table, oneThread);
+  const double includeSeconds = timeIncludeWriting(path, table, IncludeThreads());
+  table = RecordTable();
+  facts = ScanFacts();
   Conversion conversion;
   const double runSeconds = timeConversion(path, conversion);
   const std::u16string summary = summaryText(conversion.baseName, conversion.pointDataCount);
@@ -91,6 +131,10 @@ int main(int argc, char** argv) {
               megabytes / scanSeconds, records);
   std::printf("scan in parts   %.3f s  %8.1f MB/s  %lld records, %u threads\n", partSeconds,
               megabytes / partSeconds, partRecords, ScanParts().threads);
+  std::printf("warnings, 1     %.3f s  (%zu warnings)\n", warningsOneSeconds, warnings);
+  std::printf("warnings, pool  %.3f s\n", warningsSeconds);
+  std::printf("include, 1      %.3f s  (written on the calling thread alone)\n", includeOneSeconds);
+  std::printf("include, pool   %.3f s  (%u threads)\n", includeSeconds, WorkPool::defaultThreads());
   std::printf("conversion      %.3f s  %8.1f MB/s  %s\n", runSeconds, megabytes / runSeconds,
               conversion.converted() ? "converted" : "NOT converted");
   const std::size_t lineBreak = summary.find(u'\r');

@@ -1,6 +1,8 @@
 // The blocks of the include file, each written line by line, every line put
 // together whole and written with one writeLine. writeInclude calls them in
-// file order; they are declared here so that each can be tested alone.
+// file order; they are declared here so that each can be tested alone. The
+// sections whose lines are one per record take the threads to spread them
+// over (see writeRecordChunks); without them, a long section starts its own.
 #ifndef OSTRAFEL_INCLUDE_WRITER_INCLUDE_SECTIONS_H_
 #define OSTRAFEL_INCLUDE_WRITER_INCLUDE_SECTIONS_H_
 
@@ -13,6 +15,8 @@
 
 namespace ostrafel {
 
+class SectionThreads;
+
 // The plane of a prism's outline: x with z, or x with y.
 enum class PrismPlane { z, y };
 
@@ -24,30 +28,32 @@ void writeHeader(TextLineWriter& writer, const std::u16string& baseName);
 
 // The two-column array of the point-data records' positions and radii.
 void writePointArray(TextLineWriter& writer, const RecordTable& table,
-                     PointArrayForm form = PointArrayForm::mixed);
+                     PointArrayForm form = PointArrayForm::mixed, SectionThreads* threads = nullptr);
 
 // A linear-spline prism outlined by the point-data records and closed by the
 // first of them again.
 void writePrism(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
-                PrismPlane plane);
+                PrismPlane plane, SectionThreads* threads = nullptr);
 
 // A cubic-spline lathe through the point-data records' x and y.
-void writeLathe(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName);
+void writeLathe(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
+                SectionThreads* threads = nullptr);
 
 // A sphere sweep through the point-data records, the first and the last of
 // them written twice so that the spline passes through every one.
 void writeSweep(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
-                SweepSpline spline);
+                SweepSpline spline, SectionThreads* threads = nullptr);
 
 // A union of one sphere per record, every record.
-void writeSpheres(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName);
+void writeSpheres(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
+                  SectionThreads* threads = nullptr);
 
 // A union of one cone per pair of consecutive records, every record, but
 // for the pairs whose two ends are one point (see isDegenerateCone). Those
 // are the pairs set in `leftOutCones` when it is given for every pair
 // (element i for the records i + 1 and i + 2); otherwise found here.
 void writeCones(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
-                const std::vector<bool>* leftOutCones = nullptr);
+                const std::vector<bool>* leftOutCones = nullptr, SectionThreads* threads = nullptr);
 
 }  // namespace ostrafel
 

@@ -2,6 +2,7 @@
 #ifndef OSTRAFEL_INCLUDE_WRITER_INCLUDE_WRITER_H_
 #define OSTRAFEL_INCLUDE_WRITER_INCLUDE_WRITER_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,32 @@ namespace ostrafel {
 // the vector <r, r, r>, so that pointArray[i][1].x is the radius.
 enum class PointArrayForm { mixed, vectorsOnly };
 
+// How the sections' lines are spread over threads: a section of many
+// records is cut into chunks of records, each chunk's lines put together on
+// a worker and written in order, so that the file is the same as from one
+// thread.
+struct IncludeThreads {
+  static constexpr unsigned kDefaultThreads = static_cast<unsigned>(-1);
+  // The workers; kDefaultThreads for WorkPool::defaultThreads(), 0 for the
+  // calling thread alone.
+  unsigned threads = kDefaultThreads;
+  // The records of a chunk: enough that a task's cost is mostly its
+  // formatting, few enough that the chunks held at once take little memory
+  // (at most two a thread, each up to about 240 kB).
+  std::int64_t chunkRecords = 2048;
+  // A section of fewer records is written on the calling thread, and no
+  // thread is started for it.
+  std::int64_t fewestRecords = 8192;
+};
+
 // Writes the header and, when the table holds point-data records, the eight
 // sections of declarations. `leftOutCones`, when given, says which cones the
 // cone section leaves out (see writeCones), found by a pass that read the
 // records' positions already.
 void writeInclude(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
                   PointArrayForm form = PointArrayForm::mixed,
-                  const std::vector<bool>* leftOutCones = nullptr);
+                  const std::vector<bool>* leftOutCones = nullptr,
+                  const IncludeThreads& threads = IncludeThreads());
 
 }  // namespace ostrafel
 

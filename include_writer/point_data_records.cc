@@ -16,4 +16,10 @@ std::int64_t lastPointData(const RecordTable& table) {
   return 0;
 }
 
+std::int64_t pointDataBetween(const RecordTable& table, std::int64_t first, std::int64_t last) {
+  std::int64_t count = 0;
+  for (std::int64_t i = first; i <= last; ++i) count += isPointData(table.recordAt(i)) ? 1 : 0;
+  return count;
+}
+
 }  // namespace ostrafel

@@ -12,6 +12,8 @@ namespace ostrafel {
 // table holds none.
 std::int64_t firstPointData(const RecordTable& table);
 std::int64_t lastPointData(const RecordTable& table);
+// How many of the records first to last are point data.
+std::int64_t pointDataBetween(const RecordTable& table, std::int64_t first, std::int64_t last);
 
 }  // namespace ostrafel
 

@@ -1,6 +1,7 @@
 #include "include_writer/include_sections.h"
 #include "include_writer/line_pieces.h"
 #include "include_writer/point_data_records.h"
+#include "include_writer/record_chunks.h"
 
 namespace ostrafel {
 namespace {
@@ -17,7 +18,7 @@ void writeSphereLine(TextLineWriter& writer, const TransformRecord& record, std:
 // doubled ends make the sweep pass through every point; the linear sweep
 // lists the same spheres. The count line agrees with them.
 void writeSweep(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
-                SweepSpline spline) {
+                SweepSpline spline, SectionThreads* threads) {
   const bool cubic = spline == SweepSpline::cubic;
   writer.writeLineBytes({""});
   writer.writeLineBytes({cubic ? "//--- cubic spline sweep" : "//--- linear spline sweep"});
@@ -29,10 +30,13 @@ void writeSweep(TextLineWriter& writer, const RecordTable& table, const std::u16
   const std::int64_t first = firstPointData(table);
   const std::int64_t last = lastPointData(table);
   if (first > 0) writeSphereLine(writer, table.recordAt(first), ", ");
-  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    const TransformRecord record = table.recordAt(i);
-    if (isPointData(record)) writeSphereLine(writer, record, ", ");
-  }
+  writeRecordLines(writer, threads, 1, table.recordCount(),
+                   [&table](TextLineWriter& out, std::int64_t from, std::int64_t to) {
+                     for (std::int64_t i = from; i <= to; ++i) {
+                       const TransformRecord record = table.recordAt(i);
+                       if (isPointData(record)) writeSphereLine(out, record, ", ");
+                     }
+                   });
   if (last > 0) writeSphereLine(writer, table.recordAt(last), "");
   writer.writeLineBytes({"     tolerance 0.000001"});
   writer.writeLineBytes({"     }"});

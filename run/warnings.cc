@@ -9,10 +9,13 @@
 
 #include "include_writer/declared_names.h"
 #include "include_writer/degenerate_cone.h"
+#include "include_writer/point_data_records.h"
 #include "include_writer/povray_number.h"
+#include "include_writer/record_chunks.h"
 #include "run/warning_texts.h"
 #include "scan/text_ops.h"
 #include "textio/code_page.h"
+#include "textio/work_pool.h"
 
 namespace ostrafel {
 namespace {
@@ -55,6 +58,12 @@ struct RecordList {
   // Takes back the record added last.
   void dropLast() { --count; }
   bool empty() const { return count == 0; }
+  // Adds the records of `later`, which all come after these.
+  void append(const RecordList& later) {
+    const auto laterNamed = std::min<std::int64_t>(later.count, kNamedRecords);
+    for (std::int64_t i = 0; i < laterNamed; ++i) add(later.named[i]);
+    count += later.count - laterNamed;
+  }
 };
 
 // The records of `list`, at most kNamedRecords by name, each with `detail`.
@@ -116,6 +125,16 @@ class Outline {
     if ((*x - x0_) * (*x - x0_) + (*y - y0_) * (*y - y0_) > dx_ * dx_ + dy_ * dy_) {
       dx_ = *x - x0_;
       dy_ = *y - y0_;
+    }
+  }
+  // Takes in the points of `later`, added after these, both outlines begun
+  // with the same first point: the farther of the two farthest points, the
+  // earlier where they are as far.
+  void append(const Outline& later) {
+    numbers_ = numbers_ && later.numbers_;
+    if (later.dx_ * later.dx_ + later.dy_ * later.dy_ > dx_ * dx_ + dy_ * dy_) {
+      dx_ = later.dx_;
+      dy_ = later.dy_;
     }
   }
 
@@ -231,6 +250,167 @@ bool namedBefore(std::string_view a, std::string_view b) {
   return namedBeforeIn(NameCharacters(a), NameCharacters(b));
 }
 
+// What the pass over the records finds for the rules. The pass over a run of
+// records needs of the records before it only the table's first point-data
+// record (the outlines start from it, and it is no candidate for the rules
+// that look at a record beside the one before); what else runs across the
+// seam of two runs is done when the later run's pass is appended.
+class RecordPass {
+ public:
+  RecordPass(const RecordTable& table, const ScanFacts& facts, std::int64_t first, bool cones)
+      : table_(&table), facts_(&facts), first_(first), cones_(cones) {
+    if (first_ == 0) return;
+    const TransformRecord r = table.recordAt(first_);
+    const Value x = valueOf(r, TransformRecord::kX);
+    outlineZ.add(x.value, valueOf(r, TransformRecord::kZ).value);
+    outlineY.add(x.value, valueOf(r, TransformRecord::kY).value);
+  }
+  // Passes over records from to to, which follow those passed over so far.
+  void run(std::int64_t from, std::int64_t to) {
+    const RecordTable& table = *table_;
+    const std::vector<RecordPlaces::Marked>& marked = facts_->records.marked();
+    std::size_t nextMarked = static_cast<std::size_t>(
+        std::lower_bound(marked.begin(), marked.end(), static_cast<std::size_t>(from - 1),
+                         [](const RecordPlaces::Marked& m, std::size_t index) { return m.index < index; }) -
+        marked.begin());
+    if (cones_) leftOutCones.reserve(leftOutCones.size() + static_cast<std::size_t>(to - from + 1));
+    ConeEnd previousEnd;  // of the record before
+    if (from > 1) previousEnd = coneEndOf(table.recordAt(from - 1));
+    std::string_view previousName;  // of the last point-data record of this run
+    for (std::int64_t i = from; i <= to; ++i) {
+      const TransformRecord r = table.recordAt(i);
+      const bool pointData = isPointData(r);
+      const auto place = static_cast<std::size_t>(i - 1);
+      while (nextMarked < marked.size() && marked[nextMarked].index < place) ++nextMarked;
+      const RecordPlace* marks =
+          nextMarked < marked.size() && marked[nextMarked].index == place ? &marked[nextMarked].place : nullptr;
+
+      const Value x = valueOf(r, TransformRecord::kX);
+      const Value y = valueOf(r, TransformRecord::kY);
+      const Value z = valueOf(r, TransformRecord::kZ);
+      const Value radius = valueOf(r, TransformRecord::kRadius);
+      if (cones_) {
+        ConeEnd end;
+        if (x.value && y.value && z.value) end = ConeEnd{true, *x.value, *y.value, *z.value};
+        if (i > 1) leftOutCones.push_back(isDegenerateCone(table.recordAt(i - 1), previousEnd, r, end));
+        previousEnd = end;
+      }
+      if (!(x.isNumber && y.isNumber && z.isNumber && radius.isNumber)) {
+        notNumbers.add(i);
+        pointDataBad = pointDataBad || pointData;
+        if (marks != nullptr) {
+          attributesOnLine = attributesOnLine || marks->attributesOnTransformLine;
+          singleQuotes = singleQuotes || marks->singleQuotes;
+        }
+      }
+      if (radius.value && *radius.value < 0) negativeRadius.add(i);
+      if (!pointData) {
+        others.add(i);
+        continue;
+      }
+
+      if (firstHere_ == 0) firstHere_ = i;
+      if (i != first_) {
+        if (x.value && *x.value < 0) {
+          negativeX.add(i);
+          lastNegativeX = i;
+        }
+        // The first point-data record of a run is compared when the run is
+        // appended to the one before.
+        if (i != firstHere_ && namedBefore(r.bytes(TransformRecord::kDefName), previousName)) {
+          outOfOrder.add(i);
+        }
+      }
+      last = i;
+      previousName = r.bytes(TransformRecord::kDefName);
+      outlineZ.add(x.value, z.value);
+      outlineY.add(x.value, y.value);
+      if (allRadiusOne) {
+        allRadiusOne = radius.value && *radius.value == 1 && x.value && y.value && z.value;
+        if (allRadiusOne) {
+          const std::array<double, 3> point{*x.value, *y.value, *z.value};
+          if (previousPoint) {
+            longestStep = std::max(longestStep, distance(*previousPoint, point));
+          } else {
+            firstPoint_ = point;
+          }
+          previousPoint = point;
+        }
+      }
+      if (marks != nullptr && marks->parentLine > 0) nested.add(i);
+    }
+  }
+
+  // Takes in the pass over the records that follow these.
+  void append(RecordPass& later) {
+    const RecordTable& table = *table_;
+    if (later.firstHere_ != 0 && later.firstHere_ != first_ && last != 0 &&
+        namedBefore(table.recordAt(later.firstHere_).bytes(TransformRecord::kDefName),
+                    table.recordAt(last).bytes(TransformRecord::kDefName))) {
+      outOfOrder.add(later.firstHere_);
+    }
+    notNumbers.append(later.notNumbers);
+    pointDataBad = pointDataBad || later.pointDataBad;
+    attributesOnLine = attributesOnLine || later.attributesOnLine;
+    singleQuotes = singleQuotes || later.singleQuotes;
+    negativeX.append(later.negativeX);
+    if (later.lastNegativeX != 0) lastNegativeX = later.lastNegativeX;
+    negativeRadius.append(later.negativeRadius);
+    others.append(later.others);
+    nested.append(later.nested);
+    outOfOrder.append(later.outOfOrder);
+    outlineZ.append(later.outlineZ);
+    outlineY.append(later.outlineY);
+    if (allRadiusOne && later.allRadiusOne && previousPoint && later.firstPoint_) {
+      longestStep = std::max(longestStep, distance(*previousPoint, *later.firstPoint_));
+    }
+    allRadiusOne = allRadiusOne && later.allRadiusOne;
+    longestStep = std::max(longestStep, later.longestStep);
+    if (firstHere_ == 0) {
+      firstHere_ = later.firstHere_;
+      firstPoint_ = later.firstPoint_;
+    }
+    if (later.previousPoint) previousPoint = later.previousPoint;
+    if (later.last != 0) last = later.last;
+    leftOutCones.insert(leftOutCones.end(), later.leftOutCones.begin(), later.leftOutCones.end());
+  }
+
+  RecordList notNumbers;      // values that are no numbers: the first section that holds one stops POV-Ray
+  bool pointDataBad = false;  // among them a point-data record
+  bool attributesOnLine = false;
+  bool singleQuotes = false;
+  RecordList negativeX;  // point-data records but the first and the last with x < 0
+  std::int64_t lastNegativeX = 0;
+  RecordList negativeRadius;
+  RecordList others;  // records that are no point data
+  RecordList nested;
+  RecordList outOfOrder;
+  Outline outlineZ{TransformRecord::kZ}, outlineY{TransformRecord::kY};
+  // Every point-data radius 1 so far, and the longest step between points.
+  bool allRadiusOne = true;
+  double longestStep = 0;
+  std::optional<std::array<double, 3>> previousPoint;
+  std::int64_t last = 0;  // the last point-data record
+  // For each record but the first, whether the cone from the one before it
+  // is left out; only when asked for.
+  std::vector<bool> leftOutCones;
+
+ private:
+  static double distance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    const double dx = b[0] - a[0];
+    const double dy = b[1] - a[1];
+    const double dz = b[2] - a[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+  }
+
+  const RecordTable* table_;
+  const ScanFacts* facts_;
+  std::int64_t first_;  // the table's first point-data record
+  bool cones_;
+  std::int64_t firstHere_ = 0;  // the first point-data record passed over
+  std::optional<std::array<double, 3>> firstPoint_;  // its point, while every radius is 1
+};
+
 }  // namespace
 
 bool looksLikeUtf16(std::string_view bytes) {
@@ -257,7 +437,7 @@ bool looksLikeUtf16(std::string_view bytes) {
 std::vector<std::u16string> includeWarnings(const RecordTable& table, const ScanFacts& facts,
                                             std::string_view leadingBytes,
                                             const std::u16string& baseName,
-                                            std::vector<bool>* leftOutCones) {
+                                            std::vector<bool>* leftOutCones, const IncludeThreads& threads) {
   std::vector<std::u16string> warnings;
   if (looksLikeUtf16(leadingBytes)) {
     warnings.push_back(utf16File());
@@ -278,96 +458,44 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   }
 
   // One pass over the records for every rule: each value text is read once.
-  RecordList notNumbers;      // values that are no numbers: the first section that holds one stops POV-Ray
-  bool pointDataBad = false;  // among them a point-data record
-  bool attributesOnLine = false;
-  bool singleQuotes = false;
-  RecordList negativeX;  // point-data records but the first and the last with x < 0
-  std::int64_t lastNegativeX = 0;
-  RecordList negativeRadius;
-  RecordList others;  // records that are no point data
-  RecordList nested;
-  RecordList outOfOrder;
-  Outline outlineZ(TransformRecord::kZ), outlineY(TransformRecord::kY);
-  // Every point-data radius 1 so far, and the longest step between points.
-  bool allRadiusOne = true;
-  double longestStep = 0;
-  std::optional<std::array<double, 3>> previousPoint;
-  std::int64_t first = 0, last = 0;  // point-data records
-  std::string_view previousName;     // of the last point-data record
-  const std::vector<RecordPlaces::Marked>& marked = facts.records.marked();
-  std::size_t nextMarked = 0;
-  if (leftOutCones != nullptr) {
-    leftOutCones->clear();
-    leftOutCones->reserve(static_cast<std::size_t>(std::max<std::int64_t>(table.recordCount() - 1, 0)));
-  }
-  ConeEnd previousEnd;  // of the record before
-  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    const TransformRecord r = table.recordAt(i);
-    const bool pointData = isPointData(r);
-    const auto place = static_cast<std::size_t>(i - 1);
-    while (nextMarked < marked.size() && marked[nextMarked].index < place) ++nextMarked;
-    const RecordPlace* marks =
-        nextMarked < marked.size() && marked[nextMarked].index == place ? &marked[nextMarked].place : nullptr;
-
-    const Value x = valueOf(r, TransformRecord::kX);
-    const Value y = valueOf(r, TransformRecord::kY);
-    const Value z = valueOf(r, TransformRecord::kZ);
-    const Value radius = valueOf(r, TransformRecord::kRadius);
-    if (leftOutCones != nullptr) {
-      ConeEnd end;
-      if (x.value && y.value && z.value) end = ConeEnd{true, *x.value, *y.value, *z.value};
-      if (i > 1) leftOutCones->push_back(isDegenerateCone(table.recordAt(i - 1), previousEnd, r, end));
-      previousEnd = end;
+  // A long table is passed over in chunks on a few threads, joined in order.
+  const std::int64_t records = table.recordCount();
+  const std::int64_t first = firstPointData(table);
+  const bool cones = leftOutCones != nullptr;
+  RecordPass pass(table, facts, first, cones);
+  SectionThreads sectionThreads(threads);
+  if (WorkPool* pool = sectionThreads.poolFor(records)) {
+    InOrder<RecordPass> inOrder(*pool, 2 * std::size_t{pool->threads()},
+                                [&pass](RecordPass& later) { pass.append(later); });
+    const std::int64_t chunk = std::max<std::int64_t>(1, threads.chunkRecords);
+    for (std::int64_t from = 1, to = 0; from <= records; from = to + 1) {
+      to = records - from < chunk ? records : from + chunk - 1;
+      inOrder.post([&table, &facts, first, cones, from, to] {
+        RecordPass part(table, facts, first, cones);
+        part.run(from, to);
+        return part;
+      });
     }
-    if (!(x.isNumber && y.isNumber && z.isNumber && radius.isNumber)) {
-      notNumbers.add(i);
-      pointDataBad = pointDataBad || pointData;
-      if (marks != nullptr) {
-        attributesOnLine = attributesOnLine || marks->attributesOnTransformLine;
-        singleQuotes = singleQuotes || marks->singleQuotes;
-      }
-    }
-    if (radius.value && *radius.value < 0) negativeRadius.add(i);
-    if (!pointData) {
-      others.add(i);
-      continue;
-    }
-
-    if (first == 0) {
-      first = i;
-    } else {
-      if (x.value && *x.value < 0) {
-        negativeX.add(i);
-        lastNegativeX = i;
-      }
-      if (namedBefore(r.bytes(TransformRecord::kDefName), previousName)) outOfOrder.add(i);
-    }
-    last = i;
-    previousName = r.bytes(TransformRecord::kDefName);
-    outlineZ.add(x.value, z.value);
-    outlineY.add(x.value, y.value);
-    if (allRadiusOne) {
-      allRadiusOne = radius.value && *radius.value == 1 && x.value && y.value && z.value;
-      if (allRadiusOne) {
-        if (previousPoint) {
-          const double dx = *x.value - (*previousPoint)[0];
-          const double dy = *y.value - (*previousPoint)[1];
-          const double dz = *z.value - (*previousPoint)[2];
-          longestStep = std::max(longestStep, std::sqrt(dx * dx + dy * dy + dz * dz));
-        }
-        previousPoint = std::array<double, 3>{*x.value, *y.value, *z.value};
-      }
-    }
-    if (marks != nullptr && marks->parentLine > 0) nested.add(i);
+    inOrder.finish();
+  } else {
+    pass.run(1, records);
   }
   // The last point-data record is an end of the lathe, as the first is.
-  if (lastNegativeX != 0 && lastNegativeX == last) negativeX.dropLast();
+  if (pass.lastNegativeX != 0 && pass.lastNegativeX == pass.last) pass.negativeX.dropLast();
+  if (leftOutCones != nullptr) *leftOutCones = std::move(pass.leftOutCones);
+  const RecordList& notNumbers = pass.notNumbers;
+  const RecordList& negativeX = pass.negativeX;
+  const RecordList& negativeRadius = pass.negativeRadius;
+  const RecordList& others = pass.others;
+  const RecordList& nested = pass.nested;
+  const RecordList& outOfOrder = pass.outOfOrder;
+  const Outline& outlineZ = pass.outlineZ;
+  const Outline& outlineY = pass.outlineY;
 
   const std::u16string prefix = identifierPrefix(baseName);
   if (!notNumbers.empty()) {
     warnings.push_back(warning_text::notNumbers(
-        prefix, pointDataBad,
+        prefix, pass.pointDataBad,
         recordList(table, facts, notNumbers,
                    [&](std::int64_t n) {
                      const TransformRecord r = table.recordAt(n);
@@ -379,7 +507,7 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
                      text.append(z).append(u"> scale \"").append(radius).append(u"\"");
                      return text;
                    }),
-        attributesOnLine, singleQuotes));
+        pass.attributesOnLine, pass.singleQuotes));
   }
 
   if (count < 4) {
@@ -423,7 +551,7 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   // Every radius 1, though no point is as far as that from the one before:
   // the spheres swallow their neighbours. Blender's Apply Scale does this,
   // moving the size of the objects into their meshes.
-  if (count >= 2 && allRadiusOne && longestStep < 1) {
+  if (count >= 2 && pass.allRadiusOne && pass.longestStep < 1) {
     warnings.push_back(everyRadiusOne(prefix));
   }
 

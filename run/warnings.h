@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "include_writer/include_writer.h"
 #include "scan/record_table.h"
 #include "scan/scan_facts.h"
 
@@ -26,11 +27,14 @@ bool looksLikeUtf16(std::string_view leadingBytes);
 // `leadingBytes` are the first bytes of the text that was scanned. The pass
 // over the records reads every position: when `leftOutCones` is given and
 // the table holds point data, it gets for the include writer which cones
-// between consecutive records are left out (see writeCones).
+// between consecutive records are left out (see writeCones). A long table
+// is passed over on a few threads as the include's sections are written
+// (see IncludeThreads), with the same warnings.
 std::vector<std::u16string> includeWarnings(const RecordTable& table, const ScanFacts& facts,
                                             std::string_view leadingBytes,
                                             const std::u16string& baseName,
-                                            std::vector<bool>* leftOutCones = nullptr);
+                                            std::vector<bool>* leftOutCones = nullptr,
+                                            const IncludeThreads& threads = IncludeThreads());
 
 }  // namespace ostrafel
 

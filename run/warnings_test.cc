@@ -268,6 +268,15 @@ std::vector<std::u16string> expectSameAsPlain(const std::string& text) {
   EXPECT_EQ(joined(warnings), joined(plain));
   EXPECT_TRUE(warnings == plain);  // to the last character, beyond ASCII too
   EXPECT_TRUE(warnings == includeWarnings(s.table, s.facts, leading, u"c"));
+  // Passed over in chunks of a few records on threads, the table gives the
+  // same warnings and cones.
+  for (const std::int64_t chunk : {1, 2, 3, 5}) {
+    std::vector<bool> chunkedCones;
+    const IncludeThreads chunked{.threads = 2, .chunkRecords = chunk, .fewestRecords = 0};
+    EXPECT_TRUE(warnings == includeWarnings(s.table, s.facts, leading, u"c", &chunkedCones, chunked))
+        << "in chunks of " << chunk;
+    EXPECT_TRUE(chunkedCones == leftOutCones) << "in chunks of " << chunk;
+  }
   if (s.table.pointDataCount() > 0 && s.table.recordCount() > 1) {
     EXPECT_EQ(leftOutCones.size(), static_cast<std::size_t>(s.table.recordCount() - 1));
     for (std::int64_t n = 1; n < s.table.recordCount(); ++n) {
@@ -337,6 +346,24 @@ TEST(IncludeWarnings, OnePassGivesTheTextsOfTheRulesOneByOne) {
     for (const std::string& k : kinds) seen += k;
     return seen;
   }();
+}
+
+// Records at one place spelt in other ways, so that only their numbers tell
+// the cones left out, and among them records that are not point data, out
+// of order and of radius 1: wherever the chunks' seams fall, the pass finds
+// what one pass over the whole table finds.
+TEST(IncludeWarnings, ChunksJoinAcrossTheirSeams) {
+  const std::string spellings[] = {"1 2 3", "1.0 2.00 3", "--1 +2 3.000", "1 2 3.5", "0.5 2 3", "9 2 3"};
+  for (const bool radiusOne : {false, true}) {
+    std::string text;
+    for (int i = 0; i < 23; ++i) {
+      const std::string name = i % 7 == 3 ? "Camera" : "pointData_" + std::to_string((i * 5) % 11);
+      text += transform(name, spellings[(i * 5 + i / 6) % 6], radiusOne ? "1 1 1" : "0.1 0.1 0.1") + "</Transform>\n";
+    }
+    SCOPED_TRACE(text);
+    const std::vector<std::u16string> warnings = expectSameAsPlain(text);
+    EXPECT_GE(warnings.size(), 2u);
+  }
 }
 
 TEST(IncludeWarnings, OnePassGivesTheTextsOfTheRulesOneByOneOnTheCorpus) {

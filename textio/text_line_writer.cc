@@ -20,20 +20,28 @@ TextLineWriter TextLineWriter::createForWriting(FileSystem& fileSystem, const st
   return TextLineWriter(std::move(file));
 }
 
+TextLineWriter TextLineWriter::inMemory() {
+  TextLineWriter writer;
+  writer.buffer_.reset(new char[firstWriteBufferSize]);
+  writer.capacity_ = firstWriteBufferSize;
+  return writer;
+}
+
 void TextLineWriter::flush() {
-  if (held_ == 0) return;
+  if (held_ == 0 || !file_) return;
   if (const std::error_code e = file_->write(buffer_.get(), held_); e && !error_) error_ = e;
   held_ = 0;
 }
 
-// Makes the buffer `needed` bytes large, or writeBlockSize when that is
-// less; it never shrinks.
+// Makes the buffer `needed` bytes large, or for a file writeBlockSize when
+// that is less; it never shrinks. A writer in memory doubles its buffer, so
+// that it holds at most twice its lines.
 void TextLineWriter::grow(std::size_t needed) {
-  if (needed > writeBlockSize) needed = writeBlockSize;
+  if (file_ && needed > writeBlockSize) needed = writeBlockSize;
   if (needed <= capacity_) return;
   std::size_t capacity = capacity_;
-  while (capacity < needed) capacity *= 4;
-  if (capacity > writeBlockSize) capacity = writeBlockSize;
+  while (capacity < needed) capacity *= file_ ? 4 : 2;
+  if (file_ && capacity > writeBlockSize) capacity = writeBlockSize;
   std::unique_ptr<char[]> grown(new char[capacity]);
   std::memcpy(grown.get(), buffer_.get(), held_);
   buffer_ = std::move(grown);
@@ -42,9 +50,15 @@ void TextLineWriter::grow(std::size_t needed) {
 
 // Gathers bytes in the buffer and sends it whenever it is full, so that
 // every write but the last is a whole buffer; what remains of a piece of a
-// whole buffer or more, when the buffer is empty, goes directly.
+// whole buffer or more, when the buffer is empty, goes directly. A writer in
+// memory grows to hold everything.
 void TextLineWriter::append(const char* data, std::size_t size) {
   if (size > capacity_ - held_) grow(held_ + size);
+  if (!file_) {
+    std::memcpy(buffer_.get() + held_, data, size);
+    held_ += size;
+    return;
+  }
   while (size > 0) {
     if (held_ == 0 && size >= writeBlockSize) {
       if (const std::error_code e = file_->write(data, size); e && !error_) error_ = e;
@@ -65,7 +79,7 @@ void TextLineWriter::append(const char* data, std::size_t size) {
 }
 
 void TextLineWriter::writeLine(std::u16string_view text) {
-  if (!file_) return;
+  if (!buffer_) return;
   if (!text.empty()) {
     encoded_.clear();
     encodeAnsi(text, encoded_);
@@ -80,8 +94,26 @@ void TextLineWriter::writeLongLineBytes(std::initializer_list<std::string_view> 
   append("\r\n", 2);
 }
 
+// A large run of lines is written straight from where it is, after what the
+// buffer holds; a short one is gathered with the other lines.
+void TextLineWriter::writeLines(std::string_view lines) {
+  if (!buffer_ || lines.empty()) return;
+  if (file_ && lines.size() >= directWriteSize) {
+    flush();
+    if (const std::error_code e = file_->write(lines.data(), lines.size()); e && !error_) error_ = e;
+    return;
+  }
+  append(lines.data(), lines.size());
+}
+
 bool TextLineWriter::close() {
-  if (!file_) return false;
+  if (!buffer_) return false;
+  if (!file_) {
+    buffer_.reset();
+    held_ = 0;
+    capacity_ = 0;
+    return !error_;
+  }
   flush();
   if (!error_) error_ = file_->commit();
   file_.reset();  // an uncommitted file removes itself

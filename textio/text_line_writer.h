@@ -1,6 +1,8 @@
 // Writes lines of wide text to a new 8-bit text file, each ended by CR LF,
 // with no byte-order mark. The file replaces the one at its path only when
-// everything was written and closed, so a failed run loses nothing.
+// everything was written and closed, so a failed run loses nothing. A writer
+// made in memory gathers the same bytes for a file writer to take over, so
+// that lines can be put together on other threads.
 #ifndef OSTRAFEL_TEXTIO_TEXT_LINE_WRITER_H_
 #define OSTRAFEL_TEXTIO_TEXT_LINE_WRITER_H_
 
@@ -40,6 +42,9 @@ inline void copyPiece(char* to, const char* from, std::size_t n) {
 // small include costs no megabyte.
 inline constexpr std::size_t writeBlockSize = 1024 * 1024;
 inline constexpr std::size_t firstWriteBufferSize = 16 * 1024;
+// Lines handed over whole (writeLines) of at least this size go to the file
+// in a write of their own rather than through the buffer: a copy saved.
+inline constexpr std::size_t directWriteSize = 32 * 1024;
 
 class TextLineWriter {
  public:
@@ -49,8 +54,11 @@ class TextLineWriter {
   ~TextLineWriter() = default;  // an unclosed writer leaves `path` as it was
 
   static TextLineWriter createForWriting(FileSystem& fileSystem, const std::u16string& path);
+  // A writer whose lines stay in memory, as many as are written, for
+  // heldLines() to give; it is open until closed.
+  static TextLineWriter inMemory();
 
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return buffer_ != nullptr; }
   // Why the file could not be created, or the first write, the close or the
   // replacement failed; empty while everything succeeded.
   const std::error_code& error() const { return error_; }
@@ -63,7 +71,7 @@ class TextLineWriter {
   // other, then CR LF: the same bytes as writeLine of their decoded text,
   // without the wide text in between.
   void writeLineBytes(std::initializer_list<std::string_view> pieces) {
-    if (!file_) return;
+    if (!buffer_) return;
     std::size_t size = 2;
     for (std::string_view piece : pieces) size += piece.size();
     if (size > capacity_ - held_) return writeLongLineBytes(pieces);
@@ -78,9 +86,25 @@ class TextLineWriter {
     held_ += size;
   }
 
+  // Appends bytes that are whole lines already, each ended by CR LF, such as
+  // another writer's heldLines(). Does nothing on a writer that is not open.
+  void writeLines(std::string_view lines);
+
+  // The bytes of every line written to a writer in memory; empty for one
+  // that writes a file.
+  std::string_view heldLines() const {
+    return file_ || !buffer_ ? std::string_view() : std::string_view(buffer_.get(), held_);
+  }
+  // Empties a writer in memory, which keeps its buffer for the lines to
+  // come; a writer of a file is left as it is.
+  void clearHeldLines() {
+    if (!file_) held_ = 0;
+  }
+
   // Writes out what the buffer holds, closes the file and puts it in place.
   // True only when the writer was open and every write, the close and the
-  // replacement succeeded; otherwise the earlier file is unchanged.
+  // replacement succeeded; otherwise the earlier file is unchanged. A writer
+  // in memory lets its lines go and gives true.
   bool close();
 
  private:
@@ -91,8 +115,8 @@ class TextLineWriter {
   void flush();
   void grow(std::size_t needed);
 
-  std::unique_ptr<OutputFile> file_;
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<OutputFile> file_;  // none for a writer in memory
+  std::unique_ptr<char[]> buffer_;     // none while not open
   std::size_t capacity_ = 0;  // of the buffer
   std::size_t held_ = 0;
   std::error_code error_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -99,14 +100,26 @@ TEST(TextLineWriter, AnyFailureIsReportedAndLeavesTheEarlierFile) {
     fs.failCreate = fault.failCreate;
     fs.writeLimit = fault.writeLimit;
     fs.failCommit = fault.failCommit;
-    TextLineWriter writer = TextLineWriter::createForWriting(fs, u"out");
-    EXPECT_EQ(writer.isOpen(), !fault.failCreate);
-    for (int i = 0; i < 1000; ++i) writer.writeLine(u"0123456789");
-    EXPECT_FALSE(writer.close());
-    // The first failure is the one reported, not a later consequence.
-    EXPECT_EQ(writer.error(), fault.cause);
-    EXPECT_EQ(fs.files[u"out"], "earlier");
-    EXPECT_EQ(fs.openOutputs, 0);
+    // Lines one by one, runs of lines short enough to be gathered, and runs
+    // written straight.
+    const std::string shortRun = std::string(98, 'x') + "\r\n";
+    const std::string longRun = std::string(directWriteSize + 10, 'y') + "\r\n";
+    for (int way = 0; way < 3; ++way) {
+      SCOPED_TRACE(way);
+      fs.files[u"out"] = "earlier";
+      TextLineWriter writer = TextLineWriter::createForWriting(fs, u"out");
+      EXPECT_EQ(writer.isOpen(), !fault.failCreate);
+      for (int i = 0; i < 1000; ++i) {
+        if (way == 0) writer.writeLine(u"0123456789");
+        if (way == 1) writer.writeLines(shortRun);
+        if (way == 2 && i % 100 == 0) writer.writeLines(longRun);
+      }
+      EXPECT_FALSE(writer.close());
+      // The first failure is the one reported, not a later consequence.
+      EXPECT_EQ(writer.error(), fault.cause);
+      EXPECT_EQ(fs.files[u"out"], "earlier");
+      EXPECT_EQ(fs.openOutputs, 0);
+    }
   }
 }
 
@@ -124,8 +137,58 @@ TEST(TextLineWriter, AbandonedWriterLeavesNothing) {
 TEST(TextLineWriter, NotOpenDoesNothing) {
   TextLineWriter writer;
   writer.writeLine(u"x");
+  writer.writeLineBytes({"x"});
+  writer.writeLines("x\r\n");
+  EXPECT_EQ(writer.heldLines(), "");
   EXPECT_FALSE(writer.close());
   EXPECT_FALSE(writer.close());
+}
+
+// One run of lines of every kind: wide text, pieces of bytes, and runs of
+// lines already put together, short and long, some far beyond the file
+// writer's buffer.
+template <typename Write>
+std::string writeMixedLines(TextLineWriter& writer, Write&& writeRun) {
+  std::string expected;
+  std::mt19937 random(5);
+  const std::size_t lengths[] = {0, 1, 2, 9, 600, directWriteSize - 3, directWriteSize - 2, directWriteSize,
+                                 writeBlockSize - 1, writeBlockSize + 7, 3 * writeBlockSize};
+  for (int i = 0; i < 3000; ++i) {
+    const std::size_t length = i % 100 == 99 ? lengths[random() % std::size(lengths)] : random() % 80;
+    const std::string text(length, static_cast<char>('a' + i % 26));
+    switch (i % 3) {
+      case 0:
+        writer.writeLine(std::u16string(text.begin(), text.end()));
+        break;
+      case 1:
+        writer.writeLineBytes({text.substr(0, length / 2), text.substr(length / 2)});
+        break;
+      default:
+        writeRun(text + "\r\n");
+    }
+    expected += text + "\r\n";
+  }
+  return expected;
+}
+
+// A writer in memory holds what a file writer writes, however much; a file
+// writer holds none of it for the taking.
+TEST(TextLineWriter, InMemoryHoldsTheBytesAFileGets) {
+  TextLineWriter memory = TextLineWriter::inMemory();
+  ASSERT_TRUE(memory.isOpen());
+  EXPECT_EQ(memory.heldLines(), "");
+  const std::string expected = writeMixedLines(memory, [&](const std::string& run) { memory.writeLines(run); });
+  EXPECT_EQ(memory.heldLines(), expected);
+  EXPECT_TRUE(memory.error() == std::error_code());
+  EXPECT_TRUE(memory.close());
+  EXPECT_FALSE(memory.isOpen());
+  EXPECT_EQ(memory.heldLines(), "");
+
+  MemoryFileSystem fs;
+  TextLineWriter file = TextLineWriter::createForWriting(fs, u"out");
+  file.writeLine(u"x");
+  EXPECT_EQ(file.heldLines(), "");
+  EXPECT_TRUE(file.close());
 }
 
 // An output file that keeps its bytes and the size of every write.
@@ -179,6 +242,28 @@ TEST(TextLineWriter, WritesInLargeBlocks) {
   ASSERT_GE(fs.writes.size(), 2u);
   for (std::size_t i = 0; i + 1 < fs.writes.size(); ++i) {
     EXPECT_GE(fs.writes[i], std::size_t{64 * 1024}) << "write " << i;
+  }
+}
+
+
+// Runs of lines taken over from writers in memory reach the file in order
+// among the other lines; a run of directWriteSize or more goes in one write
+// of its own, the bytes straight from where they are.
+TEST(TextLineWriter, TakesOverRunsOfLinesInOrder) {
+  RecordingFileSystem fs;
+  TextLineWriter writer = TextLineWriter::createForWriting(fs, u"out");
+  std::vector<std::size_t> longRuns;
+  const std::string expected = writeMixedLines(writer, [&](const std::string& run) {
+    TextLineWriter memory = TextLineWriter::inMemory();
+    memory.writeLines(run);
+    writer.writeLines(memory.heldLines());
+    if (run.size() >= directWriteSize) longRuns.push_back(run.size());
+  });
+  ASSERT_TRUE(writer.close());
+  EXPECT_EQ(fs.bytes, expected);
+  ASSERT_FALSE(longRuns.empty());
+  for (std::size_t size : longRuns) {
+    EXPECT_NE(std::find(fs.writes.begin(), fs.writes.end(), size), fs.writes.end()) << size;
   }
 }
 
