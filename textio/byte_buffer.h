@@ -40,6 +40,7 @@ class ByteBuffer {
   char* data() { return data_; }
   const char* data() const { return data_; }
   std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
   bool empty() const { return size_ == 0; }
   std::string_view view() const { return std::string_view(data_, size_); }
   std::string_view view(std::size_t start, std::size_t length) const {

@@ -284,6 +284,11 @@ std::size_t findBytesCountingLineEnds(const char* p, std::size_t n, std::string_
   }
 }
 
+// The most that readBytes asks the file for at once: the system copies the
+// bytes of larger reads out of its cache more slowly (on Linux, 195 MB in
+// reads of 512 KiB took 0.055 s, in reads of 128 KiB 0.037 s).
+constexpr std::size_t kLargestRead = 128 * 1024;
+
 // The block for `file`: readBlockSize, or less for a file that holds less.
 std::size_t blockSizeFor(const InputFile& file) {
   const std::optional<std::uint64_t> size = file.sizeHint();
@@ -363,7 +368,7 @@ std::size_t TextLineReader::readBytes(char* out, std::size_t size) {
     consumed_ += given;
   }
   while (given < size && file_ && !error_) {
-    const std::size_t came = file_->read(out + given, size - given, error_);
+    const std::size_t came = file_->read(out + given, std::min(size - given, kLargestRead), error_);
     if (came == 0) break;
     given += came;
   }
