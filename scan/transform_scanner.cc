@@ -287,13 +287,18 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
   std::uint64_t posted = 0;
   const auto post = [&](ByteBuffer bytes) {
     if (!inOrder) {
-      pool.emplace(parts.threads);
+      // One thread to begin with: where the search of a part takes less
+      // time than its reading (long lines of mesh data), more threads only
+      // slow the reading down, as they pass the parts' bytes between the
+      // processors' caches. A thread is added each time a part waits.
+      pool.emplace(std::min(parts.threads, 1u));
       const std::size_t inFlight = parts.inFlight != 0 ? parts.inFlight : parts.threads + 2;
       inOrder.emplace(*pool, inFlight, [&](ByteBuffer& done) {
         done.clear();
         spare.push_back(std::move(done));
       });
     }
+    if (pool->threads() < parts.threads && inOrder->wouldWait()) pool->addThread();
     inOrder->post([&joining, &table, &collector, number = posted++, bytes = std::move(bytes)]() mutable {
       std::exception_ptr failure;
       auto part = std::make_unique<ScannedPart>();
@@ -332,15 +337,18 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
     scanBlocks(reader, table, collector);
   };
 
+  // A new part's buffer grows from this size as its bytes come, so that a
+  // small input takes little more memory than it holds.
+  constexpr std::size_t kFirstRead = 64 * 1024;
   ByteBuffer bytes;
   std::size_t wanted = partBytes;
   for (;;) {
-    if (bytes.size() < wanted) {
+    while (bytes.size() < wanted) {
       const std::size_t had = bytes.size();
-      char* to = bytes.extend(wanted - had);
-      const std::size_t came = reader.readBytes(to, wanted - had);
+      const std::size_t step = std::min(wanted - had, std::max({bytes.capacity() - had, had, kFirstRead}));
+      const std::size_t came = reader.readBytes(bytes.extend(step), step);
       bytes.truncate(had + came);
-      if (had + came < wanted) {
+      if (came < step) {
         // The end of the input, or a read error, which ends it too.
         if (!inOrder) return scanRestHere(std::move(bytes));
         if (!bytes.empty()) post(std::move(bytes));

@@ -9,6 +9,8 @@ WorkPool::WorkPool(unsigned threads) {
   for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
 }
 
+void WorkPool::addThread() { workers_.emplace_back([this] { work(); }); }
+
 WorkPool::~WorkPool() {
   {
     std::lock_guard<std::mutex> lock(mutex_);

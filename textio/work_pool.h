@@ -4,6 +4,7 @@
 #ifndef OSTRAFEL_TEXTIO_WORK_POOL_H_
 #define OSTRAFEL_TEXTIO_WORK_POOL_H_
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -28,6 +29,9 @@ class WorkPool {
   ~WorkPool();
 
   unsigned threads() const { return static_cast<unsigned>(workers_.size()); }
+  // One worker more, for work that turns out to need it. Called by the
+  // pool's owner, the thread that posts.
+  void addThread();
 
   // Runs `task` on a worker; the future gives its result, or what it threw.
   template <typename Task>
@@ -82,6 +86,11 @@ class InOrder {
   void post(Task task) {
     while (pending_.size() >= inFlight_) takeOldest();
     pending_.push_back(pool_.post(std::move(task)));
+  }
+  // True when post would wait for the oldest task to end.
+  bool wouldWait() const {
+    return pending_.size() >= inFlight_ &&
+           pending_.front().wait_for(std::chrono::seconds(0)) != std::future_status::ready;
   }
   // Takes every result left.
   void finish() {
