@@ -341,10 +341,15 @@ std::string bytesOf(const std::filesystem::path& path) {
   return bytes.str();
 }
 
-// The real files beside the repository and the examples in it.
-TEST(ScanFacts, CorpusAndExamplesGiveTheSameRecordsAndFacts) {
+// Calls visit(name, bytes) for each X3D file beside the repository and in
+// its examples; the number of files.
+template <typename Visit>
+int forEachRealFile(Visit visit) {
   const char* source = std::getenv("OSTRAFEL_SOURCE_DIR");
-  if (source == nullptr) GTEST_SKIP() << "OSTRAFEL_SOURCE_DIR is not set";
+  if (source == nullptr) {
+    ADD_FAILURE() << "OSTRAFEL_SOURCE_DIR is not set";
+    return 0;
+  }
   const std::filesystem::path root(source);
   int files = 0;
   for (const std::filesystem::path& folder : {root / ".." / "shared" / "corpus", root / "examples"}) {
@@ -355,19 +360,25 @@ TEST(ScanFacts, CorpusAndExamplesGiveTheSameRecordsAndFacts) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       if (entry.path().extension() != ".x3d") continue;
       ++files;
-      const std::string bytes = bytesOf(entry.path());
-      for (std::size_t chunk : {std::size_t{1}, std::size_t{4096}, readBlockSize - 1, readBlockSize,
-                                readBlockSize + 1, static_cast<std::size_t>(-1)}) {
-        SCOPED_TRACE(testing::Message() << entry.path().filename().string() << ", reads of "
-                                        << chunk << " bytes");
-        const Scanned once = scanOnce(bytes, chunk);
-        const Scanned expected = scanTwiceLineByLine(bytes, chunk);
-        expectSame(once, expected);
-        if (chunk != 1) expectSame(scanOnceLineByLine(bytes, chunk), expected);
-        EXPECT_GT(once.facts.lines, 0);
-      }
+      visit(entry.path().filename().string(), bytesOf(entry.path()));
     }
   }
+  return files;
+}
+
+// The real files beside the repository and the examples in it.
+TEST(ScanFacts, CorpusAndExamplesGiveTheSameRecordsAndFacts) {
+  const int files = forEachRealFile([](const std::string& name, const std::string& bytes) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{4096}, readBlockSize - 1, readBlockSize,
+                              readBlockSize + 1, static_cast<std::size_t>(-1)}) {
+      SCOPED_TRACE(testing::Message() << name << ", reads of " << chunk << " bytes");
+      const Scanned once = scanOnce(bytes, chunk);
+      const Scanned expected = scanTwiceLineByLine(bytes, chunk);
+      expectSame(once, expected);
+      if (chunk != 1) expectSame(scanOnceLineByLine(bytes, chunk), expected);
+      EXPECT_GT(once.facts.lines, 0);
+    }
+  });
   EXPECT_GT(files, 2);
 }
 
@@ -376,28 +387,15 @@ TEST(ScanFacts, CorpusAndExamplesGiveTheSameRecordsAndFacts) {
 // split; a bound of 256 bytes sends the rest of a file with long lines to
 // the calling thread midway.
 TEST(ScanInParts, CorpusAndExamplesGiveTheRecordsAndFactsOfOneScan) {
-  const char* source = std::getenv("OSTRAFEL_SOURCE_DIR");
-  if (source == nullptr) GTEST_SKIP() << "OSTRAFEL_SOURCE_DIR is not set";
-  const std::filesystem::path root(source);
-  int files = 0;
-  for (const std::filesystem::path& folder : {root / ".." / "shared" / "corpus", root / "examples"}) {
-    if (!std::filesystem::is_directory(folder)) {
-      ADD_FAILURE() << "no folder " << folder.string();
-      continue;
+  const int files = forEachRealFile([](const std::string& name, const std::string& bytes) {
+    const Scanned expected = scanOnce(bytes, static_cast<std::size_t>(-1));
+    for (const ScanParts& parts : {partsOf(1, 0), partsOf(100, 3), partsOf(5000, 2, 256),
+                                   partsOf(64 * 1024, 4, 1 << 20), ScanParts()}) {
+      SCOPED_TRACE(testing::Message() << name << ", parts of " << parts.partBytes << " bytes on "
+                                      << parts.threads << " threads");
+      expectSame(scanInPartsOf(bytes, parts, 4096), expected);
     }
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      if (entry.path().extension() != ".x3d") continue;
-      ++files;
-      const std::string bytes = bytesOf(entry.path());
-      const Scanned expected = scanOnce(bytes, static_cast<std::size_t>(-1));
-      for (const ScanParts& parts : {partsOf(1, 0), partsOf(100, 3), partsOf(5000, 2, 256),
-                                     partsOf(64 * 1024, 4, 1 << 20), ScanParts()}) {
-        SCOPED_TRACE(testing::Message() << entry.path().filename().string() << ", parts of "
-                                        << parts.partBytes << " bytes on " << parts.threads << " threads");
-        expectSame(scanInPartsOf(bytes, parts, 4096), expected);
-      }
-    }
-  }
+  });
   EXPECT_GT(files, 2);
 }
 
