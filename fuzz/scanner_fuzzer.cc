@@ -16,6 +16,7 @@
 #include "scan/text_ops.h"
 #include "scan/scan_facts.h"
 #include "scan/transform_scanner.h"
+#include "textio/work_pool.h"
 #include "textio/code_page.h"
 #include "textio/memory_file_system.h"
 #include "textio/text_line_reader.h"
@@ -155,15 +156,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(a.singleQuotes == b.singleQuotes, "single quotes");
   }
 
-  // The scan in parts, joined, gives the same records and facts: parts of a
-  // few bytes, so that the input splits at many places, the bound of a part
-  // low enough that long lines send the rest to the calling thread, on no
-  // thread or two (the input's last byte chooses).
+  // The scan in parts, joined, gives the same records and facts: parts of 4
+  // to 256 bytes, so that the input splits at many places, the bound of a
+  // part low enough that long lines send the rest to the calling thread, on
+  // no thread or two (the input's last byte chooses).
+  // Two threads kept for every execution: starting them each time would
+  // cost more than the scans.
+  static ostrafel::WorkPool pool(2);
   ostrafel::ScanParts parts;
   const std::uint8_t last = data[size - 1];
-  parts.partBytes = 1 + last % 37;
-  parts.mostPartBytes = last % 3 == 0 ? 24 : 4096;
-  parts.threads = last % 2 == 0 ? 0 : 2;
+  parts.partBytes = std::size_t{4} << (last % 7);
+  parts.mostPartBytes = last % 3 == 0 ? 48 : 4096;
+  parts.threads = 0;
+  if (last % 2 == 1) parts.pool = &pool;
   parts.inFlight = 3;
   ostrafel::TextLineReader partsReader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
   ostrafel::RecordTable inParts;

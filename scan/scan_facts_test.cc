@@ -433,6 +433,7 @@ TEST(ScanInParts, RandomInputsGiveTheRecordsAndFactsOfOneScan) {
 // Transforms, with each line end, split into parts whose first bytes fall
 // on each byte of a record in turn.
 TEST(ScanInParts, RecordsAtEveryPlaceOfTheSeams) {
+  WorkPool pool(2);
   const std::vector<std::string> record = {
       "<Transform DEF=\"pointData_7_TRANSFORM\"", "  translation=\"-1.5 2 3\"", "  scale=\"0.5 0.5 0.5\"",
       "  rotation=\"0 0 1 0\">", "  <Transform DEF=\"pointData_7_ifs_TRANSFORM\">",
@@ -450,6 +451,11 @@ TEST(ScanInParts, RecordsAtEveryPlaceOfTheSeams) {
       SCOPED_TRACE(testing::Message() << "line end " << static_cast<int>(end[0]) << ", parts of "
                                       << partBytes << " bytes");
       expectSame(scanInPartsOf(bytes, partsOf(partBytes, 3)), expected);
+      // On a pool of the caller's, as it is.
+      ScanParts onPool = partsOf(partBytes, 0);
+      onPool.pool = &pool;
+      expectSame(scanInPartsOf(bytes, onPool), expected);
+      EXPECT_EQ(pool.threads(), 2u);
     }
   }
 }

@@ -281,7 +281,8 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
     std::uint64_t next = 0;  // the part whose turn it is
     bool failed = false;
   } joining;  // before the pool: the tasks still running use it
-  std::optional<WorkPool> pool;
+  std::optional<WorkPool> ownPool;
+  WorkPool* pool = parts.pool;
   std::optional<InOrder<ByteBuffer>> inOrder;
   std::vector<ByteBuffer> spare;  // the bytes of parts joined, for reuse
   std::uint64_t posted = 0;
@@ -291,14 +292,15 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
       // time than its reading (long lines of mesh data), more threads only
       // slow the reading down, as they pass the parts' bytes between the
       // processors' caches. A thread is added each time a part waits.
-      pool.emplace(std::min(parts.threads, 1u));
-      const std::size_t inFlight = parts.inFlight != 0 ? parts.inFlight : parts.threads + 2;
+      if (pool == nullptr) pool = &ownPool.emplace(std::min(parts.threads, 1u));
+      const unsigned most = ownPool ? parts.threads : pool->threads();
+      const std::size_t inFlight = parts.inFlight != 0 ? parts.inFlight : most + 2;
       inOrder.emplace(*pool, inFlight, [&](ByteBuffer& done) {
         done.clear();
         spare.push_back(std::move(done));
       });
     }
-    if (pool->threads() < parts.threads && inOrder->wouldWait()) pool->addThread();
+    if (ownPool && pool->threads() < parts.threads && inOrder->wouldWait()) pool->addThread();
     inOrder->post([&joining, &table, &collector, number = posted++, bytes = std::move(bytes)]() mutable {
       std::exception_ptr failure;
       auto part = std::make_unique<ScannedPart>();
@@ -339,13 +341,14 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
 
   // A new part's buffer grows from this size as its bytes come, so that a
   // small input takes little more memory than it holds.
-  constexpr std::size_t kFirstRead = 64 * 1024;
+  const std::size_t firstRead = static_cast<std::size_t>(
+      std::min<std::uint64_t>(64 * 1024, reader.sizeHint().value_or(64 * 1024) + 1));
   ByteBuffer bytes;
   std::size_t wanted = partBytes;
   for (;;) {
     while (bytes.size() < wanted) {
       const std::size_t had = bytes.size();
-      const std::size_t step = std::min(wanted - had, std::max({bytes.capacity() - had, had, kFirstRead}));
+      const std::size_t step = std::min(wanted - had, std::max({bytes.capacity() - had, had, firstRead}));
       const std::size_t came = reader.readBytes(bytes.extend(step), step);
       bytes.truncate(had + came);
       if (came < step) {

@@ -30,6 +30,9 @@ struct ScanParts {
   // Parts read and not yet joined, which bounds the memory they hold; 0:
   // one for each thread and two more, so that no thread waits for a part.
   std::size_t inFlight = 0;
+  // A pool to scan on, taken as it is, instead of the scan's own, which
+  // starts with one thread and grows to `threads`.
+  WorkPool* pool = nullptr;
 };
 
 // The same records and facts as scan, for an input read from its start:

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -121,6 +122,10 @@ class TextLineReader {
   // read error (see error()). For a caller that splits the rest of the input
   // into parts of whole lines on its own; linesRead does not count them.
   std::size_t readBytes(char* out, std::size_t size);
+  // How many bytes the file held when it was opened, where that is known.
+  std::optional<std::uint64_t> sizeHint() const {
+    return file_ ? file_->sizeHint() : std::nullopt;
+  }
   // Gives `bytes` back to be read before the rest of the input, as the
   // block they came in; the line operations go on from their first byte.
   void putBack(ByteBuffer bytes);
