@@ -156,8 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(a.singleQuotes == b.singleQuotes, "single quotes");
   }
 
-  // The scan in parts, joined, gives the same records and facts: parts of 4
-  // to 256 bytes, so that the input splits at many places, the bound of a
+  // The scan in parts, joined, gives the same records and facts: parts of 8
+  // to 512 bytes, so that the input splits at many places, the bound of a
   // part low enough that long lines send the rest to the calling thread, on
   // no thread or two (the input's last byte chooses).
   // Two threads kept for every execution: starting them each time would
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static ostrafel::WorkPool pool(2);
   ostrafel::ScanParts parts;
   const std::uint8_t last = data[size - 1];
-  parts.partBytes = std::size_t{4} << (last % 7);
+  parts.partBytes = std::size_t{8} << (last % 7);
   parts.mostPartBytes = last % 3 == 0 ? 48 : 4096;
   parts.threads = 0;
   if (last % 2 == 1) parts.pool = &pool;

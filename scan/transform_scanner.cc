@@ -353,7 +353,11 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
       bytes.truncate(had + came);
       if (came < step) {
         // The end of the input, or a read error, which ends it too.
-        if (!inOrder) return scanRestHere(std::move(bytes));
+        if (!inOrder) {
+          // All of it in one part: scanned here, where it lies.
+          TextLineReader lines = TextLineReader::overBytes(bytes.view());
+          return scanBlocks(lines, table, collector);
+        }
         if (!bytes.empty()) post(std::move(bytes));
         return inOrder->finish();
       }
