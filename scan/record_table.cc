@@ -9,14 +9,6 @@ namespace {
 
 constexpr std::string_view kPointData = "pointData";
 
-void appendNumber(ByteBuffer& out, std::uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>(0x80 | (value & 0x7F)));
-    value >>= 7;
-  }
-  out.push_back(static_cast<char>(value));
-}
-
 }  // namespace
 
 TransformRecord::TransformRecord(std::u16string_view defName, std::u16string_view x,
@@ -83,7 +75,7 @@ void RecordTable::append(const RecordTable& more) {
 void RecordTable::closeRecord(std::size_t start,
                               const std::array<std::size_t, TransformRecord::kTextCount>& lengths) {
   const std::size_t trailer = bytes_.size();
-  for (std::size_t length : lengths) appendNumber(bytes_, length);
+  for (std::size_t length : lengths) appendBase128(bytes_, length);
   bytes_.push_back(static_cast<char>(bytes_.size() - trailer));
   ends_.push_back(bytes_.size());
   if (std::string_view(bytes_.data() + start, lengths[TransformRecord::kDefName]).starts_with(kPointData)) {

@@ -78,7 +78,7 @@ class RecordTable {
     const std::size_t start = n == 1 ? 0 : ends_[static_cast<std::size_t>(n - 2)];
     const char* trailer = bytes_.data() + end - 1 - static_cast<unsigned char>(bytes_.data()[end - 1]);
     std::array<std::size_t, TransformRecord::kTextCount> lengths;
-    for (std::size_t& length : lengths) length = readLength(trailer);
+    for (std::size_t& length : lengths) length = static_cast<std::size_t>(readBase128(trailer));
     return TransformRecord(bytes_.data() + start, lengths);
   }
   std::int64_t recordCount() const { return static_cast<std::int64_t>(ends_.size()); }
@@ -95,15 +95,6 @@ class RecordTable {
 
  private:
   [[noreturn]] static void noSuchRecord();
-  // A number of the trailer, base 128, lowest seven bits first.
-  static std::size_t readLength(const char*& p) {
-    std::size_t value = 0;
-    for (int shift = 0;; shift += 7) {
-      const auto byte = static_cast<unsigned char>(*p++);
-      value |= static_cast<std::size_t>(byte & 0x7F) << shift;
-      if (byte < 0x80) return value;
-    }
-  }
   // Every record's texts one after the other, then their lengths as a
   // trailer of base-128 numbers and the trailer's length in one byte.
   ByteBuffer bytes_;

@@ -39,14 +39,6 @@ std::int64_t parentOf(const std::vector<Open>& open, std::int64_t line,
   return 0;
 }
 
-void appendStep(ByteBuffer& out, std::uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>(0x80 | (value & 0x7F)));
-    value >>= 7;
-  }
-  out.push_back(static_cast<char>(value));
-}
-
 }  // namespace
 
 void RecordPlaces::push_back(const RecordPlace& place) {
@@ -54,7 +46,7 @@ void RecordPlaces::push_back(const RecordPlace& place) {
     starts_.push_back({place.line, steps_.size()});
   } else {
     // Unsigned, so that any order of lines would still come back.
-    appendStep(steps_, static_cast<std::uint64_t>(place.line) - static_cast<std::uint64_t>(lastLine_));
+    appendBase128(steps_, static_cast<std::uint64_t>(place.line) - static_cast<std::uint64_t>(lastLine_));
   }
   if (place.parentLine != 0 || place.attributesOnTransformLine || place.singleQuotes) {
     marked_.push_back({count_, place});
@@ -67,7 +59,7 @@ std::int64_t RecordPlaces::lineAt(std::size_t i) const {
   const Start& start = starts_[i / kStride];
   auto line = static_cast<std::uint64_t>(start.line);
   const char* p = steps_.data() + start.offset;
-  for (std::size_t k = i % kStride; k > 0; --k) line += readStep(p);
+  for (std::size_t k = i % kStride; k > 0; --k) line += readBase128(p);
   return static_cast<std::int64_t>(line);
 }
 
@@ -93,7 +85,7 @@ std::size_t RecordPlaces::indexOfLine(std::int64_t line) const {
   for (;;) {
     if (static_cast<std::int64_t>(at) == line) return i;
     if (++i == end) return npos;
-    at += readStep(p);
+    at += readBase128(p);
   }
 }
 

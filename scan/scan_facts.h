@@ -66,7 +66,7 @@ class RecordPlaces {
         line = static_cast<std::uint64_t>(starts_[i / kStride].line);
         p = steps_.data() + starts_[i / kStride].offset;
       } else {
-        line += readStep(p);
+        line += readBase128(p);
       }
       if (marked != marked_.end() && marked->index == i) {
         visit(i, marked->place);
@@ -80,14 +80,6 @@ class RecordPlaces {
   }
 
  private:
-  static std::uint64_t readStep(const char*& p) {
-    std::uint64_t value = 0;
-    for (int shift = 0;; shift += 7) {
-      const auto byte = static_cast<unsigned char>(*p++);
-      value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-      if (byte < 0x80) return value;
-    }
-  }
   static constexpr std::size_t kStride = 64;
   struct Start {
     std::int64_t line;   // of record k * kStride

@@ -6,6 +6,7 @@
 #define OSTRAFEL_TEXTIO_BYTE_BUFFER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -88,6 +89,27 @@ class ByteBuffer {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
+
+// Numbers in base 128, lowest seven bits first, a byte for each seven bits
+// and the high bit set on all but the last: small numbers in one byte, for
+// the compact tables of the scan.
+inline void appendBase128(ByteBuffer& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>(0x80 | (value & 0x7F)));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+}
+
+// The number that begins at `p`; `p` is left after it.
+inline std::uint64_t readBase128(const char*& p) {
+  std::uint64_t value = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*p++);
+    value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) return value;
+  }
+}
 
 }  // namespace ostrafel
 
