@@ -29,6 +29,38 @@ void require(bool condition, const char* what) {
   std::abort();
 }
 
+// The same records, byte for byte, in both tables; `what` names the scan
+// that gave `actual`.
+void requireSameRecords(const ostrafel::RecordTable& actual, const ostrafel::RecordTable& expected,
+                        const char* what) {
+  require(actual.recordCount() == expected.recordCount(), what);
+  for (std::int64_t n = 1; n <= expected.recordCount(); ++n) {
+    const ostrafel::TransformRecord a = actual.recordAt(n);
+    const ostrafel::TransformRecord e = expected.recordAt(n);
+    for (int t = 0; t < ostrafel::TransformRecord::kTextCount; ++t) {
+      const auto which = static_cast<ostrafel::TransformRecord::Text>(t);
+      require(a.bytes(which) == e.bytes(which), what);
+    }
+  }
+}
+
+// The same counts and places.
+void requireSameFacts(const ostrafel::ScanFacts& actual, const ostrafel::ScanFacts& expected,
+                      const char* what) {
+  require(actual.lines == expected.lines && actual.transformLines == expected.transformLines &&
+              actual.meshTransformLines == expected.meshTransformLines &&
+              actual.meshPointDataLines == expected.meshPointDataLines &&
+              actual.records.size() == expected.records.size(),
+          what);
+  for (std::size_t n = 0; n < expected.records.size(); ++n) {
+    const ostrafel::RecordPlace a = actual.records[n];
+    const ostrafel::RecordPlace e = expected.records[n];
+    require(a.line == e.line && a.parentLine == e.parentLine &&
+                a.attributesOnTransformLine == e.attributesOnTransformLine && a.singleQuotes == e.singleQuotes,
+            what);
+  }
+}
+
 bool operator==(const ostrafel::AttributeValues& a, const ostrafel::AttributeValues& b) {
   return a.first == b.first && a.second == b.second && a.third == b.third;
 }
@@ -124,37 +156,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ostrafel::TextLineReader plainReader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
   ostrafel::RecordTable plain;
   ostrafel::scanLineByLine(plainReader, plain);
-  require(plain.recordCount() == table.recordCount(), "as many records as the line-by-line scan");
-  for (std::int64_t n = 1; n <= table.recordCount(); ++n) {
-    const ostrafel::TransformRecord fast = table.recordAt(n);
-    const ostrafel::TransformRecord slow = plain.recordAt(n);
-    for (int t = 0; t < ostrafel::TransformRecord::kTextCount; ++t) {
-      const auto which = static_cast<ostrafel::TransformRecord::Text>(t);
-      require(fast.bytes(which) == slow.bytes(which), "each text as the line-by-line scan has it");
-    }
-  }
+  requireSameRecords(table, plain, "the records of the line-by-line scan, byte for byte");
 
   // The facts that the scan collects as it goes are those of a reading of
   // their own, line by line.
   ostrafel::TextLineReader factsReader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
   ostrafel::ScanFacts separate;
   ostrafel::collectScanFacts(factsReader, separate);
-  require(facts.lines == separate.lines, "the lines counted");
-  require(facts.transformLines == separate.transformLines, "the Transform lines counted");
-  require(facts.meshTransformLines == separate.meshTransformLines, "the mesh Transforms counted");
-  require(facts.meshPointDataLines == separate.meshPointDataLines, "the mesh point data counted");
-  require(facts.records.size() == separate.records.size() &&
-              static_cast<std::int64_t>(facts.records.size()) == table.recordCount(),
-          "one place per record");
-  for (std::size_t n = 0; n < facts.records.size(); ++n) {
-    const ostrafel::RecordPlace& a = facts.records[n];
-    const ostrafel::RecordPlace& b = separate.records[n];
-    require(a.line == b.line, "the record's line");
-    require(a.parentLine == b.parentLine, "the Transform that holds it");
-    require(a.attributesOnTransformLine == b.attributesOnTransformLine,
-            "attributes on the Transform line");
-    require(a.singleQuotes == b.singleQuotes, "single quotes");
-  }
+  requireSameFacts(facts, separate, "the facts of a reading of their own");
+  require(static_cast<std::int64_t>(facts.records.size()) == table.recordCount(), "one place per record");
 
   // The scan in parts, joined, gives the same records and facts: parts of 8
   // to 512 bytes, so that the input splits at many places, the bound of a
@@ -174,26 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ostrafel::RecordTable inParts;
   ostrafel::ScanFacts partFacts;
   ostrafel::scanInParts(partsReader, inParts, partFacts, parts);
-  require(inParts.recordCount() == table.recordCount(), "as many records in parts");
-  for (std::int64_t n = 1; n <= table.recordCount(); ++n) {
-    const ostrafel::TransformRecord whole = table.recordAt(n);
-    const ostrafel::TransformRecord joined = inParts.recordAt(n);
-    for (int t = 0; t < ostrafel::TransformRecord::kTextCount; ++t) {
-      const auto which = static_cast<ostrafel::TransformRecord::Text>(t);
-      require(joined.bytes(which) == whole.bytes(which), "each text as the scan of the whole has it");
-    }
-  }
-  require(partFacts.lines == facts.lines && partFacts.transformLines == facts.transformLines &&
-              partFacts.meshTransformLines == facts.meshTransformLines &&
-              partFacts.meshPointDataLines == facts.meshPointDataLines,
-          "the counts of the scan in parts");
-  require(partFacts.records.size() == facts.records.size(), "one place per record in parts");
-  for (std::size_t n = 0; n < facts.records.size(); ++n) {
-    const ostrafel::RecordPlace& a = partFacts.records[n];
-    const ostrafel::RecordPlace& b = facts.records[n];
-    require(a.line == b.line && a.parentLine == b.parentLine &&
-                a.attributesOnTransformLine == b.attributesOnTransformLine && a.singleQuotes == b.singleQuotes,
-            "each place as the scan of the whole has it");
-  }
+  requireSameRecords(inParts, table, "the records of the scan in parts, byte for byte");
+  requireSameFacts(partFacts, facts, "the facts of the scan in parts");
   return 0;
 }
