@@ -324,8 +324,7 @@ bool blockSearchRuns(BlockSearch form) {
 void setBlockSearch(BlockSearch form) { blockSearch = widestRunningUpTo(form); }
 
 TextLineReader::TextLineReader(std::unique_ptr<InputFile> file)
-    : file_(std::move(file)), blockSize_(blockSizeFor(*file_)), buffer_(new char[blockSize_]),
-      block_(buffer_.get()) {}
+    : file_(std::move(file)), blockSize_(blockSizeFor(*file_)) {}
 
 namespace {
 // The input of a reader over bytes in memory: they are its one block, so
@@ -389,6 +388,9 @@ bool TextLineReader::refill() {
   while (consumed_ >= filled_) {
     if (!file_ || error_) return false;
     if (!putBack_.empty()) putBack_ = ByteBuffer();
+    // The block is made at the first read that needs it: a caller that takes
+    // the bytes with readBytes never does.
+    if (!buffer_ && blockSize_ > 0) buffer_.reset(new char[blockSize_]);
     filled_ = file_->read(buffer_.get(), blockSize_, error_);
     block_ = buffer_.get();
     consumed_ = 0;
