@@ -5,9 +5,11 @@
 #define OSTRAFEL_INCLUDE_WRITER_RECORD_CHUNKS_H_
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "include_writer/include_writer.h"
@@ -56,6 +58,24 @@ class SectionThreads {
   std::unique_ptr<WorkPool> pool_;
 };
 
+// Cuts records first to last into chunks of `chunkRecords` records and posts
+// taskFor(from, to), called on this thread in the records' order, to `pool`;
+// hands the tasks' results to `take` in that order, at most two a thread
+// held at once.
+template <typename Result, typename TaskFor, typename Take>
+void runChunksInOrder(WorkPool& pool, std::int64_t first, std::int64_t last, std::int64_t chunkRecords,
+                      const TaskFor& taskFor, Take take) {
+  const std::int64_t chunk = std::max<std::int64_t>(1, chunkRecords);
+  InOrder<Result> inOrder(pool, 2 * std::size_t{pool.threads()}, std::move(take));
+  for (std::int64_t from = first; from <= last;) {
+    const std::int64_t to = last - from < chunk ? last : from + chunk - 1;
+    inOrder.post(taskFor(from, to));
+    if (to == last) break;
+    from = to + 1;
+  }
+  inOrder.finish();
+}
+
 // Writes the lines of records first to last. `chunkFor(from, to)`, called on
 // this thread for each chunk of records in their order, gives the task that
 // writes the lines of records from to to into the writer it is handed; any
@@ -76,23 +96,20 @@ void writeRecordChunks(TextLineWriter& writer, SectionThreads* threads, std::int
     chunkFor(first, last)(writer);
     return;
   }
-  const std::int64_t chunkRecords = std::max<std::int64_t>(1, sectionThreads.how().chunkRecords);
   SpareWriters& spares = sectionThreads.spares();
-  InOrder<TextLineWriter> inOrder(*pool, 2 * std::size_t{pool->threads()}, [&](TextLineWriter& lines) {
-    writer.writeLines(lines.heldLines());
-    spares.giveBack(std::move(lines));
-  });
-  for (std::int64_t from = first; from <= last;) {
-    const std::int64_t to = last - from < chunkRecords ? last : from + chunkRecords - 1;
-    inOrder.post([task = chunkFor(from, to), &spares]() mutable {
-      TextLineWriter lines = spares.take();
-      task(lines);
-      return lines;
-    });
-    if (to == last) break;
-    from = to + 1;
-  }
-  inOrder.finish();
+  runChunksInOrder<TextLineWriter>(
+      *pool, first, last, sectionThreads.how().chunkRecords,
+      [&](std::int64_t from, std::int64_t to) {
+        return [task = chunkFor(from, to), &spares]() mutable {
+          TextLineWriter lines = spares.take();
+          task(lines);
+          return lines;
+        };
+      },
+      [&](TextLineWriter& lines) {
+        writer.writeLines(lines.heldLines());
+        spares.giveBack(std::move(lines));
+      });
 }
 
 // writeRecordChunks for lines that depend on their record alone:

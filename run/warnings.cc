@@ -465,18 +465,16 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   RecordPass pass(table, facts, first, cones);
   SectionThreads sectionThreads(threads);
   if (WorkPool* pool = sectionThreads.poolFor(records)) {
-    InOrder<RecordPass> inOrder(*pool, 2 * std::size_t{pool->threads()},
-                                [&pass](RecordPass& later) { pass.append(later); });
-    const std::int64_t chunk = std::max<std::int64_t>(1, threads.chunkRecords);
-    for (std::int64_t from = 1, to = 0; from <= records; from = to + 1) {
-      to = records - from < chunk ? records : from + chunk - 1;
-      inOrder.post([&table, &facts, first, cones, from, to] {
-        RecordPass part(table, facts, first, cones);
-        part.run(from, to);
-        return part;
-      });
-    }
-    inOrder.finish();
+    runChunksInOrder<RecordPass>(
+        *pool, 1, records, threads.chunkRecords,
+        [&](std::int64_t from, std::int64_t to) {
+          return [&table, &facts, first, cones, from, to] {
+            RecordPass part(table, facts, first, cones);
+            part.run(from, to);
+            return part;
+          };
+        },
+        [&pass](RecordPass& later) { pass.append(later); });
   } else {
     pass.run(1, records);
   }
