@@ -373,24 +373,28 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
 
   // Where the part after the one in `bytes` starts, `bytes` beginning at
   // offset `at`; reads more with `readMore` as the judgement needs, up to
-  // `most` bytes: a few lines at first, twice as many each time after.
-  // npos where there is no such place within them.
-  const auto placeAfter = [&](PartBytes& bytes, std::size_t at, bool& atEnd, const auto& readMore) {
+  // `limit` bytes from `at`: a few lines at first, twice as many each time
+  // after. npos where there is no such place within them. The threads judge
+  // each place with the same limit, `most`, and so agree.
+  const auto placeAfter = [&](PartBytes& bytes, std::size_t at, std::size_t limit, bool& atEnd,
+                              const auto& readMore) {
     std::size_t step = 4096;
     for (;;) {
-      const std::string_view judged = bytes.view().substr(at, most);
-      const std::size_t found = firstCleanLineStart(judged, atEnd && bytes.size() - at <= most);
+      const std::size_t judged = bytes.size() - at;
+      const std::size_t found = firstCleanLineStart(bytes.view().substr(at, limit), atEnd && judged <= limit);
       if (found != npos) return at + found;
-      if (atEnd || bytes.size() - at >= most) return npos;
-      readMore(bytes, step);
+      if (atEnd || judged >= limit) return npos;
+      readMore(bytes, std::min(step, limit - judged));
       step *= 2;
     }
   };
 
   // The first part ends where the second starts, judged from base +
-  // partBytes on, read here as the reading went so far.
+  // partBytes on, read here as the reading went so far. It holds at most
+  // `most` bytes: beyond, the rest is scanned as before, in turn.
   bool firstAtEnd = false;
-  const std::size_t firstEnd = placeAfter(first, partBytes, firstAtEnd, [&](PartBytes& bytes, std::size_t count) {
+  const std::size_t firstEnd = placeAfter(first, partBytes, most - partBytes, firstAtEnd,
+                                          [&](PartBytes& bytes, std::size_t count) {
     const std::size_t had = bytes.size();
     char* const into = bytes.extendForRead(count, [&](const char* at) { return reader.readAlignmentGap(at); });
     const std::size_t came = reader.readBytes(into, count);
@@ -501,10 +505,10 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
         } else {
           while (!atEnd) readMore(bytes, partBytes);
         }
-        const std::size_t startAt = placeAfter(bytes, 0, atEnd, readMore);
+        const std::size_t startAt = placeAfter(bytes, 0, most, atEnd, readMore);
         std::size_t endAt = bytes.size();
         if (k < lastRange && bytes.size() >= partBytes && startAt != npos) {
-          endAt = placeAfter(bytes, partBytes, atEnd, readMore);
+          endAt = placeAfter(bytes, partBytes, most, atEnd, readMore);
         }
         // After a read error the part runs to where it struck, as the input
         // then ends there.
