@@ -490,7 +490,7 @@ TEST(ScanInParts, ThreadsReadTheirRangesAtOffsets) {
   fs.files[u"in.x3d"] = bytes;
   TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
   Scanned scanned;
-  scanInParts(reader, scanned.table, scanned.facts, partsOf(64 * 1024, 4));
+  scanInParts(reader, scanned.table, scanned.facts, partsOf(64 * 1024, 4, 1 << 20));
   EXPECT_FALSE(reader.error());
   expectSame(scanned, scanOnce(bytes, static_cast<std::size_t>(-1)));
   EXPECT_GT(fs.bytesReadAtOffsets, size - 2 * 64 * 1024);
