@@ -530,15 +530,25 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
   if (pool == nullptr) {
     pool = &ownPool.emplace(static_cast<unsigned>(std::min<std::uint64_t>(parts.threads, lastRange)));
   }
+  const unsigned tasks = std::max(pool->threads(), 1u);
   std::vector<std::future<void>> running;
+  running.reserve(tasks);
   // Posted to a pool of no threads, each runs at once: the first part must
   // be joined before.
   if (pool->threads() == 0) scanFirst();
-  for (unsigned i = 0; i < std::max(pool->threads(), 1u); ++i) running.push_back(pool->post(scanRangesHere));
+  // Where posting fails, this thread takes the ranges left, so that the
+  // tasks posted end before their locals go.
+  std::exception_ptr postFailure;
+  try {
+    for (unsigned i = 0; i < tasks; ++i) running.push_back(pool->post(scanRangesHere));
+  } catch (...) {
+    postFailure = std::current_exception();
+  }
   if (pool->threads() != 0) scanFirst();
   scanRangesHere();
   for (std::future<void>& done : running) done.get();
 
+  if (postFailure) std::rethrow_exception(postFailure);
   if (joining.failure) std::rethrow_exception(joining.failure);
   if (joining.readError) {
     reader.endInput(joining.readError);
