@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -406,50 +407,87 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
   // The ranges: k from 1 to lastRange reads from base + k * partBytes, the
   // last one to the end of the input.
   const std::uint64_t lastRange = std::max<std::uint64_t>(1, (*size - base - 1) / partBytes);
+  std::optional<WorkPool> ownPool;
+  WorkPool* pool = parts.pool;
+  if (pool == nullptr) {
+    pool = &ownPool.emplace(static_cast<unsigned>(std::min<std::uint64_t>(parts.threads, lastRange)));
+  }
+
+  // A part scanned, waiting for its turn to be joined.
+  struct Scanned {
+    std::unique_ptr<ScannedPart> part;  // null where it has no place to start or end
+    std::uint64_t start = 0, end = 0;    // its offsets
+    std::error_code readError;
+    std::exception_ptr failure;
+  };
+  // The parts scanned ahead of their turn are kept until it comes, at most
+  // `window` of them past the next one to join, which bounds their memory.
+  // A thread never waits for a part before its own: the thread that brings
+  // the part whose turn it is joins it and those after it that are there.
   struct Joining {
     std::mutex mutex;
-    std::condition_variable turn;
-    std::uint64_t next = 0;          // the part whose turn it is
-    std::uint64_t joinedEnd = 0;     // the offset where the parts joined end
-    bool stopped = false;            // no part is joined after a failure
+    std::condition_variable room;  // the next part to join moved on
+    int waitingForRoom = 0;
+    std::uint64_t next = 0;        // the part whose turn it is
+    std::map<std::uint64_t, Scanned> ahead;
+    std::uint64_t joinedEnd = 0;   // the offset where the parts joined end
+    bool stopped = false;          // no part is joined after a failure
     std::error_code readError;
     std::exception_ptr failure;
   } joining;
   joining.joinedEnd = base;
+  const std::uint64_t window = 2 * std::uint64_t{pool->threads()} + 2;
   std::atomic<std::uint64_t> nextRange{1};
   std::atomic<bool> stopped{false};  // joining.stopped, for the threads that read
 
-  // Joins part `number`, scanned from `start` to `end`, unless the joining
-  // stopped; a part that does not start where the one before ended (the
-  // file changed while it was read) stops it.
-  const auto join = [&](std::uint64_t number, ScannedPart* part, std::uint64_t start, std::uint64_t end,
-                        std::error_code readError, std::exception_ptr failure) {
-    std::unique_lock<std::mutex> lock(joining.mutex);
-    joining.turn.wait(lock, [&] { return joining.next == number; });
-    if (!joining.stopped) {
-      bool joined = false;
-      if (failure) {
-        joining.failure = failure;
-      } else if (part != nullptr && start == joining.joinedEnd) {
-        try {
-          table.append(part->table);
-          collector.appendPart(part->collector);
-          joining.joinedEnd = end;
-          joined = true;
-        } catch (...) {
-          joining.failure = std::current_exception();
-        }
-      }
-      // A read error ends the input where it struck, after this part.
-      if (readError && !joining.failure) joining.readError = readError;
-      if (!joined || readError) {
-        joining.stopped = true;
-        stopped.store(true);
+  // Joins one part in its turn, unless the joining stopped; a part that
+  // does not start where the one before ended (the file changed while it
+  // was read) stops it. Under joining.mutex.
+  const auto joinInTurn = [&](Scanned& done) {
+    if (joining.stopped) return;
+    bool joined = false;
+    if (done.failure) {
+      joining.failure = done.failure;
+    } else if (done.part != nullptr && done.start == joining.joinedEnd) {
+      try {
+        table.append(done.part->table);
+        collector.appendPart(done.part->collector);
+        joining.joinedEnd = done.end;
+        joined = true;
+      } catch (...) {
+        joining.failure = std::current_exception();
       }
     }
+    // A read error ends the input where it struck, after this part.
+    if (done.readError && !joining.failure) joining.readError = done.readError;
+    if (!joined || done.readError) {
+      joining.stopped = true;
+      stopped.store(true);
+    }
+  };
+  // Hands in part `number`, and joins what has come in turn.
+  const auto join = [&](std::uint64_t number, Scanned done) {
+    std::lock_guard<std::mutex> lock(joining.mutex);
+    if (number != joining.next) {
+      joining.ahead.emplace(number, std::move(done));
+      return;
+    }
+    joinInTurn(done);
+    done = Scanned();
     ++joining.next;
-    lock.unlock();
-    joining.turn.notify_all();
+    for (auto it = joining.ahead.begin(); it != joining.ahead.end() && it->first == joining.next;
+         it = joining.ahead.erase(it)) {
+      joinInTurn(it->second);
+      ++joining.next;
+    }
+    if (joining.waitingForRoom != 0) joining.room.notify_all();
+  };
+  // Waits until part `number` may be scanned ahead of its turn.
+  const auto waitForRoom = [&](std::uint64_t number) {
+    std::unique_lock<std::mutex> lock(joining.mutex);
+    ++joining.waitingForRoom;
+    joining.room.wait(lock, [&] { return number < joining.next + window; });
+    --joining.waitingForRoom;
   };
 
   const auto scanPart = [](std::string_view bytes) {
@@ -460,33 +498,33 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
   };
 
   const auto scanFirst = [&] {
-    std::unique_ptr<ScannedPart> part;
-    std::exception_ptr failure;
+    Scanned done;
     try {
-      part = scanPart(first.view().substr(0, firstEnd));
+      done.part = scanPart(first.view().substr(0, firstEnd));
+      done.start = base;
+      done.end = base + firstEnd;
     } catch (...) {
-      failure = std::current_exception();
+      done.failure = std::current_exception();
     }
-    join(0, part.get(), base, base + firstEnd, std::error_code(), failure);
+    join(0, std::move(done));
   };
 
-  // Takes ranges in turn until none is left; every range taken is joined or
-  // passed over in its turn, so that the threads after it go on.
+  // Takes ranges in turn until none is left; every range taken is handed
+  // in, scanned or not, so that the joining goes on past it.
   const auto scanRangesHere = [&] {
     PartBytes bytes;
     for (;;) {
       const std::uint64_t k = nextRange.fetch_add(1);
       if (k > lastRange) return;
+      waitForRoom(k);
+      // No part after a failure is joined: its range is not read.
       if (stopped.load()) {
-        // No part after a failure is joined: its range is not read.
-        join(k, nullptr, 0, 0, std::error_code(), nullptr);
+        join(k, Scanned());
         continue;
       }
       const std::uint64_t from = base + k * partBytes;
       std::error_code error;
-      std::exception_ptr failure;
-      std::unique_ptr<ScannedPart> part;
-      std::uint64_t start = 0, end = 0;
+      Scanned done;
       try {
         bytes.buffer.clear();
         bytes.lead = 0;
@@ -514,22 +552,18 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
         // then ends there.
         if (error) endAt = bytes.size();
         if (startAt != npos && endAt != npos && startAt <= endAt) {
-          start = from + startAt;
-          end = from + endAt;
-          part = scanPart(bytes.view().substr(startAt, endAt - startAt));
+          done.start = from + startAt;
+          done.end = from + endAt;
+          done.part = scanPart(bytes.view().substr(startAt, endAt - startAt));
         }
       } catch (...) {
-        failure = std::current_exception();
+        done.failure = std::current_exception();
       }
-      join(k, part.get(), start, end, error, failure);
+      done.readError = error;
+      join(k, std::move(done));
     }
   };
 
-  std::optional<WorkPool> ownPool;
-  WorkPool* pool = parts.pool;
-  if (pool == nullptr) {
-    pool = &ownPool.emplace(static_cast<unsigned>(std::min<std::uint64_t>(parts.threads, lastRange)));
-  }
   const unsigned tasks = std::max(pool->threads(), 1u);
   std::vector<std::future<void>> running;
   running.reserve(tasks);
