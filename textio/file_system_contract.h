@@ -42,6 +42,9 @@ class FileSystemHarness {
 struct FileSystemUnderTest {
   const char* name;
   std::function<std::unique_ptr<FileSystemHarness>()> make;
+  // Whether its files read at offsets (InputFile::readsAtOffsets): the
+  // tests of readAt run only where this holds, and check that it does.
+  bool readsAtOffsets;
 };
 
 class FileSystemContractTest : public testing::TestWithParam<FileSystemUnderTest> {
