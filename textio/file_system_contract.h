@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct FileSystemUnderTest {
   // tests of readAt run only where this holds, and check that it does.
   bool readsAtOffsets;
 };
+
+// GoogleTest names a failing case's file system by this, not by its bytes.
+inline void PrintTo(const FileSystemUnderTest& system, std::ostream* out) { *out << system.name; }
 
 class FileSystemContractTest : public testing::TestWithParam<FileSystemUnderTest> {
  protected:
