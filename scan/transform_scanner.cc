@@ -374,12 +374,13 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
 
   // Where the part after the one in `bytes` starts, `bytes` beginning at
   // offset `at`; reads more with `readMore` as the judgement needs, up to
-  // `limit` bytes from `at`: a few lines at first, twice as many each time
-  // after. npos where there is no such place within them. The threads judge
-  // each place with the same limit, `most`, and so agree.
+  // `limit` bytes from `at`: a few lines at first (no more than a part),
+  // twice as many each time after. npos where there is no such place within
+  // them. The threads judge each place with the same limit, `most`, and so
+  // agree.
   const auto placeAfter = [&](PartBytes& bytes, std::size_t at, std::size_t limit, bool& atEnd,
                               const auto& readMore) {
-    std::size_t step = 4096;
+    std::size_t step = std::min<std::size_t>(4096, partBytes);
     for (;;) {
       const std::size_t judged = bytes.size() - at;
       const std::size_t found = firstCleanLineStart(bytes.view().substr(at, limit), atEnd && judged <= limit);
