@@ -31,15 +31,25 @@ class VaryingReadFileSystem : public MemoryFileSystem {
  private:
   class VaryingReads : public InputFile {
    public:
-    VaryingReads(std::unique_ptr<InputFile> file, std::size_t next) : file_(std::move(file)), next_(next) {}
+    VaryingReads(std::unique_ptr<InputFile> file, std::size_t next)
+        : file_(std::move(file)), first_(next), next_(next) {}
     std::size_t read(char* buffer, std::size_t size, std::error_code& error) override {
       const std::size_t limit = kSizes[next_++ % std::size(kSizes)];
       return file_->read(buffer, size < limit ? size : limit, error);
     }
     std::optional<std::uint64_t> sizeHint() const override { return file_->sizeHint(); }
+    bool readsAtOffsets() const override { return file_->readsAtOffsets(); }
+    // Reads at offsets come from several threads: their sizes follow from
+    // the offset.
+    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                       std::error_code& error) const override {
+      const std::size_t limit = kSizes[(offset + first_) % std::size(kSizes)];
+      return file_->readAt(offset, buffer, size < limit ? size : limit, error);
+    }
 
    private:
     std::unique_ptr<InputFile> file_;
+    const std::size_t first_;
     std::size_t next_;
   };
 };

@@ -37,13 +37,19 @@ Scanned scanOnce(const std::string& bytes, std::size_t readChunk,
   return scanned;
 }
 
+// The two ways of reading a file for the scan in parts: in turn, as a
+// compressed file is read, or at offsets, by each thread on its own.
+constexpr bool kWays[] = {false, true};
+const char* wayName(bool atOffsets) { return atOffsets ? "read at offsets" : "read in turn"; }
+
 // The scan in parts of whole lines, scanned on `parts.threads` threads and
 // joined.
-Scanned scanInPartsOf(const std::string& bytes, const ScanParts& parts,
-                      std::size_t readChunk = static_cast<std::size_t>(-1)) {
+Scanned scanInPartsOf(const std::string& bytes, const ScanParts& parts, std::size_t readChunk,
+                      bool atOffsets) {
   MemoryFileSystem fs;
   fs.files[u"in.x3d"] = bytes;
   fs.readChunk = readChunk;
+  fs.readsAtOffsets = atOffsets;
   TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
   Scanned scanned;
   scanInParts(reader, scanned.table, scanned.facts, parts);
@@ -393,7 +399,10 @@ TEST(ScanInParts, CorpusAndExamplesGiveTheRecordsAndFactsOfOneScan) {
                                    partsOf(64 * 1024, 4, 1 << 20), ScanParts()}) {
       SCOPED_TRACE(testing::Message() << name << ", parts of " << parts.partBytes << " bytes on "
                                       << parts.threads << " threads");
-      expectSame(scanInPartsOf(bytes, parts, 4096), expected);
+      for (bool atOffsets : kWays) {
+        SCOPED_TRACE(wayName(atOffsets));
+        expectSame(scanInPartsOf(bytes, parts, 4096, atOffsets), expected);
+      }
     }
   });
   EXPECT_GT(files, 2);
@@ -410,6 +419,9 @@ TEST(ScanInParts, RandomInputsGiveTheRecordsAndFactsOfOneScan) {
       "scale=\"0.1 0.1 0.1\"", "-0.5 ", std::string(40, '7'),
       "<Transform DEF=\"pointData_1_TRANSFORM\"\ntranslation=\"1 2 3\"\nscale=\"2 2 2\"\nr\n"};
   std::mt19937 random(8086);
+  // Two threads kept for all rounds: starting them for each of the 12 000
+  // scans would take most of the test's time.
+  WorkPool pool(2);
   for (int round = 0; round < 300; ++round) {
     std::string bytes;
     const int count = 1 + static_cast<int>(random() % 120);
@@ -422,7 +434,16 @@ TEST(ScanInParts, RandomInputsGiveTheRecordsAndFactsOfOneScan) {
         for (std::size_t most : {std::size_t{16}, std::size_t{4096}}) {
           SCOPED_TRACE(testing::Message() << "round " << round << ", parts of " << partBytes
                                           << " bytes up to " << most << " on " << threads << " threads");
-          expectSame(scanInPartsOf(bytes, partsOf(partBytes, threads, most), 3), expected);
+          ScanParts parts = partsOf(partBytes, 0, most);
+          if (threads != 0) parts.pool = &pool;
+          for (bool atOffsets : kWays) {
+            // Threads that read ranges of one or two bytes each pass their
+            // turn to join on for every byte: those sizes run on this
+            // thread alone.
+            if (atOffsets && threads != 0 && partBytes < 5) continue;
+            SCOPED_TRACE(wayName(atOffsets));
+            expectSame(scanInPartsOf(bytes, parts, 3, atOffsets), expected);
+          }
         }
       }
     }
@@ -450,14 +471,39 @@ TEST(ScanInParts, RecordsAtEveryPlaceOfTheSeams) {
     for (std::size_t partBytes = 1; partBytes < 400; partBytes += 7) {
       SCOPED_TRACE(testing::Message() << "line end " << static_cast<int>(end[0]) << ", parts of "
                                       << partBytes << " bytes");
-      expectSame(scanInPartsOf(bytes, partsOf(partBytes, 3)), expected);
-      // On a pool of the caller's, as it is.
-      ScanParts onPool = partsOf(partBytes, 0);
-      onPool.pool = &pool;
-      expectSame(scanInPartsOf(bytes, onPool), expected);
-      EXPECT_EQ(pool.threads(), 2u);
+      for (bool atOffsets : kWays) {
+        SCOPED_TRACE(wayName(atOffsets));
+        const std::size_t whole = static_cast<std::size_t>(-1);
+        expectSame(scanInPartsOf(bytes, partsOf(partBytes, 3), whole, atOffsets), expected);
+        // On a pool of the caller's, as it is.
+        ScanParts onPool = partsOf(partBytes, 0);
+        onPool.pool = &pool;
+        expectSame(scanInPartsOf(bytes, onPool, whole, atOffsets), expected);
+        EXPECT_EQ(pool.threads(), 2u);
+      }
     }
   }
+}
+
+// A large file that can be read at offsets is read so by the threads, each
+// byte once but for the few lines at each seam that two threads judge.
+TEST(ScanInParts, ThreadsReadTheirRangesAtOffsets) {
+  std::string bytes = "<Scene>\n";
+  for (int i = 0; i < 20000; ++i) {
+    bytes += "<Transform DEF=\"pointData_" + std::to_string(i) +
+             "_TRANSFORM\"\ntranslation=\"1 2 3\"\nscale=\"1 1 1\"\nrotation=\"0 0 1 0\">\n"
+             "<Transform DEF=\"pointData_" + std::to_string(i) + "_ifs_TRANSFORM\">\n</Transform>\n</Transform>\n";
+  }
+  const long long size = static_cast<long long>(bytes.size());
+  MemoryFileSystem fs;
+  fs.files[u"in.x3d"] = bytes;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+  Scanned scanned;
+  scanInParts(reader, scanned.table, scanned.facts, partsOf(64 * 1024, 4, 1 << 20));
+  EXPECT_FALSE(reader.error());
+  expectSame(scanned, scanOnce(bytes, static_cast<std::size_t>(-1)));
+  EXPECT_GT(fs.bytesReadAtOffsets, size - 2 * 64 * 1024);
+  EXPECT_LT(fs.bytesRead, size + size / 10);
 }
 
 // A read error ends the input as its end would, in parts as in one scan:
@@ -468,12 +514,14 @@ TEST(ScanInParts, ReadErrorEndsTheInputAsInOneScan) {
     bytes += "<Transform DEF=\"pointData_" + std::to_string(i) +
              "_TRANSFORM\"\ntranslation=\"1 2 3\"\nscale=\"1 1 1\"\nrotation=\"0 0 1 0\">\n</Transform>\n";
   }
-  for (long long limit : {0LL, 1LL, 500LL, 4096LL, 9001LL}) {
-    SCOPED_TRACE(testing::Message() << "reads fail after " << limit << " bytes");
+  for (long long limit : {0LL, 1LL, 500LL, 4096LL, 9001LL, 15000LL}) {
+   for (bool atOffsets : kWays) {
+    SCOPED_TRACE(testing::Message() << "reads fail after " << limit << " bytes, " << wayName(atOffsets));
     MemoryFileSystem fs;
     fs.files[u"in.x3d"] = bytes;
     fs.readLimit = limit;
     fs.readChunk = 1000;
+    fs.readsAtOffsets = atOffsets;
     Scanned expected, parts;
     TextLineReader one = TextLineReader::openForReading(fs, u"in.x3d");
     scan(one, expected.table, expected.facts);
@@ -482,6 +530,7 @@ TEST(ScanInParts, ReadErrorEndsTheInputAsInOneScan) {
     EXPECT_TRUE(one.error());
     EXPECT_EQ(inParts.error(), one.error());
     expectSame(parts, expected);
+   }
   }
 }
 
@@ -494,14 +543,17 @@ TEST(ScanInParts, OutOfMemoryWhileReadingReachesTheCaller) {
              "_TRANSFORM\"\ntranslation=\"1 2 3\"\nscale=\"1 1 1\"\nrotation=\"0 0 1 0\">\n</Transform>\n";
   }
   for (long long at : {1LL, 2000LL, 20000LL}) {
-    MemoryFileSystem fs;
-    fs.files[u"in.x3d"] = bytes;
-    fs.outOfMemoryAt = at;
-    fs.readChunk = 500;
-    TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
-    Scanned scanned;
-    EXPECT_THROW(scanInParts(reader, scanned.table, scanned.facts, partsOf(300, 3)), std::bad_alloc)
-        << "out of memory at " << at;
+    for (bool atOffsets : kWays) {
+      MemoryFileSystem fs;
+      fs.files[u"in.x3d"] = bytes;
+      fs.outOfMemoryAt = at;
+      fs.readChunk = 500;
+      fs.readsAtOffsets = atOffsets;
+      TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+      Scanned scanned;
+      EXPECT_THROW(scanInParts(reader, scanned.table, scanned.facts, partsOf(300, 3)), std::bad_alloc)
+          << "out of memory at " << at << ", " << wayName(atOffsets);
+    }
   }
 }
 

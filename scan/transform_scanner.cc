@@ -1,10 +1,13 @@
 #include "scan/transform_scanner.h"
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -265,6 +268,338 @@ struct ScannedPart {
   ScanFactCollector collector{facts, ScanFactCollector::Part{}};
 };
 
+// The bytes of a part, whole lines, after the first `lead` bytes of their
+// buffer: those are left unused so that the reads into the buffer land where
+// the system copies them fastest.
+struct PartBytes {
+  ByteBuffer buffer;
+  std::size_t lead = 0;
+
+  std::size_t size() const { return buffer.size() - lead; }
+  std::string_view view() const { return buffer.view(lead, size()); }
+
+  // Makes room for `count` more bytes and moves the bytes, where the room
+  // moved them, so that the next read into their end lands well: `gapAt`
+  // gives how far past an address it should land.
+  template <typename GapAt>
+  char* extendForRead(std::size_t count, const GapAt& gapAt) {
+    buffer.reserveMore(count + 64);
+    const std::size_t gap = gapAt(buffer.data() + buffer.size());
+    if (gap != 0) {
+      const std::size_t moved = size();
+      const std::size_t to = (lead + gap) % 64;
+      if (to > lead) buffer.extend(to - lead);
+      std::memmove(buffer.data() + to, buffer.data() + lead, moved);
+      buffer.truncate(to + moved);
+      lead = to;
+    }
+    return buffer.extend(count);
+  }
+  // Begins the next part in `into` with this part's bytes from `cut` on, and
+  // ends this part at `cut`.
+  void moveTail(std::size_t cut, PartBytes& into, const TextLineReader& reader,
+                std::size_t expected) {
+    const std::size_t tail = size() - cut;
+    into.buffer.clear();
+    into.buffer.reserveMore(std::max(expected, tail) + 64);
+    into.lead = reader.readAlignmentGap(into.buffer.data() + tail);
+    into.buffer.extend(into.lead);
+    into.buffer.append(view().substr(cut));
+    buffer.truncate(lead + cut);
+  }
+  // The buffer with the part's bytes at its start.
+  ByteBuffer takeBytes() {
+    if (lead != 0) {
+      const std::size_t moved = size();
+      std::memmove(buffer.data(), buffer.data() + lead, moved);
+      buffer.truncate(moved);
+      lead = 0;
+    }
+    return std::move(buffer);
+  }
+};
+
+// Where a part that begins at an offset inside the input starts, judged from
+// the bytes from that offset on alone (`bytes`, which may begin inside a
+// line): the first line start, the fourth after the offset or a later one,
+// at which none of the three lines before it could be a record's line, so
+// that none of them takes it as an attribute line. The end of the input
+// (`atEnd`: no byte follows `bytes`) is such a place too. npos when `bytes`
+// do not yet tell; more bytes after them never change an answer.
+std::size_t firstCleanLineStart(std::string_view bytes, bool atEnd) {
+  constexpr std::size_t npos = std::string_view::npos;
+  const char* const p = bytes.data();
+  const std::size_t n = bytes.size();
+  // The start of the line after the one that runs on at `from`, whose line
+  // end is set at `end`.
+  const auto nextLineStart = [&](std::size_t from, std::size_t& end) {
+    std::size_t i = from;
+    while (i < n && !endsLine(p[i])) ++i;
+    end = i;
+    if (i == n || (p[i] == '\r' && i + 1 == n)) return atEnd ? n : npos;
+    return p[i] == '\r' && p[i + 1] == '\n' ? i + 2 : i + 1;
+  };
+  std::size_t end = 0;
+  std::size_t start = nextLineStart(0, end);
+  int clean = 0;  // the whole lines just before `start` that no record takes
+  while (start != npos) {
+    if (clean >= 3 || (start == n && atEnd)) return start;
+    const std::size_t next = nextLineStart(start, end);
+    if (next == npos) return npos;
+    clean = lineMarksOf(std::string_view(p + start, end - start)).accepted() ? 0 : clean + 1;
+    start = next;
+  }
+  return npos;
+}
+
+// The scan of an input that reads at offsets, after its first part, `first`,
+// was read: the rest is cut at fixed offsets into ranges of partBytes, and
+// each range is read and scanned by one of several threads, from the place
+// where a part may start after its first offset to the same place after the
+// next range's first offset. Both threads judge that place from the same
+// bytes, so the parts meet. Each thread reads into a buffer of its own,
+// which stays in its processor's cache, and the reads spread over the
+// processors. The parts are joined in input order by the threads that
+// scanned them. False, with nothing scanned, where the first part has no
+// place to end within mostPartBytes; the rest of the input is then scanned
+// from where the first part's bytes end, as before.
+bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& collector,
+                const ScanParts& parts, PartBytes& first) {
+  constexpr std::size_t npos = std::string_view::npos;
+  const std::size_t partBytes = std::max<std::size_t>(parts.partBytes, 1);
+  const std::size_t most = std::max(parts.mostPartBytes, partBytes);
+  const std::optional<std::uint64_t> size = reader.sizeHint();
+  const std::uint64_t base = reader.readOffset() - first.size();  // the input's first byte
+  if (!size || *size <= base + partBytes) return false;
+
+  // Where the part after the one in `bytes` starts, `bytes` beginning at
+  // offset `at`; reads more with `readMore` as the judgement needs, up to
+  // `limit` bytes from `at`: a few lines at first (no more than a part),
+  // twice as many each time after. npos where there is no such place within
+  // them. The threads judge each place with the same limit, `most`, and so
+  // agree.
+  const auto placeAfter = [&](PartBytes& bytes, std::size_t at, std::size_t limit, bool& atEnd,
+                              const auto& readMore) {
+    std::size_t step = std::min<std::size_t>(4096, partBytes);
+    for (;;) {
+      const std::size_t judged = bytes.size() - at;
+      const std::size_t found = firstCleanLineStart(bytes.view().substr(at, limit), atEnd && judged <= limit);
+      if (found != npos) return at + found;
+      if (atEnd || judged >= limit) return npos;
+      readMore(bytes, std::min(step, limit - judged));
+      step *= 2;
+    }
+  };
+
+  // The first part ends where the second starts, judged from base +
+  // partBytes on, read here as the reading went so far. It holds at most
+  // `most` bytes: beyond, the rest is scanned as before, in turn.
+  bool firstAtEnd = false;
+  const std::size_t firstEnd = placeAfter(first, partBytes, most - partBytes, firstAtEnd,
+                                          [&](PartBytes& bytes, std::size_t count) {
+    const std::size_t had = bytes.size();
+    char* const into = bytes.extendForRead(count, [&](const char* at) { return reader.readAlignmentGap(at); });
+    const std::size_t came = reader.readBytes(into, count);
+    bytes.buffer.truncate(bytes.lead + had + came);
+    if (came < count) firstAtEnd = true;
+  });
+  if (firstEnd == npos || reader.error()) return false;
+
+  // The ranges: k from 1 to lastRange reads from base + k * partBytes, the
+  // last one to the end of the input.
+  const std::uint64_t lastRange = std::max<std::uint64_t>(1, (*size - base - 1) / partBytes);
+  std::optional<WorkPool> ownPool;
+  WorkPool* pool = parts.pool;
+  if (pool == nullptr) {
+    pool = &ownPool.emplace(static_cast<unsigned>(std::min<std::uint64_t>(parts.threads, lastRange)));
+  }
+
+  // A part scanned, waiting for its turn to be joined.
+  struct Scanned {
+    std::unique_ptr<ScannedPart> part;  // null where it has no place to start or end
+    std::uint64_t start = 0, end = 0;    // its offsets
+    std::error_code readError;
+    std::exception_ptr failure;
+  };
+  // The parts scanned ahead of their turn are kept until it comes, at most
+  // `window` of them past the next one to join, which bounds their memory.
+  // A thread never waits for a part before its own: the thread that brings
+  // the part whose turn it is joins it and those after it that are there.
+  struct Joining {
+    std::mutex mutex;
+    std::condition_variable room;  // the next part to join moved on
+    int waitingForRoom = 0;
+    std::uint64_t next = 0;        // the part whose turn it is
+    std::map<std::uint64_t, Scanned> ahead;
+    std::uint64_t joinedEnd = 0;   // the offset where the parts joined end
+    bool stopped = false;          // no part is joined after a failure
+    std::error_code readError;
+    std::exception_ptr failure;
+  } joining;
+  joining.joinedEnd = base;
+  const std::uint64_t window = 2 * std::uint64_t{pool->threads()} + 2;
+  std::atomic<std::uint64_t> nextRange{1};
+  std::atomic<bool> stopped{false};  // joining.stopped, for the threads that read
+
+  // Joins one part in its turn, unless the joining stopped; a part that
+  // does not start where the one before ended (the file changed while it
+  // was read) stops it. Under joining.mutex.
+  const auto joinInTurn = [&](Scanned& done) {
+    if (joining.stopped) return;
+    bool joined = false;
+    if (done.failure) {
+      joining.failure = done.failure;
+    } else if (done.part != nullptr && done.start == joining.joinedEnd) {
+      try {
+        table.append(done.part->table);
+        collector.appendPart(done.part->collector);
+        joining.joinedEnd = done.end;
+        joined = true;
+      } catch (...) {
+        joining.failure = std::current_exception();
+      }
+    }
+    // A read error ends the input where it struck, after this part.
+    if (done.readError && !joining.failure) joining.readError = done.readError;
+    if (!joined || done.readError) {
+      joining.stopped = true;
+      stopped.store(true);
+    }
+  };
+  // Hands in part `number`, and joins what has come in turn.
+  const auto join = [&](std::uint64_t number, Scanned done) {
+    std::lock_guard<std::mutex> lock(joining.mutex);
+    if (number != joining.next) {
+      joining.ahead.emplace(number, std::move(done));
+      return;
+    }
+    joinInTurn(done);
+    done = Scanned();
+    ++joining.next;
+    for (auto it = joining.ahead.begin(); it != joining.ahead.end() && it->first == joining.next;
+         it = joining.ahead.erase(it)) {
+      joinInTurn(it->second);
+      ++joining.next;
+    }
+    if (joining.waitingForRoom != 0) joining.room.notify_all();
+  };
+  // Waits until part `number` may be scanned ahead of its turn.
+  const auto waitForRoom = [&](std::uint64_t number) {
+    std::unique_lock<std::mutex> lock(joining.mutex);
+    ++joining.waitingForRoom;
+    joining.room.wait(lock, [&] { return number < joining.next + window; });
+    --joining.waitingForRoom;
+  };
+
+  const auto scanPart = [](std::string_view bytes) {
+    auto part = std::make_unique<ScannedPart>();
+    TextLineReader lines = TextLineReader::overBytes(bytes);
+    scanBlocks(lines, part->table, part->collector);
+    return part;
+  };
+
+  const auto scanFirst = [&] {
+    Scanned done;
+    try {
+      done.part = scanPart(first.view().substr(0, firstEnd));
+      done.start = base;
+      done.end = base + firstEnd;
+    } catch (...) {
+      done.failure = std::current_exception();
+    }
+    join(0, std::move(done));
+  };
+
+  // Takes ranges in turn until none is left; every range taken is handed
+  // in, scanned or not, so that the joining goes on past it.
+  const auto scanRangesHere = [&] {
+    PartBytes bytes;
+    for (;;) {
+      const std::uint64_t k = nextRange.fetch_add(1);
+      if (k > lastRange) return;
+      waitForRoom(k);
+      // No part after a failure is joined: its range is not read.
+      if (stopped.load()) {
+        join(k, Scanned());
+        continue;
+      }
+      const std::uint64_t from = base + k * partBytes;
+      std::error_code error;
+      Scanned done;
+      try {
+        bytes.buffer.clear();
+        bytes.lead = 0;
+        bool atEnd = false;
+        const auto readMore = [&](PartBytes& into, std::size_t count) {
+          const std::uint64_t at = from + into.size();
+          const std::size_t had = into.size();
+          char* const to = into.extendForRead(
+              count, [at](const char* p) { return TextLineReader::readAlignmentGapAt(at, p); });
+          const std::size_t came = reader.readAt(at, to, count, error);
+          into.buffer.truncate(into.lead + had + came);
+          if (came < count) atEnd = true;
+        };
+        if (k < lastRange) {
+          readMore(bytes, partBytes);
+        } else {
+          while (!atEnd) readMore(bytes, partBytes);
+        }
+        const std::size_t startAt = placeAfter(bytes, 0, most, atEnd, readMore);
+        std::size_t endAt = bytes.size();
+        if (k < lastRange && bytes.size() >= partBytes && startAt != npos) {
+          endAt = placeAfter(bytes, partBytes, most, atEnd, readMore);
+        }
+        // After a read error the part runs to where it struck, as the input
+        // then ends there.
+        if (error) endAt = bytes.size();
+        if (startAt != npos && endAt != npos && startAt <= endAt) {
+          done.start = from + startAt;
+          done.end = from + endAt;
+          done.part = scanPart(bytes.view().substr(startAt, endAt - startAt));
+        }
+      } catch (...) {
+        done.failure = std::current_exception();
+      }
+      done.readError = error;
+      join(k, std::move(done));
+    }
+  };
+
+  const unsigned tasks = std::max(pool->threads(), 1u);
+  std::vector<std::future<void>> running;
+  running.reserve(tasks);
+  // Posted to a pool of no threads, each runs at once: the first part must
+  // be joined before.
+  if (pool->threads() == 0) scanFirst();
+  // Where posting fails, this thread takes the ranges left, so that the
+  // tasks posted end before their locals go.
+  std::exception_ptr postFailure;
+  try {
+    for (unsigned i = 0; i < tasks; ++i) running.push_back(pool->post(scanRangesHere));
+  } catch (...) {
+    postFailure = std::current_exception();
+  }
+  if (pool->threads() != 0) scanFirst();
+  scanRangesHere();
+  for (std::future<void>& done : running) done.get();
+
+  if (postFailure) std::rethrow_exception(postFailure);
+  if (joining.failure) std::rethrow_exception(joining.failure);
+  if (joining.readError) {
+    reader.endInput(joining.readError);
+  } else if (joining.stopped) {
+    // A part with no place to end within mostPartBytes (or a file changed
+    // while it was read): the rest, from where the joined parts end, is
+    // scanned here.
+    TextLineReader rest = TextLineReader::restFrom(reader, joining.joinedEnd);
+    scanBlocks(rest, table, collector);
+    reader.endInput(rest.error());
+  } else {
+    reader.endInput(std::error_code());
+  }
+  return true;
+}
+
 }  // namespace
 
 void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
@@ -286,7 +621,7 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
   std::optional<InOrder<ByteBuffer>> inOrder;
   std::vector<ByteBuffer> spare;  // the bytes of parts joined, for reuse
   std::uint64_t posted = 0;
-  const auto post = [&](ByteBuffer bytes) {
+  const auto post = [&](PartBytes bytes) {
     if (!inOrder) {
       // One thread to begin with: where the search of a part takes less
       // time than its reading (long lines of mesh data), more threads only
@@ -328,14 +663,14 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
       }
       joining.turn.notify_all();
       if (failure) std::rethrow_exception(failure);
-      return std::move(bytes);
+      return std::move(bytes.buffer);
     });
   };
   // The rest of the input, from a line start at which no attribute lines
   // are due, scanned here in the reader's own blocks.
-  const auto scanRestHere = [&](ByteBuffer bytes) {
+  const auto scanRestHere = [&](PartBytes bytes) {
     if (inOrder) inOrder->finish();
-    reader.putBack(std::move(bytes));
+    reader.putBack(bytes.takeBytes());
     scanBlocks(reader, table, collector);
   };
 
@@ -343,14 +678,17 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
   // small input takes little more memory than it holds.
   const std::size_t firstRead = static_cast<std::size_t>(
       std::min<std::uint64_t>(64 * 1024, reader.sizeHint().value_or(64 * 1024) + 1));
-  ByteBuffer bytes;
+  PartBytes bytes;
   std::size_t wanted = partBytes;
   for (;;) {
     while (bytes.size() < wanted) {
       const std::size_t had = bytes.size();
-      const std::size_t step = std::min(wanted - had, std::max({bytes.capacity() - had, had, firstRead}));
-      const std::size_t came = reader.readBytes(bytes.extend(step), step);
-      bytes.truncate(had + came);
+      const std::size_t room = bytes.buffer.capacity() - bytes.buffer.size();
+      const std::size_t step = std::min(wanted - had, std::max({room, had, firstRead}));
+      char* const into =
+          bytes.extendForRead(step, [&](const char* at) { return reader.readAlignmentGap(at); });
+      const std::size_t came = reader.readBytes(into, step);
+      bytes.buffer.truncate(bytes.lead + had + came);
       if (came < step) {
         // The end of the input, or a read error, which ends it too.
         if (!inOrder) {
@@ -358,9 +696,14 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
           TextLineReader lines = TextLineReader::overBytes(bytes.view());
           return scanBlocks(lines, table, collector);
         }
-        if (!bytes.empty()) post(std::move(bytes));
+        if (bytes.size() != 0) post(std::move(bytes));
         return inOrder->finish();
       }
+    }
+    // A file read at offsets is read and scanned on several threads at once.
+    if (!inOrder && bytes.size() == partBytes && reader.readsAtOffsets() &&
+        scanRanges(reader, table, collector, parts, bytes)) {
+      return;
     }
     const std::size_t cut = lastCleanLineStart(bytes.view());
     if (cut == std::string_view::npos || cut == 0) {
@@ -370,16 +713,15 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
       wanted = std::min(std::max(bytes.size() * 2, partBytes), std::max(parts.mostPartBytes, partBytes));
       continue;
     }
-    ByteBuffer next;
+    PartBytes next;
     if (!spare.empty()) {
-      next = std::move(spare.back());
+      next.buffer = std::move(spare.back());
       spare.pop_back();
     }
-    next.append(bytes.data() + cut, bytes.size() - cut);
-    bytes.truncate(cut);
+    wanted = std::max(partBytes, bytes.size() - cut + 1);
+    bytes.moveTail(cut, next, reader, wanted);
     post(std::move(bytes));
     bytes = std::move(next);
-    wanted = std::max(partBytes, bytes.size() + 1);
   }
 }
 

@@ -65,6 +65,15 @@ class DecodingInputFile final : public InputFile {
   }
 
   std::optional<std::uint64_t> sizeHint() const override { return inner_->sizeHint(); }
+  // A plain file's text lies at its offsets, once its first bytes have told
+  // it is plain.
+  bool readsAtOffsets() const override {
+    return started_ && !gzip_ && !failed_ && pendingStart_ >= pendingEnd_ && inner_->readsAtOffsets();
+  }
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                     std::error_code& error) const override {
+    return inner_->readAt(offset, buffer, size, error);
+  }
 
  private:
   // Reads until the first two bytes are there (or the file ends), decides,

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "textio/memory_file_system.h"
 
@@ -155,6 +157,86 @@ TEST(DecodingFileSystem, GzipReadsAsItsContents) {
   GTEST_SKIP() << "built without zlib: compressed files are not read";
 }
 #endif
+
+// A plain file reads at offsets once its first bytes showed it plain and
+// the bytes read ahead to tell were handed out; from then on the bytes at
+// the offset of those handed out are the ones that read gives next. A
+// compressed file, a failed one, and one over a file that reads at no
+// offset never do.
+TEST(DecodingFileSystem, APlainFileReadsAtOffsetsAfterItsFirstBytes) {
+  std::string text = "<X3D>\n";
+  for (int i = 0; text.size() < 5000; ++i) text += "<Shape DEF=\"s" + std::to_string(i) + "\"/>\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::size_t readChunk;
+    std::size_t firstRead;
+    bool innerReadsAtOffsets;
+    long long readLimit;
+    std::optional<std::size_t> from;  // bytes handed out when it first reads at offsets
+    std::string read;
+  };
+  std::vector<Case> cases = {
+      {"plain, a first read of 100", text, static_cast<std::size_t>(-1), 100, true, -1, 100, text},
+      {"plain, the file's reads of one byte", text, 1, 100, true, -1, 2, text},
+      {"plain, a first read of one byte: the bytes read ahead first", text, 1000, 1, true, -1, 1000,
+       text},
+      {"plain, empty", "", static_cast<std::size_t>(-1), 100, true, -1, 0, ""},
+      {"plain, a read error at once", text, static_cast<std::size_t>(-1), 100, true, 0, std::nullopt,
+       ""},
+      {"plain, over a file that reads at no offset", text, static_cast<std::size_t>(-1), 100, false,
+       -1, std::nullopt, text},
+  };
+#ifdef OSTRAFEL_HAVE_ZLIB
+  cases.push_back({"compressed", gzipped(text), static_cast<std::size_t>(-1), 100, true, -1,
+                   std::nullopt, text});
+  cases.push_back({"compressed, reads of one byte", gzipped(text), 1, 1, true, -1, std::nullopt,
+                   text});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem memory;
+    memory.readChunk = c.readChunk;
+    memory.readsAtOffsets = c.innerReadsAtOffsets;
+    memory.readLimit = c.readLimit;
+    memory.files[u"/m/s.x3d"] = c.bytes;
+    DecodingFileSystem fs(memory);
+    std::error_code error;
+    std::unique_ptr<InputFile> file = fs.openForReading(u"/m/s.x3d", error);
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(file->readsAtOffsets());  // nothing read yet
+    std::optional<std::size_t> from;
+    std::string read;
+    std::string block(c.firstRead, '\0');
+    for (bool ended = false;;) {
+      if (file->readsAtOffsets()) {
+        if (!from) from = read.size();
+        // The next bytes, in as many reads as the file needs.
+        std::string at;
+        std::error_code atError;
+        char piece[100];
+        while (at.size() < sizeof piece) {
+          const std::size_t n =
+              file->readAt(read.size() + at.size(), piece, sizeof piece - at.size(), atError);
+          if (n == 0) break;
+          at.append(piece, n);
+        }
+        EXPECT_FALSE(atError) << atError.message();
+        EXPECT_EQ(at, c.bytes.substr(read.size(), sizeof piece)) << "at " << read.size();
+      } else {
+        EXPECT_FALSE(from) << "no longer reads at offsets after " << read.size() << " bytes";
+      }
+      if (ended) break;
+      const std::size_t n = file->read(block.data(), block.size(), error);
+      read.append(block.data(), n);
+      ended = n == 0;
+      block.resize(100);
+    }
+    EXPECT_EQ(from, c.from);
+    EXPECT_EQ(read, c.read);
+    EXPECT_EQ(static_cast<bool>(error), c.readLimit >= 0) << error.message();
+  }
+}
 
 }  // namespace
 }  // namespace ostrafel

@@ -241,6 +241,18 @@ class PosixInputFile : public InputFile {
   std::optional<std::uint64_t> sizeHint() const override {
     return static_cast<std::uint64_t>(sizeAtOpen_);
   }
+  bool readsAtOffsets() const override { return true; }
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                     std::error_code& error) const override {
+    const ssize_t n =
+        retryAfterSignal([&] { return ::pread(fd_, buffer, size, static_cast<off_t>(offset)); });
+    if (n < 0) {
+      error = lastError();
+      return 0;
+    }
+    if (n == 0 && size > 0 && offset < static_cast<std::uint64_t>(sizeAtOpen_)) error = FileError::shrank;
+    return static_cast<std::size_t>(n);
+  }
 
  private:
   int fd_;

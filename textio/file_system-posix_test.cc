@@ -66,7 +66,7 @@ class PosixHarness : public FileSystemHarness {
 
 INSTANTIATE_TEST_SUITE_P(Posix, FileSystemContractTest,
                          testing::Values(FileSystemUnderTest{
-                             "Real", [] { return std::make_unique<PosixHarness>(); }}),
+                             "Real", [] { return std::make_unique<PosixHarness>(); }, true}),
                          fileSystemName);
 
 class PosixFileSystemTest : public testing::Test {

@@ -39,20 +39,41 @@ class Win32InputFile : public InputFile {
   Win32InputFile(const Win32InputFile&) = delete;
   Win32InputFile& operator=(const Win32InputFile&) = delete;
 
+  // read goes on from its own offset rather than from the file pointer,
+  // which each read at an offset moves on this synchronous handle.
   std::size_t read(char* buffer, std::size_t size, std::error_code& error) override {
-    const DWORD wanted = static_cast<DWORD>(
-        std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
-    DWORD got = 0;
-    if (!ReadFile(handle_, buffer, wanted, &got, nullptr)) {
-      error = lastError();
-      return 0;
-    }
-    if (got == 0 && size > 0 && position_ < sizeAtOpen_) error = FileError::shrank;
-    position_ += got;
+    const std::size_t got = readAt(static_cast<std::uint64_t>(position_), buffer, size, error);
+    position_ += static_cast<long long>(got);
     return got;
   }
   std::optional<std::uint64_t> sizeHint() const override {
     return static_cast<std::uint64_t>(sizeAtOpen_);
+  }
+  bool readsAtOffsets() const override { return true; }
+  // ReadFile with the offset in an OVERLAPPED. The handle is synchronous, so
+  // the read also moves the file pointer (read never uses it), and the
+  // system takes the reads of several threads one after another; each still
+  // gets the bytes at its own offset.
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                     std::error_code& error) const override {
+    const DWORD wanted = static_cast<DWORD>(
+        std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(handle_, buffer, wanted, &got, &at)) {
+      // A read at an offset at or past the end fails with ERROR_HANDLE_EOF.
+      if (GetLastError() != ERROR_HANDLE_EOF) {
+        error = lastError();
+        return 0;
+      }
+      got = 0;
+    }
+    if (got == 0 && size > 0 && offset < static_cast<std::uint64_t>(sizeAtOpen_)) {
+      error = FileError::shrank;
+    }
+    return got;
   }
 
  private:

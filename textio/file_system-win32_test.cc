@@ -118,7 +118,7 @@ class Win32Harness : public FileSystemHarness {
 
 INSTANTIATE_TEST_SUITE_P(Win32, FileSystemContractTest,
                          testing::Values(FileSystemUnderTest{
-                             "Real", [] { return std::make_unique<Win32Harness>(); }}),
+                             "Real", [] { return std::make_unique<Win32Harness>(); }, true}),
                          fileSystemName);
 
 class Win32FileSystemTest : public testing::Test {

@@ -30,6 +30,19 @@ class InputFile {
   // a reader may fit its buffer to it. The reads may still bring more (a
   // file that grew, the text of a compressed file) or fewer.
   virtual std::optional<std::uint64_t> sizeHint() const { return std::nullopt; }
+  // Whether readAt works: a file whose bytes lie at offsets (not a
+  // compressed file's text).
+  virtual bool readsAtOffsets() const { return false; }
+  // Reads up to `size` bytes from `offset` on into `buffer`, leaving where
+  // read goes on alone, and gives how many came; 0 only at the end of the
+  // file or on a read error, as for read (an end before the size at opening
+  // is FileError::shrank). Several threads may call it at once.
+  virtual std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                             std::error_code& error) const {
+    (void)offset, (void)buffer, (void)size;
+    error = std::make_error_code(std::errc::operation_not_supported);
+    return 0;
+  }
 };
 
 // A new file that takes the place of a path only when it is complete. Until

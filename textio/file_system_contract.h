@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,13 @@ class FileSystemHarness {
 struct FileSystemUnderTest {
   const char* name;
   std::function<std::unique_ptr<FileSystemHarness>()> make;
+  // Whether its files read at offsets (InputFile::readsAtOffsets): the
+  // tests of readAt run only where this holds, and check that it does.
+  bool readsAtOffsets;
 };
+
+// GoogleTest names a failing case's file system by this, not by its bytes.
+inline void PrintTo(const FileSystemUnderTest& system, std::ostream* out) { *out << system.name; }
 
 class FileSystemContractTest : public testing::TestWithParam<FileSystemUnderTest> {
  protected:

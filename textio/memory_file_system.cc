@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "textio/file_errors.h"
 
 namespace ostrafel {
 namespace {
+
+// Held by each read, which may come from several threads at once.
+std::mutex readMutex;
 
 class MemoryInputFile : public InputFile {
  public:
@@ -16,34 +20,49 @@ class MemoryInputFile : public InputFile {
   MemoryInputFile(MemoryFileSystem& fs, std::u16string path, std::size_t sizeAtOpen)
       : fs_(fs), path_(std::move(path)), sizeAtOpen_(sizeAtOpen) {}
   std::size_t read(char* buffer, std::size_t size, std::error_code& error) override {
-    ++fs_.reads;
-    const auto it = fs_.files.find(path_);
-    const std::size_t now = it == fs_.files.end() ? 0 : it->second.size();
-    std::size_t n = std::min({size, now - std::min(now, position_), fs_.readChunk});
-    if (fs_.outOfMemoryAt >= 0 && n > 0 &&
-        position_ + n > static_cast<std::size_t>(fs_.outOfMemoryAt)) {
-      throw std::bad_alloc();
-    }
-    if (fs_.readLimit >= 0 && n > 0) {
-      const auto limit = static_cast<std::size_t>(fs_.readLimit);
-      if (position_ >= limit) {
-        error = std::make_error_code(std::errc::io_error);
-        return 0;
-      }
-      n = std::min(n, limit - position_);
-    }
-    if (n == 0) {
-      if (size > 0 && position_ < sizeAtOpen_) error = FileError::shrank;
-      return 0;
-    }
-    std::memcpy(buffer, it->second.data() + position_, n);
+    std::lock_guard<std::mutex> lock(readMutex);
+    const std::size_t n = readFrom(position_, buffer, size, error);
     position_ += n;
-    fs_.bytesRead += static_cast<long long>(n);
+    return n;
+  }
+  bool readsAtOffsets() const override { return fs_.readsAtOffsets; }
+  std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                     std::error_code& error) const override {
+    std::lock_guard<std::mutex> lock(readMutex);
+    const std::size_t n = readFrom(offset, buffer, size, error);
+    fs_.bytesReadAtOffsets += static_cast<long long>(n);
     return n;
   }
   std::optional<std::uint64_t> sizeHint() const override { return sizeAtOpen_; }
 
  private:
+  std::size_t readFrom(std::uint64_t offset, char* buffer, std::size_t size, std::error_code& error) const {
+    const std::size_t at = static_cast<std::size_t>(offset);
+    ++fs_.reads;
+    const auto it = fs_.files.find(path_);
+    const std::size_t now = it == fs_.files.end() ? 0 : it->second.size();
+    std::size_t n = std::min({size, now - std::min(now, at), fs_.readChunk});
+    if (fs_.outOfMemoryAt >= 0 && n > 0 &&
+        at + n > static_cast<std::size_t>(fs_.outOfMemoryAt)) {
+      throw std::bad_alloc();
+    }
+    if (fs_.readLimit >= 0 && n > 0) {
+      const auto limit = static_cast<std::size_t>(fs_.readLimit);
+      if (at >= limit) {
+        error = std::make_error_code(std::errc::io_error);
+        return 0;
+      }
+      n = std::min(n, limit - at);
+    }
+    if (n == 0) {
+      if (size > 0 && at < sizeAtOpen_) error = FileError::shrank;
+      return 0;
+    }
+    std::memcpy(buffer, it->second.data() + at, n);
+    fs_.bytesRead += static_cast<long long>(n);
+    return n;
+  }
+
   MemoryFileSystem& fs_;
   std::u16string path_;
   std::size_t sizeAtOpen_;

@@ -46,9 +46,14 @@ class MemoryFileSystem : public FileSystem {
 
   // How many output files are started and not yet committed or abandoned.
   int openOutputs = 0;
+  // Whether its files can be read at offsets (readAt), as real files can.
+  bool readsAtOffsets = true;
+
   // How many reads the files have served, and how many bytes they brought.
   int reads = 0;
   long long bytesRead = 0;
+  // Of those bytes, the ones that reads at offsets brought.
+  long long bytesReadAtOffsets = 0;
 
   std::unique_ptr<InputFile> openForReading(const std::u16string& path,
                                             std::error_code& error) override;

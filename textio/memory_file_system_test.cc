@@ -56,9 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
     Memory, FileSystemContractTest,
     testing::Values(
         FileSystemUnderTest{"PosixStyle",
-                            [] { return std::make_unique<MemoryHarness>(PathStyle::posix); }},
+                            [] { return std::make_unique<MemoryHarness>(PathStyle::posix); },
+                            true},
         FileSystemUnderTest{"WindowsStyle",
-                            [] { return std::make_unique<MemoryHarness>(PathStyle::windows); }}),
+                            [] { return std::make_unique<MemoryHarness>(PathStyle::windows); },
+                            true}),
     fileSystemName);
 
 // The faults to order, which the real file systems give only under duress.

@@ -289,6 +289,17 @@ std::size_t findBytesCountingLineEnds(const char* p, std::size_t n, std::string_
 // reads of 512 KiB took 0.055 s, in reads of 128 KiB 0.037 s).
 constexpr std::size_t kLargestRead = 128 * 1024;
 
+// The system copies a read out of its cache about twice as fast (on Linux,
+// 195 MB in 0.030 s against 0.060 s, and 0.1 s at an offset of 8) where the
+// bytes land at the same offset in a 64-byte cache line as they lie in the
+// file.
+constexpr std::size_t kReadAlignment = 64;
+
+// How many bytes past `at` a read from file offset `offset` lands best.
+std::size_t alignmentGap(std::uint64_t offset, const char* at) {
+  return static_cast<std::size_t>((offset - reinterpret_cast<std::uintptr_t>(at)) % kReadAlignment);
+}
+
 // The block for `file`: readBlockSize, or less for a file that holds less.
 std::size_t blockSizeFor(const InputFile& file) {
   const std::optional<std::uint64_t> size = file.sizeHint();
@@ -366,12 +377,68 @@ std::size_t TextLineReader::readBytes(char* out, std::size_t size) {
     std::memcpy(out, block_ + consumed_, given);
     consumed_ += given;
   }
-  while (given < size && file_ && !error_) {
+  while (given < size && file_ && !error_ && !ended_) {
     const std::size_t came = file_->read(out + given, std::min(size - given, kLargestRead), error_);
+    fileBytes_ += came;
     if (came == 0) break;
     given += came;
   }
   return given;
+}
+
+std::size_t TextLineReader::readAlignmentGapAt(std::uint64_t offset, const char* out) {
+  return alignmentGap(offset, out);
+}
+
+bool TextLineReader::readsAtOffsets() const {
+  return file_ && !error_ && !ended_ && consumed_ >= filled_ && !lineFeedMayFollow_ &&
+         file_->readsAtOffsets();
+}
+
+std::size_t TextLineReader::readAt(std::uint64_t offset, char* out, std::size_t size,
+                                   std::error_code& error) const {
+  std::size_t given = 0;
+  while (given < size && file_ && !error) {
+    const std::size_t came =
+        file_->readAt(offset + given, out + given, std::min(size - given, kLargestRead), error);
+    if (came == 0) break;
+    given += came;
+  }
+  return given;
+}
+
+void TextLineReader::endInput(std::error_code error) {
+  ended_ = true;
+  consumed_ = filled_;
+  lineFeedMayFollow_ = false;
+  if (error && !error_) error_ = error;
+}
+
+namespace {
+// The rest of another reader's input, from an offset on, read at offsets.
+class RestAtOffsets final : public InputFile {
+ public:
+  RestAtOffsets(const TextLineReader& source, std::uint64_t offset) : source_(source), offset_(offset) {}
+  std::size_t read(char* buffer, std::size_t size, std::error_code& error) override {
+    const std::size_t came = source_.readAt(offset_, buffer, size, error);
+    offset_ += came;
+    return came;
+  }
+
+ private:
+  const TextLineReader& source_;
+  std::uint64_t offset_;
+};
+}  // namespace
+
+TextLineReader TextLineReader::restFrom(const TextLineReader& source, std::uint64_t offset) {
+  return TextLineReader(std::unique_ptr<InputFile>(new RestAtOffsets(source, offset)), readBlockSize);
+}
+
+std::size_t TextLineReader::readAlignmentGap(const char* out) const {
+  // The bytes of the block not yet handed out come first.
+  const std::size_t fromBlock = filled_ - consumed_;
+  return (alignmentGap(fileBytes_, out) + kReadAlignment - fromBlock % kReadAlignment) % kReadAlignment;
 }
 
 TextLineReader TextLineReader::openForReading(FileSystem& fileSystem, const std::u16string& path) {
@@ -386,13 +453,15 @@ TextLineReader TextLineReader::openForReading(FileSystem& fileSystem, const std:
 // it.
 bool TextLineReader::refill() {
   while (consumed_ >= filled_) {
-    if (!file_ || error_) return false;
+    if (!file_ || error_ || ended_) return false;
     if (!putBack_.empty()) putBack_ = ByteBuffer();
     // The block is made at the first read that needs it: a caller that takes
     // the bytes with readBytes never does.
-    if (!buffer_ && blockSize_ > 0) buffer_.reset(new char[blockSize_]);
-    filled_ = file_->read(buffer_.get(), blockSize_, error_);
-    block_ = buffer_.get();
+    if (!buffer_ && blockSize_ > 0) buffer_.reset(new char[blockSize_ + kReadAlignment]);
+    char* const into = buffer_.get() + alignmentGap(fileBytes_, buffer_.get());
+    filled_ = file_->read(into, blockSize_, error_);
+    fileBytes_ += filled_;
+    block_ = into;
     consumed_ = 0;
     if (filled_ == 0) return false;
     if (lineFeedMayFollow_) {

@@ -122,6 +122,10 @@ class TextLineReader {
   // read error (see error()). For a caller that splits the rest of the input
   // into parts of whole lines on its own; linesRead does not count them.
   std::size_t readBytes(char* out, std::size_t size);
+  // How many bytes past `out` a readBytes into it should begin for its reads
+  // from the file to be copied fastest (less than 64); a caller that places
+  // its bytes freely skips them.
+  std::size_t readAlignmentGap(const char* out) const;
   // How many bytes the file held when it was opened, where that is known.
   std::optional<std::uint64_t> sizeHint() const {
     return file_ ? file_->sizeHint() : std::nullopt;
@@ -129,6 +133,26 @@ class TextLineReader {
   // Gives `bytes` back to be read before the rest of the input, as the
   // block they came in; the line operations go on from their first byte.
   void putBack(ByteBuffer bytes);
+
+  // Reading at offsets, for a caller that reads the rest of the input on
+  // several threads at once. readsAtOffsets: whether it can, with no byte
+  // read and not yet handed out; the input's bytes from readOffset() on are
+  // then those that the reads would bring next.
+  bool readsAtOffsets() const;
+  std::uint64_t readOffset() const { return fileBytes_; }
+  // Copies `size` bytes of the input from `offset` on into `out`, fewer only
+  // at its end or at a read error, which sets `error`. Changes nothing in
+  // the reader: several threads may call it at once.
+  std::size_t readAt(std::uint64_t offset, char* out, std::size_t size, std::error_code& error) const;
+  // Ends the input here, its rest read at offsets; `error` is the failure of
+  // those reads, if any, as error() then gives it.
+  void endInput(std::error_code error);
+  // A reader of the same input from `offset` on, by reads at offsets; it
+  // reads while `source` lives.
+  static TextLineReader restFrom(const TextLineReader& source, std::uint64_t offset);
+  // How many bytes past `out` bytes read from `offset` should land to be
+  // copied fastest.
+  static std::size_t readAlignmentGapAt(std::uint64_t offset, const char* out);
 
  private:
   explicit TextLineReader(std::unique_ptr<InputFile> file);
@@ -145,6 +169,8 @@ class TextLineReader {
   ByteBuffer putBack_;
   std::size_t filled_ = 0;    // bytes the last block brought
   std::size_t consumed_ = 0;  // of those, bytes handed out
+  std::uint64_t fileBytes_ = 0;  // read from the file so far
+  bool ended_ = false;  // by endInput
   // The last line ended in a CR that was the last byte of its block: an LF
   // at the start of the next block belongs to that line end.
   bool lineFeedMayFollow_ = false;

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "textio/file_errors.h"
 #include "textio/memory_file_system.h"
 
 namespace ostrafel {
@@ -526,6 +530,264 @@ TEST(TextLineReader, FitsItsBlockToASmallFile) {
     EXPECT_EQ(fs.reads, c.reads);
     EXPECT_FALSE(reader.error());
   }
+}
+
+// Bytes that differ from those at most other offsets, so that bytes from the
+// wrong place show; no line end among them.
+std::string patterned(std::size_t size) {
+  std::string bytes(size, 'a');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 26) % 26);
+  return bytes;
+}
+
+// Up to `size` bytes from `offset` on by readAt, with its error.
+std::string readAtOf(const TextLineReader& reader, std::uint64_t offset, std::size_t size,
+                     std::error_code& error) {
+  std::string bytes(size, '\0');
+  bytes.resize(reader.readAt(offset, bytes.data(), size, error));
+  return bytes;
+}
+
+// The reader reads at offsets only where no byte that it read is left to
+// hand out (nor an LF to pass over); there the bytes from readOffset on are
+// those that readBytes gives next, and readAt changes nothing.
+TEST(TextLineReader, ReadsAtOffsetsWhereNoByteReadIsLeftToHandOut) {
+  constexpr std::size_t B = readBlockSize;
+  // The first block: a line, then one that ends in a CR as its last byte.
+  const std::string bytes =
+      "first\n" + std::string(B - 7, 'a') + "\r" + "\nsecond\n" + patterned(2 * B + 123);
+  const auto take = [](TextLineReader& reader, std::size_t size) {
+    std::string out(size, '\0');
+    out.resize(reader.readBytes(out.data(), size));
+    return out;
+  };
+  const auto lines = [](TextLineReader& reader, int count) {
+    for (int i = 0; i < count; ++i) reader.readLine();
+  };
+  struct Case {
+    const char* what;
+    std::function<void(TextLineReader&)> before;
+    std::optional<std::uint64_t> offset;  // none: does not read at offsets
+    bool fileReadsAtOffsets = true;
+    long long readLimit = -1;
+  };
+  const Case cases[] = {
+      {"nothing read yet", [](TextLineReader&) {}, 0},
+      {"a line read, the rest of its block left", [&](TextLineReader& r) { lines(r, 1); },
+       std::nullopt},
+      {"a line read, then the rest of its block taken",
+       [&](TextLineReader& r) { lines(r, 1), take(r, B - 6); }, B},
+      {"a line read, then bytes past its block taken",
+       [&](TextLineReader& r) { lines(r, 1), take(r, B + 10); }, B + 6 + 10},
+      {"a line that ends in a CR at the block's end: its LF may follow",
+       [&](TextLineReader& r) { lines(r, 2); }, std::nullopt},
+      {"then a byte taken: the next block's rest left",
+       [&](TextLineReader& r) { lines(r, 2), take(r, 1); }, std::nullopt},
+      {"then the next block taken, after its LF",
+       [&](TextLineReader& r) { lines(r, 2), take(r, B - 1); }, 2 * B},
+      {"taken bytes put back", [&](TextLineReader& r) {
+         lines(r, 1);
+         ByteBuffer back;
+         back.truncate(r.readBytes(back.extend(B - 6), B - 6));
+         r.putBack(std::move(back));
+       },
+       std::nullopt},
+      {"the input ended", [](TextLineReader& r) { r.endInput({}); }, std::nullopt},
+      {"a read error", [&](TextLineReader& r) { take(r, 3 * B); }, std::nullopt, true, B + 10},
+      {"a file that reads at no offset", [](TextLineReader&) {}, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.files[u"in"] = bytes;
+    fs.readsAtOffsets = c.fileReadsAtOffsets;
+    fs.readLimit = c.readLimit;
+    TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+    c.before(reader);
+    ASSERT_EQ(reader.readsAtOffsets(), c.offset.has_value());
+    if (!c.offset) continue;
+    EXPECT_EQ(reader.readOffset(), *c.offset);
+    const std::size_t at = static_cast<std::size_t>(*c.offset);
+    for (const std::size_t size : {std::size_t{1}, std::size_t{100}, bytes.size()}) {
+      SCOPED_TRACE(size);
+      std::error_code error;
+      EXPECT_EQ(readAtOf(reader, at, size, error), bytes.substr(at, size));
+      EXPECT_FALSE(error);
+      EXPECT_TRUE(reader.readsAtOffsets());
+      EXPECT_EQ(reader.readOffset(), *c.offset);
+    }
+    EXPECT_EQ(take(reader, bytes.size()), bytes.substr(at));
+    EXPECT_FALSE(reader.error());
+  }
+  // A reader over bytes in memory, and one not open, read at no offset.
+  EXPECT_FALSE(TextLineReader::overBytes(bytes).readsAtOffsets());
+  EXPECT_FALSE(TextLineReader().readsAtOffsets());
+}
+
+// A memory file system that keeps the largest read at an offset asked of its
+// files.
+class LargestReadAtFileSystem : public MemoryFileSystem {
+ public:
+  std::size_t largestReadAt = 0;
+  std::unique_ptr<InputFile> openForReading(const std::u16string& path,
+                                            std::error_code& error) override {
+    std::unique_ptr<InputFile> file = MemoryFileSystem::openForReading(path, error);
+    if (!file) return file;
+    return std::make_unique<Kept>(std::move(file), largestReadAt);
+  }
+
+ private:
+  class Kept : public InputFile {
+   public:
+    Kept(std::unique_ptr<InputFile> file, std::size_t& largest)
+        : file_(std::move(file)), largest_(largest) {}
+    std::size_t read(char* buffer, std::size_t size, std::error_code& error) override {
+      return file_->read(buffer, size, error);
+    }
+    bool readsAtOffsets() const override { return file_->readsAtOffsets(); }
+    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                       std::error_code& error) const override {
+      largest_ = std::max(largest_, size);
+      return file_->readAt(offset, buffer, size, error);
+    }
+
+   private:
+    std::unique_ptr<InputFile> file_;
+    std::size_t& largest_;
+  };
+};
+
+// readAt fills the whole size, whatever the file's reads bring, in reads of
+// no more than 128 KiB; only the end or a read error, which it gives, cuts
+// it short, and the reader's own error stays empty.
+TEST(TextLineReader, ReadAtFillsTheSizeUnlessTheEndOrAnErrorComes) {
+  const std::string bytes = patterned(300 * 1024 + 5);
+  struct Case {
+    const char* what;
+    std::size_t readChunk;
+    long long readLimit;
+    std::uint64_t offset;
+    std::size_t size;
+    std::size_t comes;
+    bool failed;
+  };
+  const Case cases[] = {
+      {"in reads of 1000", 1000, -1, 10, 5000, 5000, false},
+      {"in reads of 1", 1, -1, 3, 100, 100, false},
+      {"more than 128 KiB", static_cast<std::size_t>(-1), -1, 5, 300 * 1024, 300 * 1024, false},
+      {"up to the end", 1000, -1, bytes.size() - 50, 5000, 50, false},
+      {"past the end", 1000, -1, bytes.size() + 50, 5000, 0, false},
+      {"up to a read error", 1000, 4500, 10, 5000, 4490, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LargestReadAtFileSystem fs;
+    fs.files[u"in"] = bytes;
+    fs.readChunk = c.readChunk;
+    fs.readLimit = c.readLimit;
+    TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+    std::error_code error;
+    const std::size_t from =
+        static_cast<std::size_t>(std::min<std::uint64_t>(c.offset, bytes.size()));
+    EXPECT_EQ(readAtOf(reader, c.offset, c.size, error), bytes.substr(from, c.comes));
+    EXPECT_EQ(error == std::errc::io_error, c.failed) << error.message();
+    EXPECT_EQ(static_cast<bool>(error), c.failed);
+    EXPECT_FALSE(reader.error());
+    EXPECT_LE(fs.largestReadAt, 128u * 1024);
+  }
+}
+
+// endInput ends the input where the reader is, with the bytes it read and
+// did not hand out: no line, no byte and no read follows, and error() gives
+// the error passed.
+TEST(TextLineReader, EndInputEndsTheInputWithTheErrorPassed) {
+  const std::string bytes = "first\nsecond\nthird\n" + patterned(3 * readBlockSize) + "\n";
+  for (const std::error_code passed : {std::error_code(), make_error_code(FileError::shrank),
+                                       std::make_error_code(std::errc::io_error)}) {
+    for (const int linesFirst : {0, 1, 3}) {
+      SCOPED_TRACE(testing::Message() << passed.message() << ", " << linesFirst << " lines first");
+      MemoryFileSystem fs;
+      fs.files[u"in"] = bytes;
+      TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+      for (int i = 0; i < linesFirst; ++i) reader.readLine();
+      reader.endInput(passed);
+      const int reads = fs.reads;
+      EXPECT_TRUE(reader.atEnd());
+      EXPECT_EQ(reader.readLine(), u"");
+      EXPECT_FALSE(reader.readLineWith("x"));
+      char byte;
+      EXPECT_EQ(reader.readBytes(&byte, 1), 0u);
+      EXPECT_FALSE(reader.readsAtOffsets());
+      EXPECT_EQ(fs.reads, reads);
+      EXPECT_EQ(reader.linesRead(), linesFirst);
+      EXPECT_EQ(reader.error(), passed);
+    }
+  }
+}
+
+// A reader of the rest from an offset reads the lines from there, every
+// line end as a reader of those bytes alone would, by reads at offsets that
+// leave the first reader where it was.
+TEST(TextLineReader, RestFromAnOffsetGivesTheLinesFromThere) {
+  constexpr std::size_t B = readBlockSize;
+  using namespace std::string_literals;
+  std::vector<std::string> inputs = {
+      "first\r\nsecond\nthird\rfourth\0fifth\r\n\r\n\n\r\0last"s,
+      "A\r\r\nB\n\rC\r\0D\r"s,
+  };
+  // Each line end across the end of the rest's first block.
+  for (const std::string& end : {std::string("\n"), std::string("\r"), std::string("\r\n"),
+                                std::string(1, '\0')}) {
+    for (const std::size_t before : {B - 2, B - 1, B}) {
+      inputs.push_back("skip" + end + patterned(before) + end + "b" + end + end + "c");
+    }
+  }
+  for (const std::string& bytes : inputs) {
+    // Where each line begins, and the offsets past the end.
+    std::vector<std::size_t> offsets = {0};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+      if (c == '\n' || c == '\r' || c == '\0') offsets.push_back(i + 1);
+    }
+    offsets.push_back(bytes.size() + 10);
+    for (const std::size_t offset : offsets) {
+      SCOPED_TRACE(testing::Message() << testing::PrintToString(bytes.substr(0, 40)) << " ("
+                                      << bytes.size() << " bytes) from " << offset);
+      const Lines expected = linesOf(offset < bytes.size() ? bytes.substr(offset) : "");
+      MemoryFileSystem fs;
+      fs.files[u"in"] = bytes;
+      TextLineReader source = TextLineReader::openForReading(fs, u"in");
+      const std::u16string firstLine = source.readLine();
+      TextLineReader rest = TextLineReader::restFrom(source, offset);
+      Lines lines;
+      while (!rest.atEnd()) lines.push_back(rest.readLine());
+      EXPECT_EQ(lines, expected);
+      EXPECT_EQ(rest.linesRead(), static_cast<std::int64_t>(expected.size()));
+      EXPECT_FALSE(rest.error());
+      EXPECT_EQ(fs.bytesReadAtOffsets,
+                static_cast<long long>(bytes.size() - std::min(offset, bytes.size())));
+      // The first reader goes on where it was.
+      Lines sourceLines = {firstLine};
+      while (!source.atEnd()) sourceLines.push_back(source.readLine());
+      EXPECT_EQ(sourceLines, linesOf(bytes));
+    }
+  }
+}
+
+// A read error in the rest ends its lines there and is its error.
+TEST(TextLineReader, RestFromAnOffsetKeepsItsReadError) {
+  MemoryFileSystem fs;
+  fs.files[u"in"] = "first\nsecond\nthird\n";
+  fs.readLimit = 15;
+  fs.readChunk = 1;
+  TextLineReader source = TextLineReader::openForReading(fs, u"in");
+  TextLineReader rest = TextLineReader::restFrom(source, 6);
+  Lines lines;
+  while (!rest.atEnd()) lines.push_back(rest.readLine());
+  EXPECT_EQ(lines, (Lines{u"second", u"th"}));
+  EXPECT_EQ(rest.error(), std::errc::io_error);
+  EXPECT_FALSE(source.error());
 }
 
 }  // namespace
