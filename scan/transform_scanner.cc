@@ -278,11 +278,12 @@ struct PartBytes {
   std::size_t size() const { return buffer.size() - lead; }
   std::string_view view() const { return buffer.view(lead, size()); }
 
-  // Makes room for `count` more bytes and moves the bytes, where the room
-  // moved them, so that the next read into their end lands well: `gapAt`
-  // gives how far past an address it should land.
-  template <typename GapAt>
-  char* extendForRead(std::size_t count, const GapAt& gapAt) {
+  // Reads up to `count` more bytes after these with `read(into, count)`,
+  // and gives how many came. The bytes are first moved, where making room
+  // moved them, so that the read lands well: `gapAt` gives how far past an
+  // address it should land.
+  template <typename GapAt, typename Read>
+  std::size_t readMore(std::size_t count, const GapAt& gapAt, const Read& read) {
     buffer.reserveMore(count + 64);
     const std::size_t gap = gapAt(buffer.data() + buffer.size());
     if (gap != 0) {
@@ -293,7 +294,23 @@ struct PartBytes {
       buffer.truncate(to + moved);
       lead = to;
     }
-    return buffer.extend(count);
+    const std::size_t had = buffer.size();
+    const std::size_t came = read(buffer.extend(count), count);
+    buffer.truncate(had + came);
+    return came;
+  }
+  // The next bytes of the reader's input.
+  std::size_t readMoreInTurn(TextLineReader& reader, std::size_t count) {
+    return readMore(
+        count, [&](const char* at) { return reader.readAlignmentGap(at); },
+        [&](char* into, std::size_t n) { return reader.readBytes(into, n); });
+  }
+  // The bytes of the reader's input from `offset` on.
+  std::size_t readMoreAt(const TextLineReader& reader, std::uint64_t offset, std::size_t count,
+                         std::error_code& error) {
+    return readMore(
+        count, [offset](const char* at) { return TextLineReader::readAlignmentGapAt(offset, at); },
+        [&](char* into, std::size_t n) { return reader.readAt(offset, into, n, error); });
   }
   // Begins the next part in `into` with this part's bytes from `cut` on, and
   // ends this part at `cut`.
@@ -397,11 +414,7 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
   bool firstAtEnd = false;
   const std::size_t firstEnd = placeAfter(first, partBytes, most - partBytes, firstAtEnd,
                                           [&](PartBytes& bytes, std::size_t count) {
-    const std::size_t had = bytes.size();
-    char* const into = bytes.extendForRead(count, [&](const char* at) { return reader.readAlignmentGap(at); });
-    const std::size_t came = reader.readBytes(into, count);
-    bytes.buffer.truncate(bytes.lead + had + came);
-    if (came < count) firstAtEnd = true;
+    if (bytes.readMoreInTurn(reader, count) < count) firstAtEnd = true;
   });
   if (firstEnd == npos || reader.error()) return false;
 
@@ -531,13 +544,7 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
         bytes.lead = 0;
         bool atEnd = false;
         const auto readMore = [&](PartBytes& into, std::size_t count) {
-          const std::uint64_t at = from + into.size();
-          const std::size_t had = into.size();
-          char* const to = into.extendForRead(
-              count, [at](const char* p) { return TextLineReader::readAlignmentGapAt(at, p); });
-          const std::size_t came = reader.readAt(at, to, count, error);
-          into.buffer.truncate(into.lead + had + came);
-          if (came < count) atEnd = true;
+          if (into.readMoreAt(reader, from + into.size(), count, error) < count) atEnd = true;
         };
         if (k < lastRange) {
           readMore(bytes, partBytes);
@@ -685,10 +692,7 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
       const std::size_t had = bytes.size();
       const std::size_t room = bytes.buffer.capacity() - bytes.buffer.size();
       const std::size_t step = std::min(wanted - had, std::max({room, had, firstRead}));
-      char* const into =
-          bytes.extendForRead(step, [&](const char* at) { return reader.readAlignmentGap(at); });
-      const std::size_t came = reader.readBytes(into, step);
-      bytes.buffer.truncate(bytes.lead + had + came);
+      const std::size_t came = bytes.readMoreInTurn(reader, step);
       if (came < step) {
         // The end of the input, or a read error, which ends it too.
         if (!inOrder) {
