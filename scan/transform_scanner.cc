@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <limits>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -369,6 +370,101 @@ std::size_t firstCleanLineStart(std::string_view bytes, bool atEnd) {
   return npos;
 }
 
+// A part of the input, scanned, handed in to be joined.
+struct ScannedPiece {
+  std::unique_ptr<ScannedPart> part;  // null where it has no place to start or end
+  std::uint64_t start = 0, end = 0;    // its offsets in the input
+  std::error_code readError;           // the input ends where this struck
+  std::exception_ptr failure;
+};
+
+// Joins the scanned parts into the table and the facts in input order. A
+// part handed in ahead of its turn waits here, at most `window` of them
+// past the next one to join, which bounds their memory; the thread that
+// hands in the part whose turn it is joins it and the ones after it that
+// are there, so that no thread waits for another's part. A failure, a read
+// error, or a part that does not start where the joined ones end (a file
+// changed while it was read) stops the joining: no part after it is joined.
+class PartJoiner {
+ public:
+  PartJoiner(RecordTable& table, ScanFactCollector& collector, std::uint64_t start,
+             std::uint64_t window)
+      : table_(table), collector_(collector), joinedEnd_(start), window_(window) {}
+
+  // Hands in part `number`; every number from 0 on is handed in once.
+  void handIn(std::uint64_t number, ScannedPiece piece) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (number != next_) {
+      try {
+        ahead_.emplace(number, std::move(piece));
+      } catch (...) {
+        // Kept it cannot be: the joining stops, and no one waits for it.
+        if (!failure_) failure_ = std::current_exception();
+        stopped_.store(true);
+        room_.notify_all();
+      }
+      return;
+    }
+    joinInTurn(piece);
+    piece = ScannedPiece();
+    for (auto it = ahead_.begin(); it != ahead_.end() && it->first == next_; it = ahead_.erase(it)) {
+      joinInTurn(it->second);
+    }
+    if (waitingForRoom_ != 0) room_.notify_all();
+  }
+  // Waits until part `number` may be scanned ahead of its turn, or the
+  // joining stopped.
+  void waitForRoom(std::uint64_t number) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++waitingForRoom_;
+    room_.wait(lock, [&] { return number - std::min(number, next_) < window_ || stopped_.load(); });
+    --waitingForRoom_;
+  }
+  // Whether a part after the next ones is no longer joined.
+  bool stopped() const { return stopped_.load(); }
+
+  // Once every part is handed in: where the joined parts end, and why the
+  // joining stopped, if it did.
+  std::uint64_t joinedEnd() const { return joinedEnd_; }
+  std::error_code readError() const { return readError_; }
+  std::exception_ptr failure() const { return failure_; }
+
+ private:
+  void joinInTurn(ScannedPiece& piece) {
+    ++next_;
+    if (stopped_.load()) return;
+    bool joined = false;
+    if (piece.failure) {
+      failure_ = piece.failure;
+    } else if (piece.part != nullptr && piece.start == joinedEnd_) {
+      try {
+        table_.append(piece.part->table);
+        collector_.appendPart(piece.part->collector);
+        joinedEnd_ = piece.end;
+        joined = true;
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+    }
+    // A read error ends the input where it struck, after this part.
+    if (piece.readError && !failure_) readError_ = piece.readError;
+    if (!joined || piece.readError) stopped_.store(true);
+  }
+
+  RecordTable& table_;
+  ScanFactCollector& collector_;
+  std::mutex mutex_;
+  std::condition_variable room_;  // the next part to join moved on
+  int waitingForRoom_ = 0;
+  std::uint64_t next_ = 0;  // the part whose turn it is
+  std::map<std::uint64_t, ScannedPiece> ahead_;
+  std::uint64_t joinedEnd_;
+  const std::uint64_t window_;
+  std::atomic<bool> stopped_{false};
+  std::error_code readError_;
+  std::exception_ptr failure_;
+};
+
 // The scan of an input that reads at offsets, after its first part, `first`,
 // was read: the rest is cut at fixed offsets into ranges of partBytes, and
 // each range is read and scanned by one of several threads, from the place
@@ -427,82 +523,8 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     pool = &ownPool.emplace(static_cast<unsigned>(std::min<std::uint64_t>(parts.threads, lastRange)));
   }
 
-  // A part scanned, waiting for its turn to be joined.
-  struct Scanned {
-    std::unique_ptr<ScannedPart> part;  // null where it has no place to start or end
-    std::uint64_t start = 0, end = 0;    // its offsets
-    std::error_code readError;
-    std::exception_ptr failure;
-  };
-  // The parts scanned ahead of their turn are kept until it comes, at most
-  // `window` of them past the next one to join, which bounds their memory.
-  // A thread never waits for a part before its own: the thread that brings
-  // the part whose turn it is joins it and those after it that are there.
-  struct Joining {
-    std::mutex mutex;
-    std::condition_variable room;  // the next part to join moved on
-    int waitingForRoom = 0;
-    std::uint64_t next = 0;        // the part whose turn it is
-    std::map<std::uint64_t, Scanned> ahead;
-    std::uint64_t joinedEnd = 0;   // the offset where the parts joined end
-    bool stopped = false;          // no part is joined after a failure
-    std::error_code readError;
-    std::exception_ptr failure;
-  } joining;
-  joining.joinedEnd = base;
-  const std::uint64_t window = 2 * std::uint64_t{pool->threads()} + 2;
+  PartJoiner joiner(table, collector, base, 2 * std::uint64_t{pool->threads()} + 2);
   std::atomic<std::uint64_t> nextRange{1};
-  std::atomic<bool> stopped{false};  // joining.stopped, for the threads that read
-
-  // Joins one part in its turn, unless the joining stopped; a part that
-  // does not start where the one before ended (the file changed while it
-  // was read) stops it. Under joining.mutex.
-  const auto joinInTurn = [&](Scanned& done) {
-    if (joining.stopped) return;
-    bool joined = false;
-    if (done.failure) {
-      joining.failure = done.failure;
-    } else if (done.part != nullptr && done.start == joining.joinedEnd) {
-      try {
-        table.append(done.part->table);
-        collector.appendPart(done.part->collector);
-        joining.joinedEnd = done.end;
-        joined = true;
-      } catch (...) {
-        joining.failure = std::current_exception();
-      }
-    }
-    // A read error ends the input where it struck, after this part.
-    if (done.readError && !joining.failure) joining.readError = done.readError;
-    if (!joined || done.readError) {
-      joining.stopped = true;
-      stopped.store(true);
-    }
-  };
-  // Hands in part `number`, and joins what has come in turn.
-  const auto join = [&](std::uint64_t number, Scanned done) {
-    std::lock_guard<std::mutex> lock(joining.mutex);
-    if (number != joining.next) {
-      joining.ahead.emplace(number, std::move(done));
-      return;
-    }
-    joinInTurn(done);
-    done = Scanned();
-    ++joining.next;
-    for (auto it = joining.ahead.begin(); it != joining.ahead.end() && it->first == joining.next;
-         it = joining.ahead.erase(it)) {
-      joinInTurn(it->second);
-      ++joining.next;
-    }
-    if (joining.waitingForRoom != 0) joining.room.notify_all();
-  };
-  // Waits until part `number` may be scanned ahead of its turn.
-  const auto waitForRoom = [&](std::uint64_t number) {
-    std::unique_lock<std::mutex> lock(joining.mutex);
-    ++joining.waitingForRoom;
-    joining.room.wait(lock, [&] { return number < joining.next + window; });
-    --joining.waitingForRoom;
-  };
 
   const auto scanPart = [](std::string_view bytes) {
     auto part = std::make_unique<ScannedPart>();
@@ -512,7 +534,7 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
   };
 
   const auto scanFirst = [&] {
-    Scanned done;
+    ScannedPiece done;
     try {
       done.part = scanPart(first.view().substr(0, firstEnd));
       done.start = base;
@@ -520,7 +542,7 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     } catch (...) {
       done.failure = std::current_exception();
     }
-    join(0, std::move(done));
+    joiner.handIn(0, std::move(done));
   };
 
   // Takes ranges in turn until none is left; every range taken is handed
@@ -530,15 +552,15 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     for (;;) {
       const std::uint64_t k = nextRange.fetch_add(1);
       if (k > lastRange) return;
-      waitForRoom(k);
+      joiner.waitForRoom(k);
       // No part after a failure is joined: its range is not read.
-      if (stopped.load()) {
-        join(k, Scanned());
+      if (joiner.stopped()) {
+        joiner.handIn(k, ScannedPiece());
         continue;
       }
       const std::uint64_t from = base + k * partBytes;
       std::error_code error;
-      Scanned done;
+      ScannedPiece done;
       try {
         bytes.buffer.clear();
         bytes.lead = 0;
@@ -568,7 +590,7 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
         done.failure = std::current_exception();
       }
       done.readError = error;
-      join(k, std::move(done));
+      joiner.handIn(k, std::move(done));
     }
   };
 
@@ -591,14 +613,14 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
   for (std::future<void>& done : running) done.get();
 
   if (postFailure) std::rethrow_exception(postFailure);
-  if (joining.failure) std::rethrow_exception(joining.failure);
-  if (joining.readError) {
-    reader.endInput(joining.readError);
-  } else if (joining.stopped) {
+  if (joiner.failure()) std::rethrow_exception(joiner.failure());
+  if (joiner.readError()) {
+    reader.endInput(joiner.readError());
+  } else if (joiner.stopped()) {
     // A part with no place to end within mostPartBytes (or a file changed
     // while it was read): the rest, from where the joined parts end, is
     // scanned here.
-    TextLineReader rest = TextLineReader::restFrom(reader, joining.joinedEnd);
+    TextLineReader rest = TextLineReader::restFrom(reader, joiner.joinedEnd());
     scanBlocks(rest, table, collector);
     reader.endInput(rest.error());
   } else {
@@ -614,20 +636,17 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
   if (!ansiKeepsAscii()) return scanLineByLine(reader, table, facts);
   ScanFactCollector collector(facts);
   const std::size_t partBytes = std::max<std::size_t>(parts.partBytes, 1);
-  // Each part is joined by the thread that scanned it, in input order: the
-  // calling thread only reads. A part that failed ends the joining; the
-  // parts after it are not joined, and the failure reaches the caller.
-  struct Joining {
-    std::mutex mutex;
-    std::condition_variable turn;
-    std::uint64_t next = 0;  // the part whose turn it is
-    bool failed = false;
-  } joining;  // before the pool: the tasks still running use it
+  // The calling thread only reads; the parts are joined in input order by
+  // the threads that scanned them. A part that failed ends the joining: the
+  // parts after it are not joined, and the failure reaches the caller. No
+  // more parts are in flight than `inOrder` lets through.
+  PartJoiner joiner(table, collector, 0, std::numeric_limits<std::uint64_t>::max());
   std::optional<WorkPool> ownPool;
   WorkPool* pool = parts.pool;
   std::optional<InOrder<ByteBuffer>> inOrder;
   std::vector<ByteBuffer> spare;  // the bytes of parts joined, for reuse
   std::uint64_t posted = 0;
+  std::uint64_t postedEnd = 0;  // the offset where the parts posted end
   const auto post = [&](PartBytes bytes) {
     if (!inOrder) {
       // One thread to begin with: where the search of a part takes less
@@ -643,40 +662,32 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
       });
     }
     if (ownPool && pool->threads() < parts.threads && inOrder->wouldWait()) pool->addThread();
-    inOrder->post([&joining, &table, &collector, number = posted++, bytes = std::move(bytes)]() mutable {
-      std::exception_ptr failure;
-      auto part = std::make_unique<ScannedPart>();
+    const std::uint64_t start = postedEnd;
+    postedEnd += bytes.size();
+    inOrder->post([&joiner, number = posted++, start, end = postedEnd, bytes = std::move(bytes)]() mutable {
+      ScannedPiece done;
       try {
+        done.part = std::make_unique<ScannedPart>();
         TextLineReader lines = TextLineReader::overBytes(bytes.view());
-        scanBlocks(lines, part->table, part->collector);
+        scanBlocks(lines, done.part->table, done.part->collector);
+        done.start = start;
+        done.end = end;
       } catch (...) {
-        failure = std::current_exception();
+        done.failure = std::current_exception();
       }
-      {
-        std::unique_lock<std::mutex> lock(joining.mutex);
-        // The parts before this one were taken by threads before it: they
-        // are joined or being scanned.
-        joining.turn.wait(lock, [&] { return joining.next == number; });
-        if (!failure && !joining.failed) {
-          try {
-            table.append(part->table);
-            collector.appendPart(part->collector);
-          } catch (...) {
-            failure = std::current_exception();
-          }
-        }
-        if (failure) joining.failed = true;
-        ++joining.next;
-      }
-      joining.turn.notify_all();
-      if (failure) std::rethrow_exception(failure);
+      joiner.handIn(number, std::move(done));
       return std::move(bytes.buffer);
     });
+  };
+  // Waits for the parts posted; a failure among them reaches the caller.
+  const auto finish = [&] {
+    if (inOrder) inOrder->finish();
+    if (joiner.failure()) std::rethrow_exception(joiner.failure());
   };
   // The rest of the input, from a line start at which no attribute lines
   // are due, scanned here in the reader's own blocks.
   const auto scanRestHere = [&](PartBytes bytes) {
-    if (inOrder) inOrder->finish();
+    finish();
     reader.putBack(bytes.takeBytes());
     scanBlocks(reader, table, collector);
   };
@@ -701,7 +712,7 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
           return scanBlocks(lines, table, collector);
         }
         if (bytes.size() != 0) post(std::move(bytes));
-        return inOrder->finish();
+        return finish();
       }
     }
     // A file read at offsets is read and scanned on several threads at once.
@@ -724,6 +735,8 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
     }
     wanted = std::max(partBytes, bytes.size() - cut + 1);
     bytes.moveTail(cut, next, reader, wanted);
+    // After a failure no part is joined: the reading ends.
+    if (joiner.stopped()) return finish();
     post(std::move(bytes));
     bytes = std::move(next);
   }
