@@ -474,7 +474,10 @@ TEST(ScanInParts, RecordsAtEveryPlaceOfTheSeams) {
       for (bool atOffsets : kWays) {
         SCOPED_TRACE(wayName(atOffsets));
         const std::size_t whole = static_cast<std::size_t>(-1);
-        expectSame(scanInPartsOf(bytes, partsOf(partBytes, 3), whole, atOffsets), expected);
+        // On threads of its own where read in turn (they start one by one);
+        // at offsets on this thread alone (their own threads are started in
+        // the tests above and below).
+        expectSame(scanInPartsOf(bytes, partsOf(partBytes, atOffsets ? 0 : 3), whole, atOffsets), expected);
         // On a pool of the caller's, as it is.
         ScanParts onPool = partsOf(partBytes, 0);
         onPool.pool = &pool;
