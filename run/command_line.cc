@@ -32,6 +32,15 @@ constexpr char16_t kUsage[] =
     u"Exit status: 0 when every FILE was converted, 1 when any was not (or,\n"
     u"with --strict, had a warning), 2 for a usage error.\n";
 
+// --version, with the licence after it as GNU tools print it; the copyright
+// line is that of LICENSE.
+constexpr char16_t kVersionText[] =
+    u"ostrafel " OSTRAFEL_VERSION "\n"
+    u"Copyright (c) 2026 the Ostrafel authors\n"
+    u"License MIT: <https://opensource.org/licenses/MIT>\n"
+    u"This is free software: you are free to change and redistribute it.\n"
+    u"There is NO WARRANTY, to the extent permitted by law.\n";
+
 // The conversion with its names as a terminal may show them: a name cannot
 // drive the terminal it is printed to.
 Conversion withPrintableNames(Conversion conversion) {
@@ -112,7 +121,7 @@ int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fil
       console.write(ConsoleStream::output, kUsage);
       return kExitSuccess;
     } else if (!optionsEnded && argument == u"--version") {
-      console.write(ConsoleStream::output, u"ostrafel " OSTRAFEL_VERSION "\n");
+      console.write(ConsoleStream::output, kVersionText);
       return kExitSuccess;
     } else if (!optionsEnded && argument.size() > 1 && argument[0] == u'-') {
       console.write(ConsoleStream::error,

@@ -124,7 +124,11 @@ TEST_F(CommandLineTest, Povray37DeclaresTheArrayWithoutMixedAndKeepsTheShapes) {
 TEST_F(CommandLineTest, VersionPrintsTheProjectsVersionAndConvertsNothing) {
   fs.files[u"/m/a.x3d"] = "";
   EXPECT_EQ(run({u"--version", u"/m/a.x3d"}), 0);
-  EXPECT_EQ(console.output, u"ostrafel " OSTRAFEL_VERSION "\n");
+  // The version on a line of its own, then the licence, as GNU tools print it.
+  EXPECT_EQ(console.output.substr(0, console.output.find(u'\n') + 1), u"ostrafel " OSTRAFEL_VERSION "\n");
+  EXPECT_NE(console.output.find(u"\nCopyright (c) 2026 the Ostrafel authors\n"
+                                u"License MIT: <https://opensource.org/licenses/MIT>\n"),
+            std::u16string::npos);
   EXPECT_EQ(console.error, u"");
   EXPECT_FALSE(fs.files.count(u"/m/a.inc"));
   // The summary's title carries the same version.

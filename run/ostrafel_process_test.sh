@@ -42,7 +42,10 @@ check "--help exits 0 and prints the usage" test "$code" = 0 -a -n "$(grep '^usa
 "$ostrafel" --version > "$dir/out" 2> "$dir/err"; code=$?
 check "--version exits 0" test "$code" = 0
 check "--version prints \"ostrafel $(project_version)\", the version of CMakeLists.txt" \
-  test "$(cat "$dir/out")" = "ostrafel $(project_version)" -a -n "$(project_version)"
+  test "$(head -n 1 "$dir/out")" = "ostrafel $(project_version)" -a -n "$(project_version)"
+check "and then the copyright line of LICENSE and the licence's name" \
+  test "$(sed -n 2,3p "$dir/out")" = "$(grep '^Copyright ' "$ostrafel_root/LICENSE")
+License MIT: <https://opensource.org/licenses/MIT>"
 check "--version prints nothing on standard error" test ! -s "$dir/err"
 "$ostrafel" --bogus > /dev/null 2>&1; code=$?
 check "an unknown option exits 2" test "$code" = 2

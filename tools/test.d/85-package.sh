@@ -45,7 +45,7 @@ elif dpkg-query -W -f='${Status}' ostrafel 2> /dev/null | grep -q 'install ok in
   skip "installing the package with apt-get: a package ostrafel is installed already, left as it is"
 else
   step "apt-get install $(basename "$deb")" apt-get install -y -o DPkg::Lock::Timeout=600 "$deb"
-  check "the installed program prints \"ostrafel $version\"" test "$(/usr/bin/ostrafel --version)" = "ostrafel $version"
+  check "the installed program prints \"ostrafel $version\"" test "$(/usr/bin/ostrafel --version | head -n 1)" = "ostrafel $version"
   check "man finds its page" test "$(man -w ostrafel)" = /usr/share/man/man1/ostrafel.1.gz
   check "the desktop entry is installed" test -f /usr/share/applications/ostrafel.desktop
   if [ -f /usr/lib/ostrafel/libostrafel_gtk.so ]; then
