@@ -68,8 +68,8 @@ unpacked=$work/zip/$top
 crlf_only() { [ "$(grep -c $'\r$' "$1")" = "$(wc -l < "$1")" ] && [ "$(tail -c 2 "$1" | od -An -tx1 | tr -d ' ')" = 0d0a ]; }
 check "README.txt ends every line in CR LF" crlf_only "$unpacked/README.txt"
 check "it names the version, the dropping of files and --povray 3.7" \
-  sh -c "grep -q 'Ostrafel $version for Windows' '$1' && grep -qi 'drop' '$1' && grep -q -- '--povray 3.7' '$1'" \
-  _ "$unpacked/README.txt"
+  sh -c "grep -q 'Ostrafel $version for Windows' \"\$1\" && grep -qi 'drop' \"\$1\" &&
+    grep -q -- '--povray 3.7' \"\$1\"" _ "$unpacked/README.txt"
 check "LICENSE.txt is LICENSE with CR LF ends" cmp -s "$unpacked/LICENSE.txt" <(sed 's/$/\r/' LICENSE)
 for file in vase.x3d preview.pov; do
   check "examples/$file is the project's, byte for byte" cmp -s "$unpacked/examples/$file" "examples/$file"
@@ -108,7 +108,9 @@ check "the compressed export is gzip data" test "$(head -c 2 "$work/compressed/c
 code=0
 (cd "$unpacked" && wine 120 ./ostrafel.exe 'examples\vase.x3d' > "$work/vase.out" 2> "$work/vase.err") || code=$?
 check "the unpacked ostrafel.exe converts examples\\vase.x3d (exit $code)" test "$code" = 0
-check "its summary names vase.inc and the 40 points" grep -q '^40  points' <(tr -d '\r' < "$work/vase.out")
+tr -d '\r' < "$work/vase.out" > "$work/vase.summary"
+check "its summary names vase.inc and the 40 points" \
+  test "$(head -c 16 "$work/vase.summary")" = "vase.inc created" -a "$(sed -n 2p "$work/vase.summary")" = "40  points"
 check "vase.inc is the Linux program's, byte for byte" cmp -s "$unpacked/examples/vase.inc" "$work/linux/vase.inc"
 code=0
 wine 120 "$unpacked/ostrafel.exe" 'Z:'"${work//\//\\}"'\compressed\compress.x3d' > "$work/compress.out" 2>&1 || code=$?
