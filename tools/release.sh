@@ -11,7 +11,8 @@
 #
 # Both programs are built from the unpacked source archive (in build-dist/),
 # so they hold exactly what the archive holds; changes that are not
-# committed are in none of the files, and a warning says so.
+# committed are in none of the files, and a warning says so. dist/ and
+# build-dist/ are made anew each time.
 #
 # usage: bash tools/release.sh
 set -eu
