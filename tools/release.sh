@@ -3,7 +3,7 @@
 # (HEAD), installing what is missing:
 #
 #   ostrafel-VERSION.tar.gz              the source archive
-#   ostrafel_VERSION_amd64.deb           the Debian package
+#   ostrafel_VERSION_amd64.deb           the Debian package (amd64 on a PC)
 #   ostrafel-VERSION-windows-x86_64.zip  the Windows program, cross-built
 #                                        with mingw-w64, with its README,
 #                                        the licence and the vase example
@@ -31,7 +31,7 @@ fi
 
 version=$(project_version)
 source_name=ostrafel-$version
-deb=ostrafel_${version}_amd64.deb
+deb=ostrafel_${version}_$(dpkg --print-architecture).deb
 zip=ostrafel-$version-windows-x86_64.zip
 work=$ostrafel_root/build-dist
 dist=$ostrafel_root/dist

@@ -18,7 +18,7 @@ cd "$ostrafel_root"
 install_packages $(stage_packages "$0")
 version=$(project_version)
 zip=ostrafel-$version-windows-x86_64.zip
-deb=ostrafel_${version}_amd64.deb
+deb=ostrafel_${version}_$(dpkg --print-architecture).deb
 tarball=ostrafel-$version.tar.gz
 # The logs of tools/release.sh beside the stage's, and the builds on every
 # processor, as the README's commands may use them.
