@@ -51,8 +51,8 @@ check "dist/ holds the four files" \
 check "SHA256SUMS names each of the other three once" \
   test "$(awk '{ print $2 }' "$dist/SHA256SUMS" | sort)" = "$(printf '%s\n' "$deb" "$tarball" "$zip" | sort)"
 sums=$(readme_block "87-release.sh runs it in dist/")
-check "the README's check of SHA256SUMS passes in dist/ ($sums)" \
-  sh -c "cd '$dist' && $sums > /dev/null"
+check "the README's check of SHA256SUMS passes in dist/ (${sums:-no command found})" \
+  sh -c "test -n '$sums' && cd '$dist' && $sums > /dev/null"
 cp "$dist/$zip" "$work/tampered.zip"
 printf 'x' >> "$dist/$zip"
 check "and fails on a changed file" sh -c "! (cd '$dist' && $sums) > /dev/null 2>&1"
@@ -121,6 +121,7 @@ check "the same include as the Linux program's, byte for byte" \
   cmp -s "$work/compressed/compress.inc" "$work/linux/compress.inc"
 
 echo "-- the Debian package"
+chmod 755 "$work/clone" "$dist"
 chmod 644 "$dist/$deb"
 # lintian as a user: as root it prints a notice of its own.
 lintian_as=()
