@@ -46,6 +46,19 @@ void reportSkips(const testing::UnitTest& unit, const char* program) {
 
 }  // namespace
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer cannot see libstdc++'s own synchronisation, which is not
+// instrumented: a task's exception, kept in its future's result, is
+// counted by std::exception_ptr's atomic reference count inside libstdc++.
+// When the worker drops the last reference after the thread that caught
+// the exception has read it, TSan sees the delete but not the count that
+// orders it after the read, and reports a race that is none. Only races on
+// the destruction of a future's result are left unreported.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:std::__future_base::_Result_base::_Deleter::operator()\n";
+}
+#endif
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (RUN_ALL_TESTS() != 0) return 1;
