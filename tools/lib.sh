@@ -305,7 +305,9 @@ ctest_run() {
   rm -f "$junit"
   local skips_before=0 inner
   [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || skips_before=$(wc -l < "$OSTRAFEL_SKIP_LOG")
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$(nproc)" \
+  # Only failing tests show their output, and of a GoogleTest program only
+  # its failing cases (GTEST_BRIEF).
+  GTEST_BRIEF=1 ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$(nproc)" \
     --output-junit "$junit" "$@" || code=$?
   # The counts are attributes of <testsuite>, the report's first element.
   tests=$(junit_count tests "$junit")
@@ -318,9 +320,10 @@ ctest_run() {
   checks_passed=$((checks_passed + tests - failures - skipped))
   checks_failed=$((checks_failed + failures))
   checks_skipped=$((checks_skipped + skipped))
-  # Each skipped test by name, for the list at the end of the run.
+  # Each skipped test by name, for the list at the end of the run; its
+  # cases or its output say why.
   for name in $(sed -n 's/.*<testcase name="\([^"]*\)".*status="notrun".*/\1/p' "$junit"); do
-    echo "SKIP test $name (its output above says why)"
+    echo "SKIP test $name (why: its skipped cases in the list, or $dir/Testing/Temporary/LastTest.log)"
     [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || echo "$(basename "$0"): test $name" >> "$OSTRAFEL_SKIP_LOG"
   done
   # The cases that a test which ran skipped inside count as skipped too.
