@@ -30,6 +30,8 @@ all         Fixture.*                     fail'
   done <<< "$cases"
 } > "$dir/CMakeLists.txt"
 cmake -S "$dir" -B "$dir/build" > "$dir/cmake.log" 2>&1 || { cat "$dir/cmake.log"; fail "the scratch project configures"; checks_end; }
+# The fixture's skips are none of the run's: kept out of tools/test.sh's list.
+unset OSTRAFEL_SKIP_LOG
 ctest --test-dir "$dir/build" --output-junit "$dir/junit.xml" > "$dir/ctest.log" 2>&1 || true
 
 while read -r name filter expected; do
