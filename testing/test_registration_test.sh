@@ -9,7 +9,7 @@
 # usage: test_registration_test.sh REGISTRATION_FIXTURE
 set -eu
 source "$(dirname "$0")/../tools/lib.sh"
-fixture=$1
+fixture=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 scratch_dir
 
 # NAME FILTER: the outcome that CTest must report (JUnit's status).
