@@ -18,7 +18,7 @@
 # are there. CMAKE_BUILD_PARALLEL_LEVEL lets the builds use every core.
 #
 # needs: povray povray-includes g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-# needs: g++ cmake make googletest pkg-config libgtk-3-dev zlib1g-dev file dpkg-dev man-db
+# needs: sudo g++ cmake make googletest pkg-config libgtk-3-dev zlib1g-dev file dpkg-dev man-db
 set -eu
 source "$(dirname "$0")/../lib.sh"
 cd "$ostrafel_root"
