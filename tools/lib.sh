@@ -17,7 +17,9 @@ ostrafel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 checks_passed=0
 checks_failed=0
 checks_skipped=0
-checks_quiet=false  # true: print failures and skips only
+# true: print failures and skips only (tools/test.sh's runs, through
+# $OSTRAFEL_QUIET_CHECKS).
+checks_quiet=${OSTRAFEL_QUIET_CHECKS:-false}
 
 pass() {  # pass DESCRIPTION
   checks_passed=$((checks_passed + 1))

@@ -33,6 +33,8 @@ find "$ostrafel_logs" -mindepth 1 -maxdepth 1 ! -name apt.log -exec rm -rf {} +
 export OSTRAFEL_LOGS=$ostrafel_logs
 export OSTRAFEL_SKIP_LOG=$ostrafel_logs/skipped.txt
 export OSTRAFEL_COUNTS=$ostrafel_logs/counts.txt
+# The checks that pass are counted, not printed.
+export OSTRAFEL_QUIET_CHECKS=true
 : > "$OSTRAFEL_SKIP_LOG"
 : > "$OSTRAFEL_COUNTS"
 
