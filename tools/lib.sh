@@ -59,6 +59,7 @@ checks_end() {
 need_tool() {
   command -v "$1" > /dev/null && return 0
   echo "SKIP: $1 is not installed (Debian package $2)"
+  [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || echo "$(basename "$0"): $1 is not installed (Debian package $2)" >> "$OSTRAFEL_SKIP_LOG"
   return 1
 }
 
