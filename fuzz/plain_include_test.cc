@@ -11,6 +11,7 @@
 
 #include "include_writer/include_writer.h"
 #include "scan/transform_scanner.h"
+#include "testing/corpus.h"
 #include "textio/memory_file_system.h"
 #include "textio/text_line_writer.h"
 
@@ -68,7 +69,7 @@ TEST(PlainInclude, TheWriterGivesTheBytesOfTheWideLinesForRealFiles) {
   if (source == nullptr) GTEST_SKIP() << "OSTRAFEL_SOURCE_DIR is not set";
   std::vector<std::filesystem::path> files = {std::filesystem::path(source) / "examples" / "curve.x3d",
                                               std::filesystem::path(source) / "examples" / "vase.x3d"};
-  const std::filesystem::path corpus = std::filesystem::path(source) / ".." / "shared" / "corpus";
+  const std::filesystem::path corpus = corpusFolder(source);
   if (std::filesystem::is_directory(corpus)) {
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
       if (entry.path().extension() == ".x3d") files.push_back(entry.path());
@@ -91,6 +92,7 @@ TEST(PlainInclude, TheWriterGivesTheBytesOfTheWideLinesForRealFiles) {
       EXPECT_EQ(writtenInclude(table, u"scene"), plainInclude(table, u"scene"));
     }
   }
+  OSTRAFEL_SKIP_WITHOUT_CORPUS(corpus);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ ostrafel=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 version=$2
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
-corpus=${3:-$(dirname "$repo")/shared/corpus}
+corpus=${3:-${OSTRAFEL_CORPUS:-$(dirname "$repo")/shared/corpus}}
 povray38=${4:-$(dirname "$repo")/shared/tools/povray-3.8/povray38}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -127,8 +127,12 @@ if [ -d "$corpus" ]; then
       fail "corpus $stem with pointData_ names, gzip-compressed: another include"
     fi
   done
+elif [ "${CI:-}" = true ] || [ "${CI:-}" = 1 ]; then
+  fail "the corpus is not there: $corpus (CI always has it)"
 else
-  fail "the corpus is not there: $corpus"
+  echo "SKIP the corpus in POV-Ray $version: no corpus at $corpus"
+  [ -z "${OSTRAFEL_SKIP_LOG:-}" ] ||
+    echo "$(basename "$0"): the corpus in POV-Ray $version: no corpus at $corpus" >> "$OSTRAFEL_SKIP_LOG"
 fi
 
 echo "POV-Ray $version: $passed passed ($povray_refusals of them refused as warned), $failed failed"

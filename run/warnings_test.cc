@@ -16,6 +16,7 @@
 #include "run/plain_warnings.h"
 #include "scan/scan_facts.h"
 #include "scan/transform_scanner.h"
+#include "testing/corpus.h"
 #include "textio/memory_file_system.h"
 #include "textio/text_line_writer.h"
 
@@ -370,10 +371,13 @@ TEST(IncludeWarnings, OnePassGivesTheTextsOfTheRulesOneByOneOnTheCorpus) {
   const char* source = std::getenv("OSTRAFEL_SOURCE_DIR");
   if (source == nullptr) GTEST_SKIP() << "OSTRAFEL_SOURCE_DIR is not set";
   const std::filesystem::path root(source);
+  const std::filesystem::path corpus = corpusFolder(root);
+  std::vector<std::filesystem::path> folders = {root / "examples", root / "fuzz" / "corpus" / "conversion",
+                                                root / "testing" / "blender" / "exports"};
+  // Without the corpus the project's own files are checked, then the case skips.
+  if (std::filesystem::is_directory(corpus)) folders.insert(folders.begin(), corpus);
   int files = 0;
-  for (const std::filesystem::path& folder :
-       {root / ".." / "shared" / "corpus", root / "examples", root / "fuzz" / "corpus" / "conversion",
-        root / "testing" / "blender" / "exports"}) {
+  for (const std::filesystem::path& folder : folders) {
     if (!std::filesystem::is_directory(folder)) {
       ADD_FAILURE() << "no folder " << folder.string();
       continue;
@@ -389,6 +393,7 @@ TEST(IncludeWarnings, OnePassGivesTheTextsOfTheRulesOneByOneOnTheCorpus) {
     }
   }
   EXPECT_GT(files, 10);
+  OSTRAFEL_SKIP_WITHOUT_CORPUS(corpus);
 }
 
 }  // namespace

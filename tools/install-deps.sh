@@ -32,6 +32,13 @@ if [ "$(id -u)" != 0 ]; then
   fi
 fi
 
+# The password, where sudo asks for one, once and before the quiet steps;
+# the two apt-get calls below then run on it.
+if [ ${#as_root[@]} != 0 ] && ! sudo -n true 2> /dev/null; then
+  echo "installing ${missing[*]} needs root: sudo asks for your password"
+  sudo -v || exit 1
+fi
+
 logs=${OSTRAFEL_LOGS:-$root/build-logs}
 mkdir -p "$logs"
 log=$logs/apt.log

@@ -17,7 +17,9 @@ ostrafel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 checks_passed=0
 checks_failed=0
 checks_skipped=0
-checks_quiet=false  # true: print failures and skips only
+# true: print failures and skips only (tools/test.sh's runs, through
+# $OSTRAFEL_QUIET_CHECKS).
+checks_quiet=${OSTRAFEL_QUIET_CHECKS:-false}
 
 pass() {  # pass DESCRIPTION
   checks_passed=$((checks_passed + 1))
@@ -57,6 +59,7 @@ checks_end() {
 need_tool() {
   command -v "$1" > /dev/null && return 0
   echo "SKIP: $1 is not installed (Debian package $2)"
+  [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || echo "$(basename "$0"): $1 is not installed (Debian package $2)" >> "$OSTRAFEL_SKIP_LOG"
   return 1
 }
 
@@ -305,7 +308,9 @@ ctest_run() {
   rm -f "$junit"
   local skips_before=0 inner
   [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || skips_before=$(wc -l < "$OSTRAFEL_SKIP_LOG")
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$(nproc)" \
+  # Only failing tests show their output, and of a GoogleTest program only
+  # its failing cases (GTEST_BRIEF).
+  GTEST_BRIEF=1 ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$(nproc)" \
     --output-junit "$junit" "$@" || code=$?
   # The counts are attributes of <testsuite>, the report's first element.
   tests=$(junit_count tests "$junit")
@@ -318,9 +323,10 @@ ctest_run() {
   checks_passed=$((checks_passed + tests - failures - skipped))
   checks_failed=$((checks_failed + failures))
   checks_skipped=$((checks_skipped + skipped))
-  # Each skipped test by name, for the list at the end of the run.
+  # Each skipped test by name, for the list at the end of the run; its
+  # cases or its output say why.
   for name in $(sed -n 's/.*<testcase name="\([^"]*\)".*status="notrun".*/\1/p' "$junit"); do
-    echo "SKIP test $name (its output above says why)"
+    echo "SKIP test $name (why: its skipped cases in the list, or $dir/Testing/Temporary/LastTest.log)"
     [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || echo "$(basename "$0"): test $name" >> "$OSTRAFEL_SKIP_LOG"
   done
   # The cases that a test which ran skipped inside count as skipped too.

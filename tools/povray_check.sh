@@ -18,10 +18,20 @@
 
 povray_refusals=0
 
+# povray_skip REASON: says why POV-Ray cannot be tried, also into the list
+# of skips of tools/test.sh ($OSTRAFEL_SKIP_LOG).
+povray_skip() {
+  echo "SKIP: $*"
+  [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || echo "$(basename "$0"): $*" >> "$OSTRAFEL_SKIP_LOG"
+}
+
 # povray_setup VERSION POVRAY38 WORK: that POV-Ray as $povray, with a
 # configuration of its own under WORK ($HOME is moved there); 77 when it is
-# missing or cannot render here, 2 for another VERSION.
+# missing or cannot render here (1 for POV-Ray 3.8 in CI, which always has
+# the build beside the project), 2 for another VERSION.
 povray_setup() {
+  local missing=77
+  if [ "$1" = 3.8 ] && { [ "${CI:-}" = true ] || [ "${CI:-}" = 1 ]; }; then missing=1; fi
   version=$1
   local povray38=$2 work=$3 probe
   export HOME=$work/home
@@ -38,14 +48,16 @@ povray_setup() {
   mkdir -p "$work/probe"
   printf '#version 3.7;\nsphere { 0, 1 pigment { rgb 1 } }\ncamera { location -4*z look_at 0 }\n' > "$work/probe/p.pov"
   if ! command -v "${povray[0]}" > /dev/null 2>&1; then
-    echo "SKIP: POV-Ray $version (${povray[0]}) is not installed"
-    return 77
+    [ "$missing" = 77 ] || echo "FAIL POV-Ray $version (${povray[0]}) is not there (CI always has it)"
+    povray_skip "POV-Ray $version (${povray[0]}) is not installed"
+    return "$missing"
   fi
   { (cd "$work/probe" && "${povray[@]}" +Ip.pov +Op.png +W8 +H8 -D -V -GA > out.txt 2>&1); } 2> /dev/null
   probe=$?
   if [ "$probe" != 0 ] || [ ! -f "$work/probe/p.png" ]; then
-    echo "SKIP: POV-Ray $version (${povray[0]}) cannot render here (exit $probe): $(tail -c 300 "$work/probe/out.txt")"
-    return 77
+    [ "$missing" = 77 ] || echo "FAIL POV-Ray $version (${povray[0]}) cannot render here (CI always can)"
+    povray_skip "POV-Ray $version (${povray[0]}) cannot render here (exit $probe): $(tail -c 300 "$work/probe/out.txt" | tr '\n' ' ')"
+    return "$missing"
   fi
 }
 

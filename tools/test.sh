@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: each stage of
 # tools/test.d in turn, each in build folders of its own (never build/, which
-# is the user's). Its last line gives the counts measured in each stage:
-# tests run (passed, failed), tests or cases skipped, and the stage's time.
+# is the user's). It ends with the skipped cases, each with its reason, a
+# table of the counts measured in each stage (tests passed, failed, tests
+# or cases skipped, the stage's time) and the verdict.
 #
 # usage: tools/test.sh [STAGE...]
 #   STAGE: the name of a stage without its number (build, povray, windows,
 #   readme, ...); all of them by default.
 #
 # Logs (apt's output, the builds, each stage's CTest report) are kept in
-# build-logs/; skipped cases are listed there in skipped.txt.
+# build-logs/; skipped cases are listed there in skipped.txt. Only failing
+# tests show their output.
 set -eu
 source "$(dirname "$0")/lib.sh"
 cd "$ostrafel_root"
@@ -25,11 +27,14 @@ if [ ${#stages[@]} = 0 ]; then
   exit 2
 fi
 
-rm -rf "$ostrafel_logs"
+# The logs of the last run go; apt's log (tools/try.sh's too) is kept.
 mkdir -p "$ostrafel_logs"
+find "$ostrafel_logs" -mindepth 1 -maxdepth 1 ! -name apt.log -exec rm -rf {} +
 export OSTRAFEL_LOGS=$ostrafel_logs
 export OSTRAFEL_SKIP_LOG=$ostrafel_logs/skipped.txt
 export OSTRAFEL_COUNTS=$ostrafel_logs/counts.txt
+# The checks that pass are counted, not printed.
+export OSTRAFEL_QUIET_CHECKS=true
 : > "$OSTRAFEL_SKIP_LOG"
 : > "$OSTRAFEL_COUNTS"
 
@@ -56,21 +61,23 @@ echo
 if [ -s "$OSTRAFEL_SKIP_LOG" ]; then
   echo "skipped ($(wc -l < "$OSTRAFEL_SKIP_LOG")):"
   sed 's/^/  /' "$OSTRAFEL_SKIP_LOG"
+  echo
 fi
-[ ${#failed_stages[@]} = 0 ] || echo "FAILED stages: ${failed_stages[*]}"
-# The last line: per stage the tests run (passed, failed), the tests and
-# cases skipped, and the seconds it took.
-summary=""
-total_run=0 total_passed=0 total_failed=0 total_skipped=0
+# A table: per stage the tests run (passed, failed), the tests and cases
+# skipped, and the seconds it took; then the verdict.
+total_passed=0 total_failed=0 total_skipped=0
+printf '%-14s %7s %7s %8s %6s\n' stage passed failed skipped time
 for entry in "${times[@]}"; do
   read -r name seconds <<< "$entry"
-  read -r _ run passed failed skipped < <(awk -v n="$name" '$1 == n { r += $2; p += $3; f += $4; s += $5 }
-    END { print n, r + 0, p + 0, f + 0, s + 0 }' "$OSTRAFEL_COUNTS")
-  run=$((passed + failed))
-  summary+="${summary:+ | }$name $run run ($passed passed, $failed failed), $skipped skipped, ${seconds} s"
-  total_run=$((total_run + run)) total_passed=$((total_passed + passed))
-  total_failed=$((total_failed + failed)) total_skipped=$((total_skipped + skipped))
+  read -r _ passed failed skipped < <(awk -v n="$name" '$1 == n { p += $3; f += $4; s += $5 }
+    END { print n, p + 0, f + 0, s + 0 }' "$OSTRAFEL_COUNTS")
+  printf '%-14s %7s %7s %8s %5ss\n' "$name" "$passed" "$failed" "$skipped" "$seconds"
+  total_passed=$((total_passed + passed)) total_failed=$((total_failed + failed))
+  total_skipped=$((total_skipped + skipped))
 done
-if [ ${#failed_stages[@]} = 0 ] && [ "$total_failed" = 0 ]; then verdict=passed; else verdict=FAILED; fi
-echo "tests $verdict: $summary | all $total_run run ($total_passed passed, $total_failed failed), $total_skipped skipped"
-[ "$verdict" = passed ]
+if [ ${#failed_stages[@]} = 0 ] && [ "$total_failed" = 0 ]; then
+  echo "tests passed: $total_passed passed, $total_skipped skipped$([ "$total_skipped" = 0 ] || echo " (listed above)")"
+else
+  echo "tests FAILED: $total_failed failed${failed_stages[*]:+ (stages: ${failed_stages[*]})}, $total_passed passed, $total_skipped skipped"
+  exit 1
+fi

@@ -7,15 +7,18 @@
 # line that .ci/run runs (the full test run, this very run) is checked to be
 # that one instead of being run again.
 #
-# What the copy gives the commands: "sudo" runs the command itself (as root,
-# or for `cmake --install` into DESTDIR), DESTDIR is a folder of the copy, so
-# that nothing is installed into the system but Debian packages, the
-# installed bin/ comes first on the PATH and build/run/ (what tools/try.sh
-# built) last, and scene.x3d and other.x3d (the files that the README's
-# examples name) are there. CMAKE_BUILD_PARALLEL_LEVEL
-# lets the builds use every core.
+# What the copy gives the commands, so that they never change the system,
+# as root or as any user: a "sudo" of its own, which runs `cmake --install`
+# (into DESTDIR, a folder of the copy) and `apt-get install`, and nothing
+# else, never the real sudo; an "apt-get" of its own, whose install checks
+# that the named packages are there (this stage's needs: line installs them
+# first) and unpacks a named .deb into DESTDIR. The installed bin/ folders
+# come first on the PATH and build/run/ (what tools/try.sh built) last,
+# and scene.x3d and other.x3d (the files that the README's examples name)
+# are there. CMAKE_BUILD_PARALLEL_LEVEL lets the builds use every core.
 #
-# needs: povray povray-includes g++-mingw-w64-x86-64-posix
+# needs: povray povray-includes g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+# needs: sudo g++ cmake make googletest pkg-config libgtk-3-dev zlib1g-dev file dpkg-dev man-db
 set -eu
 source "$(dirname "$0")/../lib.sh"
 cd "$ostrafel_root"
@@ -31,14 +34,42 @@ cp examples/vase.x3d "$copy/scene.x3d"
 cp examples/curve.x3d "$copy/other.x3d"
 cat > "$work/bin/sudo" <<'SHIM'
 #!/bin/sh
-# sudo for the README's commands: the command itself as root, or for an
-# install into $DESTDIR.
-if [ "$(id -u)" = 0 ] || { [ "$1" = cmake ] && [ "$2" = --install ]; }; then exec "$@"; fi
-exec /usr/bin/sudo "$@"
+# sudo for the README's commands: cmake --install (into $DESTDIR) and the
+# apt-get beside this script, nothing else: never the real sudo.
+case "$1 ${2:-}" in
+  "cmake --install") exec "$@" ;;
+  "apt-get install") shift; exec "$(dirname "$0")/apt-get" "$@" ;;
+esac
+echo "sudo $*: the README stage runs only cmake --install and apt-get install" >&2
+exit 1
 SHIM
-chmod 755 "$work/bin/sudo"
+cat > "$work/bin/apt-get" <<'SHIM'
+#!/bin/sh
+# apt-get for the README's commands: "install" checks that each named
+# package is installed and unpacks a named .deb into $DESTDIR; nothing is
+# installed into the system.
+if [ "${1:-}" != install ]; then
+  echo "apt-get $*: the README stage runs only apt-get install" >&2
+  exit 1
+fi
+shift
+for arg in "$@"; do
+  case $arg in
+    -*) ;;
+    *.deb)
+      dpkg-deb -x "$arg" "$DESTDIR" || exit 1
+      echo "unpacked $arg into DESTDIR" ;;
+    *)
+      if ! dpkg-query -W -f='${Status}' "$arg" 2> /dev/null | grep -q 'install ok installed'; then
+        echo "apt-get install: $arg is not installed (tools/test.d/80-readme.sh needs it)" >&2
+        exit 1
+      fi ;;
+  esac
+done
+SHIM
+chmod 755 "$work/bin/sudo" "$work/bin/apt-get"
 export DESTDIR=$work/destdir
-export PATH=$DESTDIR/usr/local/bin:$work/bin:$PATH:$copy/build/run
+export PATH=$DESTDIR/usr/local/bin:$DESTDIR/usr/bin:$work/bin:$PATH:$copy/build/run
 export CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
 package_before=$(dpkg-query -W -f='${Status}' ostrafel 2> /dev/null || true)
 
@@ -98,9 +129,7 @@ installed=(bin/ostrafel share/man/man1/ostrafel.1.gz share/applications/ostrafel
 for file in "${installed[@]}"; do
   check "the install put $file into DESTDIR/usr/local" test -f "$DESTDIR/usr/local/$file"
 done
-# A Debian package that the README's commands installed goes again.
-if [ "$(id -u)" = 0 ] && [ "$package_before" != "install ok installed" ] &&
-  dpkg-query -W -f='${Status}' ostrafel 2> /dev/null | grep -q 'install ok installed'; then
-  step "remove the package that the README installed" apt-get purge -y ostrafel
-fi
+check "the .deb that the README installs was unpacked into DESTDIR/usr" test -x "$DESTDIR/usr/bin/ostrafel"
+check "the README's commands left the package ostrafel as it was" \
+  test "$(dpkg-query -W -f='${Status}' ostrafel 2> /dev/null || true)" = "$package_before"
 stage_end

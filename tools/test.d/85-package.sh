@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package (cpack -G DEB from the Release build): what it holds,
-# lintian's findings (printed, for reading), the manual page without
-# warnings under man, and as root an install with apt-get, the installed
-# program's version, and the removal.
+# lintian's findings (printed, for reading), the refusal to make one
+# without dpkg-shlibdeps, the manual page without warnings under man, and
+# as root an install with apt-get, the installed program's version, and the
+# removal (otherwise a skip that says so).
 #
 # needs: dpkg-dev lintian man-db file
 set -eu
@@ -19,7 +20,8 @@ check "the package is ostrafel_${version}_ARCH.deb" test -n "$deb"
 [ -n "$deb" ] || stage_end
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' > "$ostrafel_logs/package-files.txt"
-for file in ./usr/bin/ostrafel ./usr/share/man/man1/ostrafel.1.gz ./usr/share/applications/ostrafel.desktop; do
+for file in ./usr/bin/ostrafel ./usr/share/man/man1/ostrafel.1.gz ./usr/share/applications/ostrafel.desktop \
+  ./usr/share/doc/ostrafel/examples/vase.x3d ./usr/share/doc/ostrafel/examples/preview.pov; do
   check "the package holds $file" grep -qxF "$file" "$ostrafel_logs/package-files.txt"
 done
 if [ -f "$release_dir/lib/ostrafel/libostrafel_gtk.so" ]; then
@@ -28,6 +30,16 @@ if [ -f "$release_dir/lib/ostrafel/libostrafel_gtk.so" ]; then
 fi
 check "it depends on GTK 3's library" grep -q 'libgtk-3-0' <(dpkg-deb -f "$deb" Depends)
 check "its version is $version" test "$(dpkg-deb -f "$deb" Version)" = "$version"
+
+# Without dpkg-shlibdeps (here: not on the PATH) cpack refuses, rather than
+# write a package without Depends.
+no_tools=$(mktemp -d)
+cpack_code=0
+(cd "$release_dir" && env PATH="$no_tools" "$(command -v cpack)" -G DEB) > "$ostrafel_logs/cpack-no-shlibdeps.txt" 2>&1 ||
+  cpack_code=$?
+rmdir "$no_tools"
+check "without dpkg-shlibdeps cpack fails (exit $cpack_code)" test "$cpack_code" != 0
+check "and says that dpkg-shlibdeps is missing" grep -q 'dpkg-shlibdeps is not installed' "$ostrafel_logs/cpack-no-shlibdeps.txt"
 
 man --warnings -l "$release_dir/ostrafel.1" > "$ostrafel_logs/man.txt" 2> "$ostrafel_logs/man-warnings.txt" || true
 check "the manual page renders" test -s "$ostrafel_logs/man.txt"
