@@ -40,6 +40,10 @@ class MemoryFileSystem : public FileSystem {
   // Reads fail with an I/O error once this many bytes of a file were read
   // (negative: never).
   long long readLimit = -1;
+  // A read that reaches this many bytes of a file first writes the file
+  // anew in place, the same size with another first byte, as another
+  // program might; changeSinceOpening then tells it (negative: never).
+  long long changeAt = -1;
   // A read throws std::bad_alloc once this many bytes of a file were read
   // (negative: never), as if memory ran out for the data read.
   long long outOfMemoryAt = -1;

@@ -115,6 +115,12 @@ class TextLineReader {
   // without a line end counts once it is read).
   std::int64_t linesRead() const { return linesRead_; }
 
+  // Whether the file was written since it was opened (see
+  // InputFile::changeSinceOpening); asked once the reading is done.
+  std::error_code changeSinceOpening() const {
+    return file_ ? file_->changeSinceOpening() : std::error_code();
+  }
+
   void close();
 
   // Copies the input's next bytes, from where the line operations left off,
