@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "fuzz/include_checks.h"
-#include "fuzz/plain_include.h"
-#include "fuzz/reference_model.h"
+#include "testing/reference/plain_include.h"
+#include "testing/reference/reference_model.h"
 #include "fuzz/varying_reads.h"
 #include "run/conversion_run.h"
 #include "run/file_names.h"
 #include "scan/transform_scanner.h"
 #include "scan/text_ops.h"
 #include "textio/code_page.h"
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 #include "textio/text_line_reader.h"
 
 namespace {
@@ -196,7 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plainFs.files[path] = input;
     ostrafel::TextLineReader reader = ostrafel::TextLineReader::openForReading(plainFs, path);
     ostrafel::RecordTable table;
-    ostrafel::scanLineByLine(reader, table);
+    ostrafel::ScanFacts factsToo;
+    ostrafel::scanLineByLine(reader, table, factsToo);
     require(include == ostrafel::plainInclude(table, base), "the include of the straightforward path");
   }
   require(clean.message.title == ostrafel::kSummaryTitle, "the summary's title");

@@ -7,10 +7,10 @@
 #include "dialogs/terminal_dialogs.h"
 #include "ostrafel_version.h"
 #include "run/conversion_run.h"
-#include "run/warning_texts_for_tests.h"
-#include "textio/memory_file_system.h"
+#include "testing/reference/warning_texts_for_tests.h"
+#include "testing/doubles/memory_file_system.h"
 #include "textio/native_text.h"
-#include "textio/scripted_console.h"
+#include "testing/doubles/scripted_console.h"
 
 namespace ostrafel {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "textio/file_errors.h"
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 
 namespace ostrafel {
 namespace {

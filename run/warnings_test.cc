@@ -13,11 +13,12 @@
 
 #include "include_writer/degenerate_cone.h"
 #include "include_writer/include_writer.h"
-#include "run/plain_warnings.h"
+#include "testing/reference/plain_warnings.h"
 #include "scan/scan_facts.h"
 #include "scan/transform_scanner.h"
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 #include "textio/text_line_writer.h"
+#include "testing/reference/line_facts.h"
 
 namespace ostrafel {
 namespace {
@@ -48,7 +49,8 @@ std::vector<std::u16string> warningsOf(const std::string& text) {
   TextLineReader reader = TextLineReader::openForReading(fs, u"/m/c.x3d");
   RecordTable table;
   ScanFacts facts;
-  scan(reader, table);
+  ScanFacts factsToo;
+  scan(reader, table, factsToo);
   TextLineReader again = TextLineReader::openForReading(fs, u"/m/c.x3d");
   collectScanFacts(again, facts);
   return includeWarnings(table, facts, text.substr(0, 64), u"c");

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "textio/file_errors.h"
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 
 namespace ostrafel {
 namespace {

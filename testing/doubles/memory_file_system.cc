@@ -1,4 +1,4 @@
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 
 #include <algorithm>
 #include <cstring>

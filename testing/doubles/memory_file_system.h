@@ -1,8 +1,8 @@
 // A file system held in memory, with faults to order, for tests. It refuses
 // what the real ones refuse: a file in a folder that does not exist, a
 // folder opened as a file, a write-protected file replaced.
-#ifndef OSTRAFEL_TEXTIO_MEMORY_FILE_SYSTEM_H_
-#define OSTRAFEL_TEXTIO_MEMORY_FILE_SYSTEM_H_
+#ifndef OSTRAFEL_TESTING_DOUBLES_MEMORY_FILE_SYSTEM_H_
+#define OSTRAFEL_TESTING_DOUBLES_MEMORY_FILE_SYSTEM_H_
 
 #include <cstddef>
 #include <map>
@@ -74,4 +74,4 @@ class MemoryFileSystem : public FileSystem {
 
 }  // namespace ostrafel
 
-#endif  // OSTRAFEL_TEXTIO_MEMORY_FILE_SYSTEM_H_
+#endif  // OSTRAFEL_TESTING_DOUBLES_MEMORY_FILE_SYSTEM_H_
