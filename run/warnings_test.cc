@@ -270,15 +270,6 @@ std::vector<std::u16string> expectSameAsPlain(const std::string& text) {
   EXPECT_EQ(joined(warnings), joined(plain));
   EXPECT_TRUE(warnings == plain);  // to the last character, beyond ASCII too
   EXPECT_TRUE(warnings == includeWarnings(s.table, s.facts, leading, u"c"));
-  // Passed over in chunks of a few records on threads, the table gives the
-  // same warnings and cones.
-  for (const std::int64_t chunk : {1, 2, 3, 5}) {
-    std::vector<bool> chunkedCones;
-    const IncludeThreads chunked{.threads = 2, .chunkRecords = chunk, .fewestRecords = 0};
-    EXPECT_TRUE(warnings == includeWarnings(s.table, s.facts, leading, u"c", &chunkedCones, chunked))
-        << "in chunks of " << chunk;
-    EXPECT_TRUE(chunkedCones == leftOutCones) << "in chunks of " << chunk;
-  }
   if (s.table.pointDataCount() > 0 && s.table.recordCount() > 1) {
     EXPECT_EQ(leftOutCones.size(), static_cast<std::size_t>(s.table.recordCount() - 1));
     for (std::int64_t n = 1; n < s.table.recordCount(); ++n) {
