@@ -28,14 +28,6 @@ inline constexpr std::size_t fileBufferSize = 4096;
 // so that a file that grows while it is read still comes in useful reads.
 inline constexpr std::size_t readBlockSize = 16 * fileBufferSize;
 
-// The forms of the reader's search for a pattern, which counts the line
-// ends it passes as it goes: the reader takes the widest one that the
-// processor runs. setBlockSearch picks another (for one that does not run,
-// the widest narrower one), so that tests compare them.
-enum class BlockSearch { kPlain, kSse2, kAvx2 };
-bool blockSearchRuns(BlockSearch form);
-void setBlockSearch(BlockSearch form);
-
 // Takes the bytes of a line too long to gather, piece by piece in their
 // order (see TextLineReader::readLineWith).
 class LinePieces {
