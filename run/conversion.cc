@@ -93,9 +93,12 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
 
   // A chosen file that ends in .inc would otherwise be replaced by its own
   // include file.
-  if (fileSystem.isSameFile(inputPath, conversion.outputPath)) {
+  std::error_code sameFileError;
+  if (fileSystem.isSameFile(inputPath, conversion.outputPath, sameFileError)) {
     return fail(ConversionStatus::sameFile, std::error_code());
   }
+  // Where that cannot be told, the include is not written.
+  if (sameFileError) return fail(ConversionStatus::cannotWrite, sameFileError);
 
   // The warnings' pass reads every record's position; the cones that it
   // finds to leave out spare the writer a second reading.
@@ -120,7 +123,9 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
 Conversion ConversionSeries::convert(const std::u16string& inputPath, PointArrayForm form) {
   const std::u16string output = outputPath(inputPath, fileSystem_.pathStyle());
   for (const Written& earlier : written_) {
-    if (earlier.outputPath == output || fileSystem_.isSameFile(earlier.outputPath, output)) {
+    // Where the file system cannot tell, the conversion itself finds out.
+    std::error_code unknown;
+    if (earlier.outputPath == output || fileSystem_.isSameFile(earlier.outputPath, output, unknown)) {
       Conversion refused;
       refused.status = ConversionStatus::alreadyWritten;
       refused.inputPath = inputPath;
