@@ -166,10 +166,10 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     longLine.clear();
     const std::int64_t linesBefore = reader.linesRead();
     const TextLineReader::LineCame came = reader.readLineWith(kTransformBytes, longLine);
-    const bool surfaced = came != TextLineReader::LineCame::kNone;
+    const bool surfaced = came != TextLineReader::LineCame::none;
     collector.noteLinesWithoutTransform(reader.linesRead() - linesBefore - (surfaced ? 1 : 0));
     if (!surfaced) return;
-    if (came == TextLineReader::LineCame::kInPieces) {
+    if (came == TextLineReader::LineCame::inPieces) {
       std::size_t start = 0;
       const LineWords words = longLine.finish(start, lengths[TransformRecord::kDefName]);
       collector.noteLine(words);

@@ -261,7 +261,7 @@ TEST_F(Win32FileSystemTest, EveryByteRoundTripsThroughTheCodePage) {
 
 TEST_F(Win32FileSystemTest, LongLinesComeWholeBothWays) {
   // Longer than several read blocks and write buffers.
-  const std::string longLine(3 * readBlockSize + 17, 'x');
+  const std::string longLine(3 * kReadBlockSize + 17, 'x');
   put(u"long.x3d", "a\n" + longLine + "\nb");
   EXPECT_EQ(readAll(u"long.x3d"), (Lines{u"a", std::u16string(longLine.size(), u'x'), u"b"}));
 
