@@ -181,7 +181,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   parts.mostPartBytes = last % 3 == 0 ? 48 : 4096;
   parts.threads = 0;
   if (last % 2 == 1) parts.pool = &pool;
-  parts.inFlight = 3;
   // Read in turn, as a compressed file is, or at offsets by each thread.
   fs.readsAtOffsets = last / 2 % 2 == 0;
   ostrafel::TextLineReader partsReader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");

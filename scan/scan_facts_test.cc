@@ -63,7 +63,6 @@ ScanParts partsOf(std::size_t partBytes, unsigned threads, std::size_t mostPartB
   parts.partBytes = partBytes;
   parts.mostPartBytes = mostPartBytes;
   parts.threads = threads;
-  parts.inFlight = 3;
   return parts;
 }
 
