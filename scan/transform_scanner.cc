@@ -209,7 +209,7 @@ void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector* co
     if (collector != nullptr) collector->noteLine(reader);
     decodeAnsi(reader.undecodedLine(), line);
     const std::int64_t p = findText(line, kTransformDef);
-    if (p == 0 || findText(line, u"ifs") != 0) continue;
+    if (!opensRecord(p != 0, findText(line, u"ifs") != 0)) continue;
     if (collector != nullptr) collector->noteRecord(reader);
     table.addRecord(readRecord(line, p, reader, attributeLine));
     if (collector != nullptr) {
