@@ -18,7 +18,6 @@
 
 namespace ostrafel {
 
-
 struct RecordPlace {
   std::int64_t line = 0;                   // the number of its Transform line, from 1
   std::int64_t parentLine = 0;             // the line of the Transform that holds it; 0 for none
