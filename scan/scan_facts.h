@@ -1,10 +1,8 @@
 // What the lines of an X3D file tell besides the records: where each record
 // stands in the file and what holds it, and how many Transform lines there
 // are. The warnings about an include are made from these and the record
-// table. The scan collects them in its own reading (see scan()): its block
-// search surfaces every line that holds "Transform" and counts the others;
-// collectScanFacts, a reading line by line that asks the reader for each
-// text on its own, is what it is checked against.
+// table. The scan collects them in its own reading: its block search
+// surfaces every line that holds "Transform" and counts the others.
 #ifndef OSTRAFEL_SCAN_SCAN_FACTS_H_
 #define OSTRAFEL_SCAN_SCAN_FACTS_H_
 
@@ -14,12 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/line_words.h"
 #include "textio/byte_buffer.h"
 #include "textio/text_line_reader.h"
 
 namespace ostrafel {
-
-struct LineWords;
 
 struct RecordPlace {
   std::int64_t line = 0;                   // the number of its Transform line, from 1
@@ -110,7 +107,7 @@ struct LineMarks {
   bool closes = false;              // "</Transform"
   bool mesh = false;                // "ifs"; only looked for when opens or transformDef is set
 
-  bool accepted() const { return transformDef != npos && !mesh; }
+  bool accepted() const { return opensRecord(transformDef != npos, mesh); }
 };
 // The marks of the bytes of a line, where ansiKeepsAscii holds.
 LineMarks lineMarksOf(std::string_view line);
@@ -169,12 +166,6 @@ class ScanFactCollector {
   };
   std::vector<OuterParent> outerParents_;
 };
-
-// Reads `reader` to its end and fills `facts`, taking the lines as the scan
-// does: a line with "Transform DEF=" and without "ifs" is a record, and the
-// three lines after it are its attribute lines. Each text is looked for on
-// its own with lineHolds: the plain form of what the collector does.
-void collectScanFacts(TextLineReader& reader, ScanFacts& facts);
 
 }  // namespace ostrafel
 

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "scan/transform_scanner.h"
-#include "textio/memory_file_system.h"
+#include "testing/corpus.h"
+#include "testing/doubles/memory_file_system.h"
+#include "testing/reference/line_facts.h"
 
 namespace ostrafel {
 namespace {
@@ -25,7 +27,7 @@ struct Scanned {
 // `longest`: the longest line that the reader gathers; longer ones come in
 // pieces.
 Scanned scanOnce(const std::string& bytes, std::size_t readChunk,
-                 std::size_t longest = longestGatheredLine) {
+                 std::size_t longest = kLongestGatheredLine) {
   MemoryFileSystem fs;
   fs.files[u"in.x3d"] = bytes;
   fs.readChunk = readChunk;
@@ -62,7 +64,6 @@ ScanParts partsOf(std::size_t partBytes, unsigned threads, std::size_t mostPartB
   parts.partBytes = partBytes;
   parts.mostPartBytes = mostPartBytes;
   parts.threads = threads;
-  parts.inFlight = 3;
   return parts;
 }
 
@@ -87,7 +88,8 @@ Scanned scanTwiceLineByLine(const std::string& bytes, std::size_t readChunk) {
   fs.readChunk = readChunk;
   Scanned scanned;
   TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
-  scanLineByLine(reader, scanned.table);
+  ScanFacts factsToo;
+  scanLineByLine(reader, scanned.table, factsToo);
   TextLineReader again = TextLineReader::openForReading(fs, u"in.x3d");
   collectScanFacts(again, scanned.facts);
   return scanned;
@@ -130,9 +132,9 @@ const std::vector<std::size_t> kReadSizes = {1,
                                              7,
                                              64,
                                              4096,
-                                             readBlockSize - 1,
-                                             readBlockSize,
-                                             readBlockSize + 1,
+                                             kReadBlockSize - 1,
+                                             kReadBlockSize,
+                                             kReadBlockSize + 1,
                                              static_cast<std::size_t>(-1)};
 
 TEST(ScanFacts, OnePassGivesTheFactsOfTheSeparateReading) {
@@ -184,13 +186,13 @@ TEST(ScanFacts, LineEndsAndTransformLinesAcrossTheBlockEnd) {
   const std::vector<std::string> ends = {"\n", "\r", "\r\n", std::string(1, '\0')};
   for (std::size_t shift = 0; shift < 48; ++shift) {
     for (const std::string& end : ends) {
-      std::string bytes(readBlockSize - shift, 'x');
+      std::string bytes(kReadBlockSize - shift, 'x');
       bytes += end;
       for (int round = 0; round < 3; ++round) {
         for (const std::string& line : lines) bytes += line + end;
       }
-      for (std::size_t chunk : {readBlockSize, static_cast<std::size_t>(-1)}) {
-        SCOPED_TRACE(testing::Message() << "filler " << readBlockSize - shift << ", line end "
+      for (std::size_t chunk : {kReadBlockSize, static_cast<std::size_t>(-1)}) {
+        SCOPED_TRACE(testing::Message() << "filler " << kReadBlockSize - shift << ", line end "
                                         << static_cast<int>(end[0]) << ", reads of " << chunk);
         expectSame(scanOnce(bytes, chunk), scanTwiceLineByLine(bytes, chunk));
       }
@@ -206,7 +208,7 @@ TEST(ScanFacts, RandomInputsGiveTheSameRecordsAndFacts) {
       "form", "ifs", "_ifs_TRANSFORM\"", "pointData_", "_TRANSFORM\"", "\"", "'", "DEF='", " ",
       "\t", "/>", "/> \t", ">", "\n", "\r", "\r\n", std::string(1, '\0'), "translation=\"1 2 3\"",
       "scale=\"0.1 0.1 0.1\"", "-0.5 ", "\xe9\x80", std::string(300, '7'),
-      std::string(readBlockSize / 3, '8')};
+      std::string(kReadBlockSize / 3, '8')};
   std::mt19937 random(424242);
   for (int round = 0; round < 100; ++round) {
     std::string bytes;
@@ -263,15 +265,15 @@ TEST(ScanFacts, LongLinesWithEachWordCutByABlockEnd) {
       {"\t<Transform DEF=\"pointData_1 ", " _TRANSFORM\""}, {"\t<Group ", " />"}};
   for (const std::string& word : words) {
     for (std::size_t cut = 1; cut < word.size(); ++cut) {
-      for (std::size_t blockEnd : {readBlockSize, 2 * readBlockSize}) {
+      for (std::size_t blockEnd : {kReadBlockSize, 2 * kReadBlockSize}) {
         for (const auto& [head, tail] : frames) {
           const std::string before = "<Scene>\n<Transform translation=\"1 1 1\">\n";
           std::string bytes = before + head;
           bytes.append(blockEnd - cut - bytes.size(), '7');
-          bytes += word + std::string(readBlockSize / 2, '8') + tail + "\n" + kAfterLongLine;
+          bytes += word + std::string(kReadBlockSize / 2, '8') + tail + "\n" + kAfterLongLine;
           SCOPED_TRACE(testing::Message() << "\"" << word << "\" cut after " << cut << " bytes by the end of block "
-                                          << blockEnd / readBlockSize << ", line " << head);
-          expectSame(scanOnce(bytes, readBlockSize), scanTwiceLineByLine(bytes, readBlockSize));
+                                          << blockEnd / kReadBlockSize << ", line " << head);
+          expectSame(scanOnce(bytes, kReadBlockSize), scanTwiceLineByLine(bytes, kReadBlockSize));
         }
       }
     }
@@ -292,12 +294,12 @@ TEST(ScanFacts, LongLinesEndingAtABlockEnd) {
         // The line's last byte lies `shift` bytes before the end of the second
         // block; the first bytes of the line end follow it.
         std::string bytes = line;
-        bytes.append(2 * readBlockSize - shift - 1 - bytes.size(), '7');
+        bytes.append(2 * kReadBlockSize - shift - 1 - bytes.size(), '7');
         bytes += "\"" + end + "<Transform DEF=\"pointData_8_TRANSFORM\"" + end;
         bytes += "translation=\"1 2 3\"" + end + "scale=\"4 4 4\"" + end + "r" + end;
         SCOPED_TRACE(testing::Message() << line << ", line end " << static_cast<int>(end[0])
                                         << ", " << shift << " bytes before the block end");
-        for (std::size_t chunk : {readBlockSize, readBlockSize - 1}) {
+        for (std::size_t chunk : {kReadBlockSize, kReadBlockSize - 1}) {
           expectSame(scanOnce(bytes, chunk), scanTwiceLineByLine(bytes, chunk));
         }
       }
@@ -309,7 +311,7 @@ TEST(ScanFacts, LongLinesEndingAtABlockEnd) {
 // "ifs" or by a late "Transform DEF=", each with the lines after it, in reads
 // of several sizes.
 TEST(ScanFacts, LongLinesGiveTheDefNameOfTheWholeLine) {
-  const std::string filler(readBlockSize + 300, '7');
+  const std::string filler(kReadBlockSize + 300, '7');
   const std::vector<std::string> lines = {
       "<Transform DEF=\"pointData_1" + filler + "_TRANSFORM\"",
       "<Transform DEF=" + filler + "\"",
@@ -328,7 +330,7 @@ TEST(ScanFacts, LongLinesGiveTheDefNameOfTheWholeLine) {
   for (const std::string& line : lines) {
     for (const std::string& end : {std::string("\n"), std::string("\r\n"), std::string("")}) {
       const std::string bytes = "<Transform translation=\"1 1 1\">\n" + line + end + kAfterLongLine;
-      for (std::size_t chunk : {std::size_t{4096}, readBlockSize - 1, readBlockSize,
+      for (std::size_t chunk : {std::size_t{4096}, kReadBlockSize - 1, kReadBlockSize,
                                 static_cast<std::size_t>(-1)}) {
         SCOPED_TRACE(testing::Message() << line.substr(0, 20) << "..." << line.substr(line.size() - 20)
                                         << ", line end " << end.size() << " bytes, reads of " << chunk);
@@ -347,6 +349,12 @@ std::string bytesOf(const std::filesystem::path& path) {
   return bytes.str();
 }
 
+// The corpus folder beside the sources that the test run names.
+std::filesystem::path corpusBesideSource() {
+  const char* source = std::getenv("OSTRAFEL_SOURCE_DIR");
+  return corpusFolder(source == nullptr ? std::filesystem::path() : std::filesystem::path(source));
+}
+
 // Calls visit(name, bytes) for each X3D file beside the repository and in
 // its examples; the number of files.
 template <typename Visit>
@@ -358,7 +366,7 @@ int forEachRealFile(Visit visit) {
   }
   const std::filesystem::path root(source);
   int files = 0;
-  for (const std::filesystem::path& folder : {root / ".." / "shared" / "corpus", root / "examples"}) {
+  for (const std::filesystem::path& folder : {corpusFolder(root), root / "examples"}) {
     if (!std::filesystem::is_directory(folder)) {
       ADD_FAILURE() << "no folder " << folder.string();
       continue;
@@ -374,9 +382,10 @@ int forEachRealFile(Visit visit) {
 
 // The real files beside the repository and the examples in it.
 TEST(ScanFacts, CorpusAndExamplesGiveTheSameRecordsAndFacts) {
+  OSTRAFEL_SKIP_WITHOUT_CORPUS(corpusBesideSource());
   const int files = forEachRealFile([](const std::string& name, const std::string& bytes) {
-    for (std::size_t chunk : {std::size_t{1}, std::size_t{4096}, readBlockSize - 1, readBlockSize,
-                              readBlockSize + 1, static_cast<std::size_t>(-1)}) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{4096}, kReadBlockSize - 1, kReadBlockSize,
+                              kReadBlockSize + 1, static_cast<std::size_t>(-1)}) {
       SCOPED_TRACE(testing::Message() << name << ", reads of " << chunk << " bytes");
       const Scanned once = scanOnce(bytes, chunk);
       const Scanned expected = scanTwiceLineByLine(bytes, chunk);
@@ -393,6 +402,7 @@ TEST(ScanFacts, CorpusAndExamplesGiveTheSameRecordsAndFacts) {
 // split; a bound of 256 bytes sends the rest of a file with long lines to
 // the calling thread midway.
 TEST(ScanInParts, CorpusAndExamplesGiveTheRecordsAndFactsOfOneScan) {
+  OSTRAFEL_SKIP_WITHOUT_CORPUS(corpusBesideSource());
   const int files = forEachRealFile([](const std::string& name, const std::string& bytes) {
     const Scanned expected = scanOnce(bytes, static_cast<std::size_t>(-1));
     for (const ScanParts& parts : {partsOf(1, 0), partsOf(100, 3), partsOf(5000, 2, 256),

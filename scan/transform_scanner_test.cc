@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "scan/text_ops.h"
-#include "textio/memory_file_system.h"
+#include "testing/corpus.h"
+#include "testing/doubles/memory_file_system.h"
 
 namespace ostrafel {
 namespace {
@@ -30,7 +31,8 @@ RecordTable scanBytes(const std::string& bytes, std::size_t readChunk = 4096) {
   fs.readChunk = readChunk;
   TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
   RecordTable table;
-  scan(reader, table);
+  ScanFacts factsToo;
+  scan(reader, table, factsToo);
   EXPECT_TRUE(reader.atEnd());
   return table;
 }
@@ -276,7 +278,8 @@ TEST(Scan, FindsNothingInInputsWithoutAcceptedLines) {
 TEST(Scan, EndsAtOnceOnAReaderThatIsNotOpen) {
   TextLineReader reader;
   RecordTable table;
-  scan(reader, table);
+  ScanFacts factsToo;
+  scan(reader, table, factsToo);
   EXPECT_EQ(table.recordCount(), 0);
 }
 
@@ -343,7 +346,8 @@ RecordTable scanLineByLineBytes(const std::string& bytes, std::size_t readChunk)
   fs.readChunk = readChunk;
   TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
   RecordTable table;
-  scanLineByLine(reader, table);
+  ScanFacts factsToo;
+  scanLineByLine(reader, table, factsToo);
   EXPECT_TRUE(reader.atEnd());
   return table;
 }
@@ -375,7 +379,7 @@ TEST(Scan, BlockSearchFindsTheRecordsOfTheLineByLineScan) {
 // middle and at the end of a line of several blocks, with and without "ifs"
 // after it, and the three attribute lines after it.
 TEST(Scan, BlockSearchFollowsLinesAcrossManyBlocks) {
-  const std::string filler(3 * readBlockSize + 11, '7');
+  const std::string filler(3 * kReadBlockSize + 11, '7');
   const std::string def = "<Transform DEF=\"pointData_long_TRANSFORM\"";
   const std::string attributes = "\ntranslation=\"1 2 3\"\nscale=\"4 4 4\"\nrotation=\"0 0 1 0\"\n";
   const std::vector<std::string> inputs = {
@@ -388,7 +392,7 @@ TEST(Scan, BlockSearchFollowsLinesAcrossManyBlocks) {
       filler + def,
   };
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    for (std::size_t chunk : {std::size_t{1000}, readBlockSize - 1, readBlockSize, static_cast<std::size_t>(-1)}) {
+    for (std::size_t chunk : {std::size_t{1000}, kReadBlockSize - 1, kReadBlockSize, static_cast<std::size_t>(-1)}) {
       SCOPED_TRACE(testing::Message() << "input " << i << ", reads of " << chunk << " bytes");
       const RecordTable fast = scanBytes(inputs[i], chunk);
       EXPECT_GE(fast.recordCount(), 1);
@@ -403,10 +407,8 @@ class CorpusScan : public ::testing::Test {
   void SetUp() override {
     const char* source = std::getenv("OSTRAFEL_SOURCE_DIR");
     if (source == nullptr) GTEST_SKIP() << "OSTRAFEL_SOURCE_DIR is not set";
-    corpus_ = std::filesystem::path(source) / ".." / "shared" / "corpus";
-    if (!std::filesystem::is_directory(corpus_)) {
-      GTEST_SKIP() << "no corpus at " << corpus_.string();
-    }
+    corpus_ = corpusFolder(source);
+    OSTRAFEL_SKIP_WITHOUT_CORPUS(corpus_);
   }
 
   static std::string bytesOf(const std::filesystem::path& path) {

@@ -1,15 +1,20 @@
 #include "textio/work_pool.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace ostrafel {
 
 WorkPool::WorkPool(unsigned threads) {
   workers_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  try {
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    // No thread more to be had (a limit on processes, or no memory for a
+    // stack): the work goes on on the threads the pool has, or on the one
+    // that posts it.
+  }
 }
-
-void WorkPool::addThread() { workers_.emplace_back([this] { work(); }); }
 
 WorkPool::~WorkPool() {
   {

@@ -4,7 +4,6 @@
 #ifndef OSTRAFEL_TEXTIO_WORK_POOL_H_
 #define OSTRAFEL_TEXTIO_WORK_POOL_H_
 
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -21,7 +20,8 @@ namespace ostrafel {
 
 class WorkPool {
  public:
-  // A pool of `threads` workers; with 0 each task runs in post() itself.
+  // A pool of up to `threads` workers: as many as the system lets it start,
+  // possibly none. With none, each task runs in post() itself.
   explicit WorkPool(unsigned threads);
   WorkPool(const WorkPool&) = delete;
   WorkPool& operator=(const WorkPool&) = delete;
@@ -29,10 +29,6 @@ class WorkPool {
   ~WorkPool();
 
   unsigned threads() const { return static_cast<unsigned>(workers_.size()); }
-  // One worker more, for work that turns out to need it. Called by the
-  // pool's owner, the thread that posts.
-  void addThread();
-
   // Runs `task` on a worker; the future gives its result, or what it threw.
   template <typename Task>
   std::future<std::invoke_result_t<Task&>> post(Task task) {
@@ -86,11 +82,6 @@ class InOrder {
   void post(Task task) {
     while (pending_.size() >= inFlight_) takeOldest();
     pending_.push_back(pool_.post(std::move(task)));
-  }
-  // True when post would wait for the oldest task to end.
-  bool wouldWait() const {
-    return pending_.size() >= inFlight_ &&
-           pending_.front().wait_for(std::chrono::seconds(0)) != std::future_status::ready;
   }
   // Takes every result left.
   void finish() {

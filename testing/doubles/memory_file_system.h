@@ -1,8 +1,8 @@
 // A file system held in memory, with faults to order, for tests. It refuses
 // what the real ones refuse: a file in a folder that does not exist, a
 // folder opened as a file, a write-protected file replaced.
-#ifndef OSTRAFEL_TEXTIO_MEMORY_FILE_SYSTEM_H_
-#define OSTRAFEL_TEXTIO_MEMORY_FILE_SYSTEM_H_
+#ifndef OSTRAFEL_TESTING_DOUBLES_MEMORY_FILE_SYSTEM_H_
+#define OSTRAFEL_TESTING_DOUBLES_MEMORY_FILE_SYSTEM_H_
 
 #include <cstddef>
 #include <map>
@@ -24,6 +24,8 @@ class MemoryFileSystem : public FileSystem {
   std::set<std::u16string> unreadable;
   // Files that are write-protected: they are not replaced.
   std::set<std::u16string> readOnly;
+  // Paths whose status cannot be looked at: isSameFile fails for them.
+  std::set<std::u16string> unknowable;
   // Pairs of paths that name the same file (in either order).
   std::set<std::pair<std::u16string, std::u16string>> samePaths;
   // The separators of its paths: Windows' rules unless a test asks for
@@ -40,6 +42,10 @@ class MemoryFileSystem : public FileSystem {
   // Reads fail with an I/O error once this many bytes of a file were read
   // (negative: never).
   long long readLimit = -1;
+  // A read that reaches this many bytes of a file first writes the file
+  // anew in place, the same size with another first byte, as another
+  // program might; changeSinceOpening then tells it (negative: never).
+  long long changeAt = -1;
   // A read throws std::bad_alloc once this many bytes of a file were read
   // (negative: never), as if memory ran out for the data read.
   long long outOfMemoryAt = -1;
@@ -59,7 +65,8 @@ class MemoryFileSystem : public FileSystem {
                                             std::error_code& error) override;
   std::unique_ptr<OutputFile> createReplacement(const std::u16string& path,
                                                 std::error_code& error) override;
-  bool isSameFile(const std::u16string& a, const std::u16string& b) override;
+  bool isSameFile(const std::u16string& a, const std::u16string& b,
+                  std::error_code& error) override;
   PathStyle pathStyle() const override { return style; }
 
   // Whether `path` names a folder: listed, or holding a file.
@@ -70,4 +77,4 @@ class MemoryFileSystem : public FileSystem {
 
 }  // namespace ostrafel
 
-#endif  // OSTRAFEL_TEXTIO_MEMORY_FILE_SYSTEM_H_
+#endif  // OSTRAFEL_TESTING_DOUBLES_MEMORY_FILE_SYSTEM_H_
