@@ -1,0 +1,114 @@
+#include "xml/transform_reading.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "scan/text_ops.h"
+#include "textio/text_line_reader.h"
+
+namespace ostrafel {
+namespace {
+
+constexpr std::string_view kTransform = "Transform";
+constexpr std::string_view kTail = "_TRANSFORM";
+
+// The value of attribute `name`, or `missing` when the tag has none.
+std::string_view attributeOf(const XmlStartTag& tag, std::string_view name, std::string_view missing) {
+  for (const XmlAttribute& attribute : *tag.attributes) {
+    if (attribute.name == name) return attribute.value;
+  }
+  return missing;
+}
+
+// The numbers of a value as Blender's exporter writes them on their line:
+// the first three, between double quotes, one space apart. X3D separates
+// numbers by any run of spaces (and commas).
+std::string asBlenderLine(std::string_view value) {
+  std::string line = "\"";
+  int numbers = 0;
+  std::size_t i = 0;
+  while (numbers < 3) {
+    while (i < value.size() && (value[i] == ' ' || value[i] == ',')) ++i;
+    if (i == value.size()) break;
+    if (numbers > 0) line.push_back(' ');
+    while (i < value.size() && value[i] != ' ' && value[i] != ',') line.push_back(value[i++]);
+    ++numbers;
+  }
+  line.push_back('"');
+  return line;
+}
+
+}  // namespace
+
+TransformReading::TransformReading(RecordTable& table, ScanFacts& facts)
+    : table_(table), facts_(facts), reader_(*this) {}
+
+void TransformReading::finish() {
+  reader_.finish();
+  facts_.lines = reader_.lines();
+}
+
+bool TransformReading::wantsAttributes(std::string_view name) { return name == kTransform; }
+
+void TransformReading::startElement(const XmlStartTag& tag) {
+  if (tag.name != kTransform) return;
+  const std::string_view def = attributeOf(tag, "DEF", std::string_view());
+  bool hasDef = false;
+  for (const XmlAttribute& attribute : *tag.attributes) hasDef = hasDef || attribute.name == "DEF";
+  if (hasDef) {
+    ++facts_.transformLines;
+    if (def.find("ifs") != std::string_view::npos) {
+      // Mesh transforms, as the line scan skips them.
+      ++facts_.meshTransformLines;
+      if (def.find("pointData") != std::string_view::npos) ++facts_.meshPointDataLines;
+    } else {
+      addRecord(def, tag);
+    }
+  }
+  openTransforms_.push_back(tag.line);
+}
+
+void TransformReading::endElement(std::string_view name, std::int64_t) {
+  if (name == kTransform && !openTransforms_.empty()) openTransforms_.pop_back();
+}
+
+void TransformReading::malformed(std::int64_t line, XmlFault fault) {
+  if (faults_.first.size() < XmlFaults::kKept) faults_.first.push_back({line, fault});
+  ++faults_.count;
+}
+
+void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag) {
+  if (def.ends_with(kTail)) def.remove_suffix(kTail.size());
+  ByteBuffer& bytes = table_.recordBytes();
+  const std::size_t start = bytes.size();
+  std::array<std::size_t, TransformRecord::kTextCount> lengths{};
+  bytes.append(def);
+  lengths[TransformRecord::kDefName] = def.size();
+  appendAttributeValues(asBlenderLine(attributeOf(tag, "translation", "0 0 0")), 3, true, bytes,
+                        &lengths[TransformRecord::kX]);
+  appendAttributeValues(asBlenderLine(attributeOf(tag, "scale", "1 1 1")), 1, false, bytes,
+                        &lengths[TransformRecord::kRadius]);
+  table_.closeRecord(start, lengths);
+  RecordPlace place;
+  place.line = tag.line;
+  place.parentLine = openTransforms_.empty() ? 0 : openTransforms_.back();
+  facts_.records.push_back(place);
+}
+
+std::error_code readTransforms(InputFile& file, RecordTable& table, ScanFacts& facts,
+                               XmlFaults& faults) {
+  TransformReading reading(table, facts);
+  const std::unique_ptr<char[]> buffer(new char[readBlockSize]);
+  std::error_code error;
+  for (;;) {
+    const std::size_t got = file.read(buffer.get(), readBlockSize, error);
+    if (got == 0) break;
+    reading.feed(std::string_view(buffer.get(), got));
+  }
+  reading.finish();
+  faults = reading.faults();
+  return error;
+}
+
+}  // namespace ostrafel

@@ -1,0 +1,66 @@
+// The second way of reading an X3D file, for files not in the line layout
+// of Blender's exporter: its Transform elements read as XML, wherever and
+// however their attributes are written. Gives the records and facts that
+// the line scan gives for the same scene in Blender's layout.
+#ifndef OSTRAFEL_XML_TRANSFORM_READING_H_
+#define OSTRAFEL_XML_TRANSFORM_READING_H_
+
+#include <cstdint>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "scan/record_table.h"
+#include "scan/scan_facts.h"
+#include "textio/file_system.h"
+#include "xml/xml_reader.h"
+
+namespace ostrafel {
+
+struct XmlFaultAt {
+  std::int64_t line;
+  XmlFault fault;
+};
+
+// The faults of a reading: the first few, and how many there were.
+struct XmlFaults {
+  static constexpr std::size_t kKept = 8;
+  std::vector<XmlFaultAt> first;
+  std::int64_t count = 0;
+};
+
+// One record per Transform element with a DEF attribute that holds no
+// "ifs", in document order. Its name is the DEF value less a "_TRANSFORM"
+// tail; its values are those of its translation and scale attributes
+// (X3D's defaults, 0 0 0 and 1 1 1, where one is missing), written as
+// Blender writes them and cut as the line scan cuts them.
+class TransformReading final : private XmlEvents {
+ public:
+  TransformReading(RecordTable& table, ScanFacts& facts);
+  void feed(std::string_view bytes) { reader_.feed(bytes); }
+  // The input ends: facts.lines is set.
+  void finish();
+  const XmlFaults& faults() const { return faults_; }
+
+ private:
+  bool wantsAttributes(std::string_view name) override;
+  void startElement(const XmlStartTag& tag) override;
+  void endElement(std::string_view name, std::int64_t line) override;
+  void malformed(std::int64_t line, XmlFault fault) override;
+  void addRecord(std::string_view def, const XmlStartTag& tag);
+
+  RecordTable& table_;
+  ScanFacts& facts_;
+  XmlReader reader_;
+  XmlFaults faults_;
+  std::vector<std::int64_t> openTransforms_;  // the lines of the Transforms open, outermost first
+};
+
+// Reads `file` to its end with a TransformReading. The cause of a read
+// error, or none.
+std::error_code readTransforms(InputFile& file, RecordTable& table, ScanFacts& facts,
+                               XmlFaults& faults);
+
+}  // namespace ostrafel
+
+#endif  // OSTRAFEL_XML_TRANSFORM_READING_H_
