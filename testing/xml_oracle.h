@@ -27,6 +27,14 @@ std::string startEventText(std::string_view name,
                            const std::vector<std::pair<std::string, std::string>>& attributes);
 std::string endEventText(std::string_view name);
 
+// Compares the project's XmlReader with libexpat on `document`: where
+// libexpat reads it, the reader must report no fault and the same events;
+// where libexpat finds a fault, the events up to it must agree. Both are fed
+// in pieces of 1 to `longestPiece` bytes drawn from `seed`; the reader once
+// with every element's attributes, once with those of Transforms only (as
+// the program reads). Empty text when they agree, else what differs.
+std::string readingDifference(std::string_view document, unsigned seed, std::size_t longestPiece);
+
 }  // namespace ostrafel
 
 #endif  // OSTRAFEL_TESTING_XML_ORACLE_H_

@@ -12,90 +12,15 @@
 #include <vector>
 
 #include "testing/xml_oracle.h"
-#include "xml/transform_reading.h"
-#include "xml/xml_reader.h"
 
 namespace ostrafel {
 namespace {
-
-// The reader's events in the oracle's form; a fault ends what is compared.
-class OurEvents final : public XmlEvents {
- public:
-  explicit OurEvents(bool transformsOnly) : transformsOnly_(transformsOnly) {}
-  bool wantsAttributes(std::string_view name) override { return !transformsOnly_ || name == "Transform"; }
-  void startElement(const XmlStartTag& tag) override {
-    if (failed || (transformsOnly_ && tag.name != "Transform")) return;
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (const XmlAttribute& a : *tag.attributes) pairs.emplace_back(a.name, a.value);
-    events.push_back(startEventText(tag.name, pairs));
-  }
-  void endElement(std::string_view name, std::int64_t) override {
-    if (failed || (transformsOnly_ && name != "Transform")) return;
-    events.push_back(endEventText(name));
-  }
-  void malformed(std::int64_t line, XmlFault fault) override {
-    if (failed) return;
-    failed = true;
-    failure = std::to_string(line) + ": " + std::string(faultText(fault));
-  }
-  std::vector<std::string> events;
-  bool failed = false;
-  std::string failure;
-
- private:
-  bool transformsOnly_;
-};
-
-OurEvents ourEvents(std::string_view document, std::mt19937& random, std::size_t longestPiece,
-                    bool transformsOnly) {
-  OurEvents events(transformsOnly);
-  XmlReader::Limits limits;
-  limits.longestValue = document.size();
-  XmlReader reader(events, limits);
-  std::uniform_int_distribution<std::size_t> pieces(1, longestPiece);
-  for (std::size_t at = 0; at < document.size();) {
-    const std::size_t piece = random() % 4 == 0 ? document.size() : pieces(random);
-    reader.feed(document.substr(at, piece));
-    at += piece;
-  }
-  reader.finish();
-  return events;
-}
-
-std::vector<std::string> onlyTransforms(const std::vector<std::string>& events) {
-  std::vector<std::string> kept;
-  for (const std::string& e : events) {
-    if (e == "</Transform" || e == "<Transform" || e.starts_with("<Transform ")) kept.push_back(e);
-  }
-  return kept;
-}
 
 // Where both read the document, the same events; where libexpat finds a
 // fault, the same events up to it; never a fault that libexpat does not find.
 void expectSameReading(const std::string& document, std::mt19937& random, const std::string& what,
                        std::size_t longestPiece = 64) {
-  const XmlEventList expat = expatEvents(document, 1 + random() % longestPiece);
-  for (bool transformsOnly : {false, true}) {
-    const OurEvents ours = ourEvents(document, random, longestPiece, transformsOnly);
-    const std::vector<std::string> expected = transformsOnly ? onlyTransforms(expat.events) : expat.events;
-    const auto dump = [&] {
-      return what + (transformsOnly ? " (Transforms only)" : "") + "\nexpat: " +
-             (expat.failed ? std::to_string(expat.failedLine) + ": " + expat.failure : "well-formed") +
-             "\nours: " + (ours.failed ? ours.failure : "well-formed") + "\n" + document.substr(0, 2000);
-    };
-    if (!expat.failed) {
-      ASSERT_FALSE(ours.failed) << dump();
-      ASSERT_EQ(ours.events, expected) << dump();
-    } else {
-      const std::size_t common = std::min(ours.events.size(), expected.size());
-      ASSERT_TRUE(std::equal(ours.events.begin(), ours.events.begin() + static_cast<long>(common),
-                             expected.begin()))
-          << dump();
-      if (!ours.failed) {
-        ASSERT_GE(ours.events.size(), expected.size()) << dump();
-      }
-    }
-  }
+  ASSERT_EQ(readingDifference(document, random(), longestPiece), "") << what;
 }
 
 // A random well-formed document of X3D's kind.
