@@ -1,6 +1,7 @@
 #include "xml/transform_reading.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -41,8 +42,8 @@ std::string asBlenderLine(std::string_view value) {
 
 }  // namespace
 
-TransformReading::TransformReading(RecordTable& table, ScanFacts& facts)
-    : table_(table), facts_(facts), reader_(*this) {}
+TransformReading::TransformReading(RecordTable& table, ScanFacts& facts, Positions positions)
+    : table_(table), facts_(facts), reader_(*this), positions_(positions) {}
 
 void TransformReading::finish() {
   reader_.finish();
@@ -51,8 +52,27 @@ void TransformReading::finish() {
 
 bool TransformReading::wantsAttributes(std::string_view name) { return name == kTransform; }
 
+namespace {
+
+// The map of a Transform tag's fields.
+Affine mapOf(const XmlStartTag& tag) {
+  TransformFields f;
+  f.translation = numbersOf(attributeOf(tag, "translation", ""), f.translation);
+  f.rotation = numbersOf(attributeOf(tag, "rotation", ""), f.rotation);
+  f.scale = numbersOf(attributeOf(tag, "scale", ""), f.scale);
+  f.center = numbersOf(attributeOf(tag, "center", ""), f.center);
+  f.scaleOrientation = numbersOf(attributeOf(tag, "scaleOrientation", ""), f.scaleOrientation);
+  return transformMap(f);
+}
+
+}  // namespace
+
 void TransformReading::startElement(const XmlStartTag& tag) {
   if (tag.name != kTransform) return;
+  Affine world;
+  if (positions_ == Positions::world) {
+    world = openTransforms_.empty() ? mapOf(tag) : openTransforms_.back().world.then(mapOf(tag));
+  }
   const std::string_view def = attributeOf(tag, "DEF", std::string_view());
   bool hasDef = false;
   for (const XmlAttribute& attribute : *tag.attributes) hasDef = hasDef || attribute.name == "DEF";
@@ -63,10 +83,10 @@ void TransformReading::startElement(const XmlStartTag& tag) {
       ++facts_.meshTransformLines;
       if (def.find("pointData") != std::string_view::npos) ++facts_.meshPointDataLines;
     } else {
-      addRecord(def, tag);
+      addRecord(def, tag, world);
     }
   }
-  openTransforms_.push_back(tag.line);
+  openTransforms_.push_back({tag.line, world});
 }
 
 void TransformReading::endElement(std::string_view name, std::int64_t) {
@@ -78,27 +98,34 @@ void TransformReading::malformed(std::int64_t line, XmlFault fault) {
   ++faults_.count;
 }
 
-void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag) {
+void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world) {
+  std::string translation(attributeOf(tag, "translation", "0 0 0"));
+  std::string scale(attributeOf(tag, "scale", "1 1 1"));
+  if (positions_ == Positions::world) {
+    const std::array<double, 3> axis = world.turn({1, 0, 0});
+    const std::string radius = blenderNumber(std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]));
+    translation = blenderNumber(world.offset[0]) + " " + blenderNumber(world.offset[1]) + " " +
+                  blenderNumber(world.offset[2]);
+    scale = radius + " " + radius + " " + radius;
+  }
   if (def.ends_with(kTail)) def.remove_suffix(kTail.size());
   ByteBuffer& bytes = table_.recordBytes();
   const std::size_t start = bytes.size();
   std::array<std::size_t, TransformRecord::kTextCount> lengths{};
   bytes.append(def);
   lengths[TransformRecord::kDefName] = def.size();
-  appendAttributeValues(asBlenderLine(attributeOf(tag, "translation", "0 0 0")), 3, true, bytes,
-                        &lengths[TransformRecord::kX]);
-  appendAttributeValues(asBlenderLine(attributeOf(tag, "scale", "1 1 1")), 1, false, bytes,
-                        &lengths[TransformRecord::kRadius]);
+  appendAttributeValues(asBlenderLine(translation), 3, true, bytes, &lengths[TransformRecord::kX]);
+  appendAttributeValues(asBlenderLine(scale), 1, false, bytes, &lengths[TransformRecord::kRadius]);
   table_.closeRecord(start, lengths);
   RecordPlace place;
   place.line = tag.line;
-  place.parentLine = openTransforms_.empty() ? 0 : openTransforms_.back();
+  place.parentLine = openTransforms_.empty() ? 0 : openTransforms_.back().line;
   facts_.records.push_back(place);
 }
 
 std::error_code readTransforms(InputFile& file, RecordTable& table, ScanFacts& facts,
-                               XmlFaults& faults) {
-  TransformReading reading(table, facts);
+                               XmlFaults& faults, Positions positions) {
+  TransformReading reading(table, facts, positions);
   const std::unique_ptr<char[]> buffer(new char[readBlockSize]);
   std::error_code error;
   for (;;) {

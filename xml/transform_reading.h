@@ -13,6 +13,7 @@
 #include "scan/record_table.h"
 #include "scan/scan_facts.h"
 #include "textio/file_system.h"
+#include "xml/world_transform.h"
 #include "xml/xml_reader.h"
 
 namespace ostrafel {
@@ -34,9 +35,17 @@ struct XmlFaults {
 // tail; its values are those of its translation and scale attributes
 // (X3D's defaults, 0 0 0 and 1 1 1, where one is missing), written as
 // Blender writes them and cut as the line scan cuts them.
+//
+// With world positions, a record's position is where its Transform's
+// origin lies in the world, its parents' maps applied in X3D's order
+// (translation, center, rotation, scale orientation and scale), and its
+// radius the length of its own x axis in the world, scaled by its x scale
+// and those of its parents: six decimals each, as Blender writes them.
+enum class Positions { asWritten, world };
+
 class TransformReading final : private XmlEvents {
  public:
-  TransformReading(RecordTable& table, ScanFacts& facts);
+  TransformReading(RecordTable& table, ScanFacts& facts, Positions positions = Positions::asWritten);
   void feed(std::string_view bytes) { reader_.feed(bytes); }
   // The input ends: facts.lines is set.
   void finish();
@@ -47,19 +56,24 @@ class TransformReading final : private XmlEvents {
   void startElement(const XmlStartTag& tag) override;
   void endElement(std::string_view name, std::int64_t line) override;
   void malformed(std::int64_t line, XmlFault fault) override;
-  void addRecord(std::string_view def, const XmlStartTag& tag);
+  void addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world);
 
   RecordTable& table_;
   ScanFacts& facts_;
   XmlReader reader_;
   XmlFaults faults_;
-  std::vector<std::int64_t> openTransforms_;  // the lines of the Transforms open, outermost first
+  Positions positions_;
+  struct Open {
+    std::int64_t line;
+    Affine world;  // where its contents lie in the world
+  };
+  std::vector<Open> openTransforms_;  // outermost first
 };
 
 // Reads `file` to its end with a TransformReading. The cause of a read
 // error, or none.
 std::error_code readTransforms(InputFile& file, RecordTable& table, ScanFacts& facts,
-                               XmlFaults& faults);
+                               XmlFaults& faults, Positions positions = Positions::asWritten);
 
 }  // namespace ostrafel
 

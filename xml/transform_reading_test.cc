@@ -94,6 +94,25 @@ TEST(TransformReadingTest, RecordsAsTheLineScanCutsThem) {
   }
 }
 
+TEST(TransformReadingTest, WorldPositionsComposeTheParents) {
+  const std::string x3d =
+      "<X3D><Transform translation='1 0 0' rotation='0 0 1 1.5707963267948966' scale='2 2 2'>\n"
+      "<Transform DEF='pointData_1_TRANSFORM' translation='1.0 0 0' scale='0.25 0.25 0.25'>"
+      "<Transform DEF='pointData_1_ifs_TRANSFORM' scale='9 9 9'/></Transform>\n"
+      "<Transform DEF='pointData_2' translation='0 0 1' rotation='0 1 0 1' scale='0.5 3 3'/>\n"
+      "</Transform><Transform DEF='pointData_3' center='1 0 0' rotation='0 0 1 3.141592653589793'/></X3D>";
+  RecordTable table;
+  ScanFacts facts;
+  TransformReading reading(table, facts, Positions::world);
+  reading.feed(x3d);
+  reading.finish();
+  EXPECT_EQ(recordsOf(table),
+            "[pointData_1][-1.000][2.000][0.000][0.500]\n"
+            "[pointData_2][-1.000][0.000][2.000][1.000]\n"
+            "[pointData_3][-2.000][-0.000][0.000][1.000]\n");  // sin(pi) a hair below 0
+  EXPECT_EQ(reading.faults().count, 0);
+}
+
 TEST(TransformReadingTest, FactsOfTheTransforms) {
   const Reading reading = readXml(
       "<X3D>\n<Transform DEF='pointData_1_TRANSFORM'>\n<Transform DEF='pointData_1_ifs_TRANSFORM'>\n"
