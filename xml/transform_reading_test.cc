@@ -11,7 +11,7 @@
 
 #include "scan/transform_scanner.h"
 #include "testing/layout_rewrites.h"
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 
 namespace ostrafel {
 namespace {

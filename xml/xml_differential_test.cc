@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/xml_oracle.h"
+#include "testing/reference/xml_oracle.h"
 
 namespace ostrafel {
 namespace {

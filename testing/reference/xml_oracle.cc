@@ -1,4 +1,4 @@
-#include "testing/xml_oracle.h"
+#include "testing/reference/xml_oracle.h"
 
 #include <expat.h>
 

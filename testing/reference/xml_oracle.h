@@ -1,8 +1,8 @@
 // libexpat's reading of an XML document, as the list of events that the
 // tests compare the project's own XML reader with: the oracle of its
 // differential test and fuzz target. Test builds only.
-#ifndef OSTRAFEL_TESTING_XML_ORACLE_H_
-#define OSTRAFEL_TESTING_XML_ORACLE_H_
+#ifndef OSTRAFEL_TESTING_REFERENCE_XML_ORACLE_H_
+#define OSTRAFEL_TESTING_REFERENCE_XML_ORACLE_H_
 
 #include <string>
 #include <string_view>
@@ -37,4 +37,4 @@ std::string readingDifference(std::string_view document, unsigned seed, std::siz
 
 }  // namespace ostrafel
 
-#endif  // OSTRAFEL_TESTING_XML_ORACLE_H_
+#endif  // OSTRAFEL_TESTING_REFERENCE_XML_ORACLE_H_
