@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "testing/xml_oracle.h"
+#include "testing/reference/xml_oracle.h"
 #include "xml/transform_reading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
