@@ -1,5 +1,6 @@
 #include "run/conversion.h"
 
+#include <memory>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -56,8 +57,25 @@ std::u16string failureText(const Conversion& conversion) {
   return std::u16string();
 }
 
+namespace {
+
+// Reads the input again as XML into `table` and `facts`, in place of the
+// line scan's; the cause of a read error, or none.
+std::error_code readAsXml(FileSystem& fileSystem, const std::u16string& inputPath, Positions positions,
+                          RecordTable& table, ScanFacts& facts, XmlFaults& faults) {
+  DecodingFileSystem input(fileSystem);
+  std::error_code error;
+  const std::unique_ptr<InputFile> file = input.openForReading(inputPath, error);
+  if (!file) return error;
+  table = RecordTable();
+  facts = ScanFacts();
+  return readTransforms(*file, table, facts, faults, positions);
+}
+
+}  // namespace
+
 Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
-                       PointArrayForm form) {
+                       PointArrayForm form, Positions positions) {
   Conversion conversion;
   conversion.inputPath = inputPath;
   conversion.baseName = baseName(inputPath, fileSystem.pathStyle());
@@ -91,6 +109,19 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   if (readError) return fail(ConversionStatus::cannotRead, readError);
   const std::string leadingBytes = input.leadingBytes();
 
+  // Blender's line layout keeps its line scan; any other is read as XML.
+  std::vector<std::u16string> notes;
+  if (facts.otherLayoutLines > 0 || positions == Positions::world) {
+    XmlFaults faults;
+    try {
+      const std::error_code xmlError = readAsXml(fileSystem, inputPath, positions, table, facts, faults);
+      if (xmlError) return fail(ConversionStatus::cannotRead, xmlError);
+    } catch (const std::bad_alloc&) {
+      return fail(ConversionStatus::cannotRead, FileError::outOfMemory);
+    }
+    notes = xmlReadingNotes(faults, positions);
+  }
+
   // A chosen file that ends in .inc would otherwise be replaced by its own
   // include file.
   if (fileSystem.isSameFile(inputPath, conversion.outputPath)) {
@@ -102,6 +133,7 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   std::vector<bool> leftOutCones;
   std::vector<std::u16string> warnings =
       includeWarnings(table, facts, leadingBytes, conversion.baseName, &leftOutCones);
+  warnings.insert(warnings.begin(), notes.begin(), notes.end());
 
   TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.outputPath);
   try {
@@ -117,7 +149,8 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   return conversion;
 }
 
-Conversion ConversionSeries::convert(const std::u16string& inputPath, PointArrayForm form) {
+Conversion ConversionSeries::convert(const std::u16string& inputPath, PointArrayForm form,
+                                     Positions positions) {
   const std::u16string output = outputPath(inputPath, fileSystem_.pathStyle());
   for (const Written& earlier : written_) {
     if (earlier.outputPath == output || fileSystem_.isSameFile(earlier.outputPath, output)) {
@@ -130,7 +163,7 @@ Conversion ConversionSeries::convert(const std::u16string& inputPath, PointArray
       return refused;
     }
   }
-  Conversion conversion = convertFile(fileSystem_, inputPath, form);
+  Conversion conversion = convertFile(fileSystem_, inputPath, form, positions);
   if (conversion.converted()) written_.push_back({conversion.outputPath, inputPath});
   return conversion;
 }

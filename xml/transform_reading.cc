@@ -76,9 +76,10 @@ void TransformReading::startElement(const XmlStartTag& tag) {
   const std::string_view def = attributeOf(tag, "DEF", std::string_view());
   bool hasDef = false;
   for (const XmlAttribute& attribute : *tag.attributes) hasDef = hasDef || attribute.name == "DEF";
+  const bool mesh = hasDef && def.find("ifs") != std::string_view::npos;
   if (hasDef) {
     ++facts_.transformLines;
-    if (def.find("ifs") != std::string_view::npos) {
+    if (mesh) {
       // Mesh transforms, as the line scan skips them.
       ++facts_.meshTransformLines;
       if (def.find("pointData") != std::string_view::npos) ++facts_.meshPointDataLines;
@@ -86,7 +87,7 @@ void TransformReading::startElement(const XmlStartTag& tag) {
       addRecord(def, tag, world);
     }
   }
-  openTransforms_.push_back({tag.line, world});
+  openTransforms_.push_back({tag.line, world, mesh});
 }
 
 void TransformReading::endElement(std::string_view name, std::int64_t) {
@@ -119,8 +120,34 @@ void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, c
   table_.closeRecord(start, lengths);
   RecordPlace place;
   place.line = tag.line;
-  place.parentLine = openTransforms_.empty() ? 0 : openTransforms_.back().line;
+  if (positions_ == Positions::asWritten) {
+    for (auto open = openTransforms_.rbegin(); open != openTransforms_.rend(); ++open) {
+      if (open->mesh) continue;
+      place.parentLine = open->line;
+      break;
+    }
+  }
   facts_.records.push_back(place);
+}
+
+std::vector<std::u16string> xmlReadingNotes(const XmlFaults& faults, Positions positions) {
+  const auto wide = [](std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); };
+  std::vector<std::u16string> notes;
+  if (positions == Positions::world) {
+    notes.push_back(u"the positions and radii are those in the world: each point's parent Transforms "
+                    u"(translation, rotation, scale, center, scaleOrientation) applied (--world)");
+  } else {
+    notes.push_back(u"the Transforms are not written as Blender's exporter writes them (the Transform "
+                    u"line, then one attribute a line), so the file was read as XML: each Transform's "
+                    u"translation and scale wherever they stand");
+  }
+  for (const XmlFaultAt& fault : faults.first) {
+    notes.push_back(u"line " + decimalText(fault.line) + u" is not well-formed XML: " + wide(faultText(fault.fault)) +
+                    u"; what the line holds of the Transform there is left out");
+  }
+  const std::int64_t more = faults.count - static_cast<std::int64_t>(faults.first.size());
+  if (more > 0) notes.push_back(decimalText(more) + u" more lines are not well-formed XML");
+  return notes;
 }
 
 std::error_code readTransforms(InputFile& file, RecordTable& table, ScanFacts& facts,

@@ -6,6 +6,7 @@
 #define OSTRAFEL_XML_TRANSFORM_READING_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -40,7 +41,8 @@ struct XmlFaults {
 // origin lies in the world, its parents' maps applied in X3D's order
 // (translation, center, rotation, scale orientation and scale), and its
 // radius the length of its own x axis in the world, scaled by its x scale
-// and those of its parents: six decimals each, as Blender writes them.
+// and those of its parents: six decimals each, as Blender writes them. Its
+// place then names no parent, whose values it no longer depends on.
 enum class Positions { asWritten, world };
 
 class TransformReading final : private XmlEvents {
@@ -66,9 +68,15 @@ class TransformReading final : private XmlEvents {
   struct Open {
     std::int64_t line;
     Affine world;  // where its contents lie in the world
+    bool mesh;     // a DEF that holds "ifs": no record's parent
   };
   std::vector<Open> openTransforms_;  // outermost first
 };
+
+// What the user is told of a reading as XML, one warning each: that the
+// file was read so, its first faults by line, and how many more there were.
+// With world positions, that the positions are those in the world.
+std::vector<std::u16string> xmlReadingNotes(const XmlFaults& faults, Positions positions);
 
 // Reads `file` to its end with a TransformReading. The cause of a read
 // error, or none.

@@ -125,7 +125,7 @@ TEST(TransformReadingTest, FactsOfTheTransforms) {
   EXPECT_EQ(reading.facts.records[0].line, 2);
   EXPECT_EQ(reading.facts.records[0].parentLine, 0);
   EXPECT_EQ(reading.facts.records[1].line, 4);
-  EXPECT_EQ(reading.facts.records[1].parentLine, 3);
+  EXPECT_EQ(reading.facts.records[1].parentLine, 2);  // a mesh Transform is no parent
   EXPECT_EQ(reading.facts.records[2].line, 6);
   EXPECT_EQ(reading.facts.records[2].parentLine, 0);
   EXPECT_EQ(reading.table.pointDataCount(), 2);
