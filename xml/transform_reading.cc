@@ -104,9 +104,9 @@ void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, c
   std::string scale(attributeOf(tag, "scale", "1 1 1"));
   if (positions_ == Positions::world) {
     const std::array<double, 3> axis = world.turn({1, 0, 0});
-    const std::string radius = blenderNumber(std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]));
-    translation = blenderNumber(world.offset[0]) + " " + blenderNumber(world.offset[1]) + " " +
-                  blenderNumber(world.offset[2]);
+    const std::string radius = worldNumber(std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]));
+    translation = worldNumber(world.offset[0]) + " " + worldNumber(world.offset[1]) + " " +
+                  worldNumber(world.offset[2]);
     scale = radius + " " + radius + " " + radius;
   }
   if (def.ends_with(kTail)) def.remove_suffix(kTail.size());

@@ -41,7 +41,7 @@ struct XmlFaults {
 // origin lies in the world, its parents' maps applied in X3D's order
 // (translation, center, rotation, scale orientation and scale), and its
 // radius the length of its own x axis in the world, scaled by its x scale
-// and those of its parents: six decimals each, as Blender writes them. Its
+// and those of its parents: each rounded to three decimals. Its
 // place then names no parent, whose values it no longer depends on.
 enum class Positions { asWritten, world };
 

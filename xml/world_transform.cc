@@ -106,9 +106,9 @@ Affine transformMap(const TransformFields& f) {
       .then(moving(back));
 }
 
-std::string blenderNumber(double value) {
+std::string worldNumber(double value) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.6f", value);
+  std::snprintf(text, sizeof text, "%.3f", value);
   return text;
 }
 

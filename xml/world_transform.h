@@ -37,8 +37,9 @@ struct TransformFields {
 // The map of a Transform in X3D's order: T * C * R * SR * S * -SR * -C.
 Affine transformMap(const TransformFields& fields);
 
-// A number as Blender's exporter writes it: six decimals.
-std::string blenderNumber(double value);
+// A world coordinate as its text: rounded to three decimals, which the
+// text rules of the values then keep as they are.
+std::string worldNumber(double value);
 
 }  // namespace ostrafel
 

@@ -65,10 +65,11 @@ TEST(WorldTransformTest, NumbersOfValues) {
   EXPECT_EQ(numbersOf<4>(".5 0 1 -.25", std::array<double, 4>{}), (std::array<double, 4>{0.5, 0, 1, -0.25}));
 }
 
-TEST(WorldTransformTest, NumbersAsBlenderWritesThem) {
-  EXPECT_EQ(blenderNumber(1.5), "1.500000");
-  EXPECT_EQ(blenderNumber(-0.0000001), "-0.000000");
-  EXPECT_EQ(blenderNumber(-12.3456789), "-12.345679");
+TEST(WorldTransformTest, WorldNumbersRoundedToThreeDecimals) {
+  EXPECT_EQ(worldNumber(1.5), "1.500");
+  EXPECT_EQ(worldNumber(0.2999996), "0.300");
+  EXPECT_EQ(worldNumber(-0.0000001), "-0.000");
+  EXPECT_EQ(worldNumber(-12.3456789), "-12.346");
 }
 
 }  // namespace
