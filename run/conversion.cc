@@ -1,7 +1,9 @@
 #include "run/conversion.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "textio/file_errors.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
+#include "textio/work_pool.h"
 
 namespace ostrafel {
 
@@ -92,10 +95,20 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   DecodingFileSystem input(fileSystem);
   TextLineReader reader = TextLineReader::openForReading(input, inputPath);
   if (!reader.isOpen()) return fail(ConversionStatus::cannotOpen, reader.error());
+  // One pool for the conversion's scan and include, started only for an
+  // input of more than one part, so that a small one starts no thread, and
+  // with no more threads than it has parts after the first.
+  ScanParts parts;
+  std::optional<WorkPool> pool;
+  const std::uint64_t size = reader.sizeHint().value_or(0);
+  if (size > parts.partBytes) {
+    const std::uint64_t ranges = (size - 1) / parts.partBytes;
+    parts.pool = &pool.emplace(static_cast<unsigned>(std::min<std::uint64_t>(parts.threads, ranges)));
+  }
   try {
     // The warnings' facts (line numbers, the Transforms that hold each
     // record) come from the same reading as the records.
-    scanInParts(reader, table, facts);
+    scanInParts(reader, table, facts, parts);
   } catch (const std::bad_alloc&) {
     // A line or a table larger than memory: the input cannot be taken in.
     return fail(ConversionStatus::cannotRead, FileError::outOfMemory);
@@ -124,9 +137,12 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
 
   // A chosen file that ends in .inc would otherwise be replaced by its own
   // include file.
-  if (fileSystem.isSameFile(inputPath, conversion.outputPath)) {
+  std::error_code sameFileError;
+  if (fileSystem.isSameFile(inputPath, conversion.outputPath, sameFileError)) {
     return fail(ConversionStatus::sameFile, std::error_code());
   }
+  // Where that cannot be told, the include is not written.
+  if (sameFileError) return fail(ConversionStatus::cannotWrite, sameFileError);
 
   // The warnings' pass reads every record's position; the cones that it
   // finds to leave out spare the writer a second reading.
@@ -137,7 +153,9 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
 
   TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.outputPath);
   try {
-    writeInclude(writer, table, conversion.baseName, form, &leftOutCones);
+    IncludeThreads threads;
+    threads.pool = parts.pool;
+    writeInclude(writer, table, conversion.baseName, form, &leftOutCones, threads);
   } catch (const std::bad_alloc&) {
     // The writer, destroyed unclosed, leaves the earlier include as it was.
     return fail(ConversionStatus::cannotWrite, FileError::outOfMemory);
@@ -153,7 +171,9 @@ Conversion ConversionSeries::convert(const std::u16string& inputPath, PointArray
                                      Positions positions) {
   const std::u16string output = outputPath(inputPath, fileSystem_.pathStyle());
   for (const Written& earlier : written_) {
-    if (earlier.outputPath == output || fileSystem_.isSameFile(earlier.outputPath, output)) {
+    // Where the file system cannot tell, the conversion itself finds out.
+    std::error_code unknown;
+    if (earlier.outputPath == output || fileSystem_.isSameFile(earlier.outputPath, output, unknown)) {
       Conversion refused;
       refused.status = ConversionStatus::alreadyWritten;
       refused.inputPath = inputPath;

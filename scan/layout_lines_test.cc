@@ -99,7 +99,6 @@ TEST(LayoutLines, TheScanCountsTheLinesOfOtherLayouts) {
       parts.partBytes = partBytes;
       parts.mostPartBytes = 4096;
       parts.threads = threads;
-      parts.inFlight = 3;
       EXPECT_EQ(otherLayoutLinesOf(all, &parts), allLines) << "parts of " << partBytes << " bytes";
     }
   }

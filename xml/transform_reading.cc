@@ -153,10 +153,10 @@ std::vector<std::u16string> xmlReadingNotes(const XmlFaults& faults, Positions p
 std::error_code readTransforms(InputFile& file, RecordTable& table, ScanFacts& facts,
                                XmlFaults& faults, Positions positions) {
   TransformReading reading(table, facts, positions);
-  const std::unique_ptr<char[]> buffer(new char[readBlockSize]);
+  const std::unique_ptr<char[]> buffer(new char[kReadBlockSize]);
   std::error_code error;
   for (;;) {
-    const std::size_t got = file.read(buffer.get(), readBlockSize, error);
+    const std::size_t got = file.read(buffer.get(), kReadBlockSize, error);
     if (got == 0) break;
     reading.feed(std::string_view(buffer.get(), got));
   }
