@@ -72,7 +72,9 @@ std::error_code readAsXml(FileSystem& fileSystem, const std::u16string& inputPat
   if (!file) return error;
   table = RecordTable();
   facts = ScanFacts();
-  return readTransforms(*file, table, facts, faults, positions);
+  error = readTransforms(*file, table, facts, faults, positions);
+  // A file written while it was read again may give a mix of its bytes.
+  return error ? error : file->changeSinceOpening();
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ class XmlReader {
   struct Limits {
     std::size_t longestValue = 64 * 1024;  // of an attribute value kept; the rest is dropped
     std::size_t longestName = 4096;        // of a name kept; longer ones are a bad tag
-    std::size_t deepest = 100000;          // open elements
+    std::size_t deepest = 10000;           // open elements
   };
   explicit XmlReader(XmlEvents& events) : XmlReader(events, Limits()) {}
   XmlReader(XmlEvents& events, const Limits& limits);
