@@ -591,7 +591,6 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
 void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
                  const ScanParts& parts) {
   if (!ansiKeepsAscii()) return scanLineByLine(reader, table, facts);
-  ScanFactCollector collector(facts);
   const std::size_t partBytes = std::max<std::size_t>(parts.partBytes, 1);
   // The first part, read in turn: its buffer grows from this size as its
   // bytes come, so that a small input takes little more memory than it holds.
@@ -606,16 +605,19 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
       // The end of the input, or a read error, which ends it too: all of it
       // in one part, scanned here, where it lies.
       TextLineReader lines = TextLineReader::overBytes(bytes.view());
-      return scanBlocks(lines, table, collector);
+      return scan(lines, table, facts);
     }
   }
   // A file read at offsets is read and scanned on several threads at once.
-  if (reader.readsAtOffsets() && scanRanges(reader, table, collector, parts, bytes)) return;
+  if (reader.readsAtOffsets()) {
+    ScanFactCollector collector(facts);
+    if (scanRanges(reader, table, collector, parts, bytes)) return;
+  }
   // Otherwise (a compressed file, whose decompression takes the time, or a
   // first part with no place to end) the rest is scanned here, in the
   // reader's own blocks, after the bytes read so far.
   reader.putBack(bytes.takeBytes());
-  scanBlocks(reader, table, collector);
+  scan(reader, table, facts);
 }
 
 void scanLineByLine(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
