@@ -5,6 +5,8 @@
 //            scale and rotation lines, a nested _ifs_ Transform holding a
 //            Material, a coordIndex line of about 1.5 kB and a point line of
 //            about 4 kB (COUNT points, default 30 000: about 200 MB)
+//   otherlayout  the same scene as blender, each element on one line and its
+//            attributes between single quotes, as other exporters write it
 //   curve    the layout of examples/curve.x3d (COUNT points, default 10^6)
 //   longline one line of COUNT bytes (default 200 000 000) that opens with a
 //            Transform DEF and goes on with mesh numbers, then its attribute
@@ -83,7 +85,26 @@ void appendTransformAttributes(std::string& out, Numbers& numbers, const std::st
   out += indent + "           >\n";
 }
 
-void writeBlender(std::FILE* file, long count) {
+// The block in another layout: each element on one line, its attributes
+// between single quotes.
+std::string inOtherLayout(const std::string& block) {
+  std::string out;
+  out.reserve(block.size());
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    const char c = block[i];
+    if (c == '"') {
+      out += '\'';
+    } else if (c == '\n' && i > 0 && block[i - 1] != '>') {
+      out += ' ';
+      while (i + 1 < block.size() && (block[i + 1] == '\t' || block[i + 1] == ' ')) ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void writeBlender(std::FILE* file, long count, bool otherLayout) {
   Numbers numbers;
   put(file, kHead);
   std::string block;
@@ -121,7 +142,7 @@ void writeBlender(std::FILE* file, long count) {
     }
     block += "\"\n\t\t\t\t\t            />\n";
     block += "\t\t\t\t</IndexedFaceSet>\n\t\t\t</Shape>\n\t\t</Transform>\n\t</Transform>\n";
-    put(file, block);
+    put(file, otherLayout ? inOtherLayout(block) : block);
   }
   put(file, kTail);
 }
@@ -174,7 +195,7 @@ void writeLongLine(std::FILE* file, long bytes) {
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: workload_generator blender|curve|longline FILE [COUNT]\n");
+    std::fprintf(stderr, "usage: workload_generator blender|otherlayout|curve|longline FILE [COUNT]\n");
     return 2;
   }
   const std::string kind = argv[1];
@@ -184,8 +205,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const long count = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 0;
-  if (kind == "blender") {
-    writeBlender(file, count > 0 ? count : 30000);
+  if (kind == "blender" || kind == "otherlayout") {
+    writeBlender(file, count > 0 ? count : 30000, kind == "otherlayout");
   } else if (kind == "curve") {
     writeCurve(file, count > 0 ? count : 1000000);
   } else if (kind == "longline") {

@@ -17,6 +17,7 @@
 #include "fuzz/include_checks.h"
 #include "testing/reference/plain_include.h"
 #include "testing/reference/reference_model.h"
+#include "xml/transform_reading.h"
 #include "fuzz/varying_reads.h"
 #include "run/conversion_run.h"
 #include "run/file_names.h"
@@ -104,6 +105,23 @@ std::optional<std::string> textOf(const std::u16string& path, const std::string&
   while (const std::size_t n = file->read(buffer, sizeof buffer, error)) text.append(buffer, n);
   if (error) return std::nullopt;
   return text;
+}
+
+// Whether the conversion reads `text` as XML (the scan sees lines out of
+// Blender's layout), and if so, the records of that reading.
+bool readAsXml(const std::string& text, ostrafel::RecordTable& xmlTable) {
+  ostrafel::MemoryFileSystem plainFs;
+  plainFs.files[u"in.x3d"] = text;
+  ostrafel::TextLineReader reader = ostrafel::TextLineReader::openForReading(plainFs, u"in.x3d");
+  ostrafel::RecordTable table;
+  ostrafel::ScanFacts facts;
+  ostrafel::scan(reader, table, facts);
+  if (facts.otherLayoutLines == 0) return false;
+  ostrafel::ScanFacts xmlFacts;
+  ostrafel::TransformReading reading(xmlTable, xmlFacts);
+  reading.feed(text);
+  reading.finish();
+  return true;
 }
 
 struct Result {
@@ -206,7 +224,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The files that prepare gave it, the include in place of any earlier one.
   require(fs.files.size() == 2, "the include is the only new file");
   const std::string& include = fs.files.at(output);
-  const ostrafel::ReferenceScan expected = ostrafel::referenceScan(*text);
+  // A text out of Blender's line layout is read as XML, whose reader has a
+  // fuzz target of its own against libexpat: its records stand in for the
+  // line model's.
+  ostrafel::RecordTable xmlTable;
+  const bool asXml = readAsXml(*text, xmlTable);
+  ostrafel::ReferenceScan expected = ostrafel::referenceScan(*text);
+  if (asXml) {
+    expected.pointDataCount = xmlTable.pointDataCount();
+    expected.recordCount = xmlTable.recordCount();
+  }
   ostrafel::IncludeExpectation layout;
   layout.headerName = headerName(base);
   layout.pointDataCount = expected.pointDataCount;
@@ -226,7 +253,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ostrafel::RecordTable table;
     ostrafel::ScanFacts factsToo;
     ostrafel::scanLineByLine(reader, table, factsToo);
-    require(include == ostrafel::plainInclude(table, base), "the include of the straightforward path");
+    require(include == ostrafel::plainInclude(asXml ? xmlTable : table, base),
+            "the include of the straightforward path");
   }
   require(clean.message.title == ostrafel::kSummaryTitle, "the summary's title");
   require(beginsWith(clean.message.text, {base, u".inc created \r",

@@ -253,7 +253,7 @@ for x3d in "$repo"/examples/*.x3d; do
   mkdir -p "$dir"
   cp "$x3d" "$dir/"
   check_case example "examples/$(basename "$x3d")" "$dir/$(basename "$x3d")" \
-    "$(grep 'Transform DEF="pointData' "$x3d" | grep -vc ifs)"
+    "$(grep -o "Transform DEF=[\"']pointData[^\"']*" "$x3d" | grep -vc ifs)"
 done
 
 # The preview scene renders with the include of the vase example, with no
@@ -315,19 +315,12 @@ else
   fail "nested transforms at one place: $cones cones, expected 4"
 fi
 
-# The corpus, with every Transform name made a point-data name.
-# Only the files in the layout that the scanner expects (category "a" in the
-# corpus README): the others give record texts cut from other attributes,
-# which no POV-Ray object takes.
+# The corpus, with every Transform name made a point-data name: the files
+# in Blender's layout scanned by lines, the others read as XML.
 if need_corpus "the corpus in POV-Ray"; then
   for x3d in "$corpus"/*.x3d; do
     [ -e "$x3d" ] || continue
     stem=$(basename "$x3d" .x3d)
-    if [ -f "$corpus/README.md" ] &&
-      ! grep -q "^| $stem\.x3d | a" "$corpus/README.md"; then
-      echo "(corpus $stem: not in the scanner's layout, left out)"
-      continue
-    fi
     dir=$work/corpus-$stem
     mkdir -p "$dir"
     x3d_all_points "$x3d" "$dir/$stem.x3d"

@@ -14,11 +14,14 @@ namespace ostrafel {
 namespace {
 
 constexpr char16_t kUsage[] =
-    u"usage: ostrafel [--strict] [--povray 3.7|3.8] [FILE...]\n"
+    u"usage: ostrafel [--strict] [--povray 3.7|3.8] [--world] [FILE...]\n"
     u"\n"
     u"Writes a POV-Ray include file beside each X3D FILE, named after it with\n"
     u"the ending .inc, and prints what it wrote.\n"
     u"Without FILE, asks for one file in a dialog.\n"
+    u"A file in the layout of Blender's X3D exporter is read line by line; any\n"
+    u"other (attributes in another order or on the Transform line, single\n"
+    u"quotes, a scene on one line) is read as XML, and a warning says so.\n"
     u"\n"
     u"  --strict    a warning about an include (one that POV-Ray will refuse or\n"
     u"              that does not show the points as they are) fails the FILE;\n"
@@ -27,6 +30,9 @@ constexpr char16_t kUsage[] =
     u"              an include that POV-Ray 3.7 loads as it is (and 3.8 too): the\n"
     u"              point array holds each radius r as <r, r, r>; the shapes are\n"
     u"              the same. The default, --povray 3.8, declares `array mixed`\n"
+    u"  --world     each point where it lies in the world, its parent Transforms\n"
+    u"              applied, and its radius as its x axis there; without it, the\n"
+    u"              values as written, relative to a parent\n"
     u"  -h, --help  show this text\n"
     u"  --version   print the version\n"
     u"  --          every argument after it is a FILE\n"
@@ -56,11 +62,12 @@ Conversion withPrintableNames(Conversion conversion) {
 
 // The files of the command line, each with its one message.
 int convertFiles(const std::vector<std::u16string>& files, FileSystem& fileSystem,
-                 Console& console, UserDialogs* shown, PointArrayForm form, bool strict) {
+                 Console& console, UserDialogs* shown, PointArrayForm form, Positions positions,
+                 bool strict) {
   ConversionSeries series(fileSystem);
   int exitCode = kExitSuccess;
   for (const std::u16string& file : files) {
-    const Conversion conversion = series.convert(file, form);
+    const Conversion conversion = series.convert(file, form, positions);
     // Every file ends with exactly one message: shown as the dialog run
     // shows it, or printed, a failure as "ostrafel: what: why".
     if (shown) {
@@ -103,6 +110,7 @@ int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fil
   bool optionsEnded = false;
   bool strict = false;
   PointArrayForm form = PointArrayForm::mixed;
+  Positions positions = Positions::asWritten;
   bool versionNext = false;
   for (const std::u16string& argument : arguments) {
     if (versionNext || (!optionsEnded && argument.starts_with(u"--povray="))) {
@@ -118,6 +126,8 @@ int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fil
       versionNext = true;
     } else if (!optionsEnded && argument == u"--strict") {
       strict = true;
+    } else if (!optionsEnded && argument == u"--world") {
+      positions = Positions::world;
     } else if (!optionsEnded && argument == u"--") {
       optionsEnded = true;
     } else if (!optionsEnded && (argument == u"-h" || argument == u"--help")) {
@@ -149,7 +159,7 @@ int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fil
     shown = platformDialogs();
     shown->initDialogs();
   }
-  return convertFiles(files, fileSystem, console, shown.get(), form, strict);
+  return convertFiles(files, fileSystem, console, shown.get(), form, positions, strict);
 }
 
 }  // namespace

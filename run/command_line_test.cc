@@ -91,6 +91,20 @@ TEST_F(CommandLineTest, StrictMakesAWarningAFailureAndStillWritesTheInclude) {
   EXPECT_EQ(console.error.find(u"ostrafel: warning: /m/vase.x3d"), std::u16string::npos);
 }
 
+TEST_F(CommandLineTest, WorldPutsEachPointWhereItLiesInTheWorld) {
+  fs.files[u"/m/a.x3d"] =
+      "<X3D><Transform DEF='p' translation='1 0 0' scale='2 2 2'>"
+      "<Transform DEF='pointData_1' translation='0.5 0 0' scale='0.25 1 1'/></Transform></X3D>";
+  EXPECT_EQ(run({u"/m/a.x3d"}), 0);
+  EXPECT_NE(fs.files[u"/m/a.inc"].find("#declare pointArray[0][0] = <-0.5 , 0 , 0>  ;"), std::string::npos);
+  EXPECT_EQ(run({u"--world", u"/m/a.x3d"}), 0);
+  EXPECT_NE(fs.files[u"/m/a.inc"].find("#declare pointArray[0][0] = <-2.000, 0.000, 0.000>  ;"), std::string::npos);
+  EXPECT_NE(fs.files[u"/m/a.inc"].find("#declare pointArray[0][1] = 0.500 ;"), std::string::npos);
+  EXPECT_NE(console.error.find(u"ostrafel: warning: /m/a.x3d: the positions and radii are those in the world"),
+            std::u16string::npos);
+  EXPECT_EQ(run({u"--", u"--world"}), 1);  // a FILE of that name
+}
+
 TEST_F(CommandLineTest, Povray37DeclaresTheArrayWithoutMixedAndKeepsTheShapes) {
   const std::string vase = "<Transform DEF=\"pointData_1_TRANSFORM\"\n translation=\"-1 0 0\"\n"
                            " scale=\"0.1 0.1 0.1\"\n r\n";

@@ -1,6 +1,7 @@
 #include "run/conversion.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -59,8 +60,27 @@ std::u16string failureText(const Conversion& conversion) {
   return std::u16string();
 }
 
+namespace {
+
+// Reads the input again as XML into `table` and `facts`, in place of the
+// line scan's; the cause of a read error, or none.
+std::error_code readAsXml(FileSystem& fileSystem, const std::u16string& inputPath, Positions positions,
+                          RecordTable& table, ScanFacts& facts, XmlFaults& faults) {
+  DecodingFileSystem input(fileSystem);
+  std::error_code error;
+  const std::unique_ptr<InputFile> file = input.openForReading(inputPath, error);
+  if (!file) return error;
+  table = RecordTable();
+  facts = ScanFacts();
+  error = readTransforms(*file, table, facts, faults, positions);
+  // A file written while it was read again may give a mix of its bytes.
+  return error ? error : file->changeSinceOpening();
+}
+
+}  // namespace
+
 Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
-                       PointArrayForm form) {
+                       PointArrayForm form, Positions positions) {
   Conversion conversion;
   conversion.inputPath = inputPath;
   conversion.baseName = baseName(inputPath, fileSystem.pathStyle());
@@ -104,6 +124,19 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   if (readError) return fail(ConversionStatus::cannotRead, readError);
   const std::string leadingBytes = input.leadingBytes();
 
+  // Blender's line layout keeps its line scan; any other is read as XML.
+  std::vector<std::u16string> notes;
+  if (facts.otherLayoutLines > 0 || positions == Positions::world) {
+    XmlFaults faults;
+    try {
+      const std::error_code xmlError = readAsXml(fileSystem, inputPath, positions, table, facts, faults);
+      if (xmlError) return fail(ConversionStatus::cannotRead, xmlError);
+    } catch (const std::bad_alloc&) {
+      return fail(ConversionStatus::cannotRead, FileError::outOfMemory);
+    }
+    notes = xmlReadingNotes(faults, positions);
+  }
+
   // A chosen file that ends in .inc would otherwise be replaced by its own
   // include file.
   std::error_code sameFileError;
@@ -118,6 +151,7 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   std::vector<bool> leftOutCones;
   std::vector<std::u16string> warnings =
       includeWarnings(table, facts, leadingBytes, conversion.baseName, &leftOutCones);
+  warnings.insert(warnings.begin(), notes.begin(), notes.end());
 
   TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.outputPath);
   try {
@@ -135,7 +169,8 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   return conversion;
 }
 
-Conversion ConversionSeries::convert(const std::u16string& inputPath, PointArrayForm form) {
+Conversion ConversionSeries::convert(const std::u16string& inputPath, PointArrayForm form,
+                                     Positions positions) {
   const std::u16string output = outputPath(inputPath, fileSystem_.pathStyle());
   for (const Written& earlier : written_) {
     // Where the file system cannot tell, the conversion itself finds out.
@@ -150,7 +185,7 @@ Conversion ConversionSeries::convert(const std::u16string& inputPath, PointArray
       return refused;
     }
   }
-  Conversion conversion = convertFile(fileSystem_, inputPath, form);
+  Conversion conversion = convertFile(fileSystem_, inputPath, form, positions);
   if (conversion.converted()) written_.push_back({conversion.outputPath, inputPath});
   return conversion;
 }

@@ -10,6 +10,7 @@
 
 #include "include_writer/include_writer.h"
 #include "textio/file_system.h"
+#include "xml/transform_reading.h"
 
 namespace ostrafel {
 
@@ -41,9 +42,12 @@ struct Conversion {
 // Scans `inputPath` and writes its include file beside it. The input is
 // closed before the include is created; a failure leaves every file as it
 // was. Memory that runs out is a failure too (FileError::outOfMemory).
-// `form` says how the point array is declared (see PointArrayForm).
+// `form` says how the point array is declared (see PointArrayForm). A file
+// in Blender's line layout is scanned by lines; any other, and every file
+// for world positions, is read as XML.
 Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
-                       PointArrayForm form = PointArrayForm::mixed);
+                       PointArrayForm form = PointArrayForm::mixed,
+                       Positions positions = Positions::asWritten);
 
 // The conversions of one call, in turn: an include is written at most once,
 // so that a second input with the same include (scene.x3d and scene.X3D)
@@ -51,7 +55,8 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
 class ConversionSeries {
  public:
   explicit ConversionSeries(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
-  Conversion convert(const std::u16string& inputPath, PointArrayForm form = PointArrayForm::mixed);
+  Conversion convert(const std::u16string& inputPath, PointArrayForm form = PointArrayForm::mixed,
+                     Positions positions = Positions::asWritten);
 
  private:
   struct Written {

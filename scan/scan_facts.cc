@@ -41,6 +41,22 @@ std::int64_t parentOf(const std::vector<Open>& open, std::int64_t line,
 
 }  // namespace
 
+bool blenderTransformLine(std::string_view line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  const std::size_t at = line.find("<Transform DEF=\"");
+  return at != std::string_view::npos && line.ends_with("_TRANSFORM\"") &&
+         line.find('"', at + 16) == line.size() - 1;
+}
+
+bool blenderAttributeLine(std::string_view line, std::string_view name) {
+  const std::size_t at = line.find_first_not_of(" \t");
+  if (at == std::string_view::npos) return false;
+  line.remove_prefix(at);
+  if (!line.starts_with(name) || line.substr(name.size(), 2) != "=\"") return false;
+  line.remove_prefix(name.size() + 2);
+  return line.size() >= 1 && line.find('"') == line.size() - 1;
+}
+
 void RecordPlaces::push_back(const RecordPlace& place) {
   if (count_ % kStride == 0) {
     starts_.push_back({place.line, steps_.size()});
@@ -177,6 +193,9 @@ void ScanFactCollector::noteLine(const TextLineReader& reader, const LineMarks& 
       if (reader.lineHolds("pointData")) ++facts_.meshPointDataLines;
     }
   }
+  if (marks.transformDef == LineMarks::npos || !blenderTransformLine(reader.undecodedLine())) {
+    ++facts_.otherLayoutLines;
+  }
   if (!endsSelfClosed(reader.undecodedLine())) open_.push_back({facts_.lines, marks.mesh});
 }
 
@@ -246,6 +265,7 @@ void ScanFactCollector::appendPart(const ScanFactCollector& part) {
   facts_.transformLines += more.transformLines;
   facts_.meshTransformLines += more.meshTransformLines;
   facts_.meshPointDataLines += more.meshPointDataLines;
+  facts_.otherLayoutLines += more.otherLayoutLines;
   // The part's places, their lines counted on from here; a parent opened
   // before the part is one of the Transforms open here.
   auto outer = part.outerParents_.begin();

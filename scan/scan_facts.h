@@ -94,8 +94,20 @@ struct ScanFacts {
   std::int64_t transformLines = 0;      // lines holding "Transform DEF="
   std::int64_t meshTransformLines = 0;  // of those, the ones with "ifs", which are skipped
   std::int64_t meshPointDataLines = 0;  // of those, the ones that also hold "pointData"
+  // Transform lines and a record's attribute lines that are not as
+  // Blender's exporter writes them (blenderTransformLine,
+  // blenderAttributeLine): where there are any, the scene is read as XML.
+  std::int64_t otherLayoutLines = 0;
   RecordPlaces records;                 // one per record, in the table's order
 };
+
+// Whether a line that opens a Transform is one that Blender's exporter
+// writes: "<Transform DEF=" and a double-quoted name ending in
+// "_TRANSFORM", nothing after it.
+bool blenderTransformLine(std::string_view line);
+// Whether an attribute line is Blender's for attribute `name`: after spaces
+// and tabs, name + "=\"", numbers, and the closing quote last.
+bool blenderAttributeLine(std::string_view line, std::string_view name);
 
 // What a line holds of the texts that the scan and its facts ask about,
 // found in one search for "Transform" (and one for "ifs" where it matters).
@@ -139,6 +151,8 @@ class ScanFactCollector {
   void noteRecord(const TextLineReader& reader);
   // Called for each attribute line that the record consumed.
   void noteAttributeLine() { ++facts_.lines; }
+  // Called for an attribute line that is not in Blender's layout.
+  void noteOtherLayout() { ++facts_.otherLayoutLines; }
   // noteLine and noteRecord for a line that came in pieces, by its words.
   void noteLine(const LineWords& words);
   void noteRecord(const LineWords& words);

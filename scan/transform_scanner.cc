@@ -155,8 +155,10 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
   const auto closeRecord = [&](std::size_t start) {
     reader.readUndecodedLine();
     appendAttributeValues(reader.undecodedLine(), 3, true, bytes, &lengths[TransformRecord::kX]);
+    if (!blenderAttributeLine(reader.undecodedLine(), "translation")) collector.noteOtherLayout();
     reader.readUndecodedLine();
     appendAttributeValues(reader.undecodedLine(), 1, false, bytes, &lengths[TransformRecord::kRadius]);
+    if (!blenderAttributeLine(reader.undecodedLine(), "scale")) collector.noteOtherLayout();
     reader.skipLine();  // the third attribute line plays no part
     for (int i = 0; i < 3; ++i) collector.noteAttributeLine();
     table.closeRecord(start, lengths);

@@ -18,11 +18,11 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
 seconds=$1
 max_len=${OSTRAFEL_FUZZ_MAX_LEN:-1024}
-bash tools/install-deps.sh clang libclang-rt-14-dev cmake make
+bash tools/install-deps.sh clang libclang-rt-14-dev cmake make libexpat1-dev
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DOSTRAFEL_FUZZ=ON -DOSTRAFEL_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target line_reader_fuzzer scanner_fuzzer conversion_fuzzer >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target line_reader_fuzzer scanner_fuzzer conversion_fuzzer xml_reader_fuzzer >/dev/null
 
 work=${2:-build-fuzz/run-$(date +%s)}
 mkdir -p "$work" build-fuzz/findings
@@ -36,7 +36,7 @@ else
   echo "no corpus at $corpus: committed seeds only"
 fi
 
-targets=(line_reader scanner conversion)
+targets=(line_reader scanner conversion xml_reader)
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   build-fuzz/fuzz/${t}_fuzzer -max_total_time="$seconds" -max_len="$max_len" -timeout=20 -rss_limit_mb=2560 \

@@ -4,8 +4,9 @@ X3D Extensible 3D (.x3d): the good case and each trap that users meet.
 
 usage: blender -b --factory-startup --python export_scenes.py -- OUT_DIR [SCENE...]
 
-Writes OUT_DIR/SCENE.x3d for every scene (all of them by default). One
-Blender process makes them all.
+Writes OUT_DIR/SCENE.x3d for every scene (all of them by default), and
+OUT_DIR/SCENE.world with the world positions that Blender reports for its
+points. One Blender process makes them all.
 
 Blender's axes become X3D's as the exporter's defaults ("Z Forward", "Y Up")
 turn them: X3D (x, y, z) = Blender (-x, z, y). Ostrafel changes the sign of
@@ -79,6 +80,25 @@ def select_only(objects):
 def export(path, use_selection=True, use_hierarchy=True, use_compress=False):
     bpy.ops.export_scene.x3d(filepath=path, check_existing=False, use_selection=use_selection,
                              use_hierarchy=use_hierarchy, use_compress=use_compress)
+    write_world_positions(path, use_selection)
+
+
+def write_world_positions(path, use_selection):
+    """SCENE.world beside SCENE.x3d: for each exported object whose name
+    begins with pointData, in the order of the names, the name, its world position as
+    Blender reports it in POV-Ray's axes (Blender's x, z, y) and the length
+    of its x axis in the world, as `ostrafel --world` is to give them."""
+    bpy.context.view_layer.update()
+    lines = []
+    for obj in sorted(bpy.context.scene.objects, key=lambda o: o.name):
+        if not obj.name.startswith("pointData") or (use_selection and not obj.select_get()):
+            continue
+        m = obj.matrix_world
+        x, y, z = m.translation
+        radius = m.to_3x3().col[0].length
+        lines.append("%s %.6f %.6f %.6f %.6f\n" % (obj.name, x, z, y, radius))
+    with open(os.path.splitext(path)[0] + ".world", "w") as out:
+        out.writelines(lines)
 
 
 # Each scene: (name, what the user did), built and exported by its function.

@@ -3,7 +3,7 @@
 # errors (build-release/, made once per run: later stages use its program),
 # and its unit and process tests.
 #
-# needs: g++ cmake make googletest pkg-config libgtk-3-dev zlib1g-dev acl
+# needs: g++ cmake make googletest pkg-config libgtk-3-dev zlib1g-dev acl libexpat1-dev
 set -eu
 source "$(dirname "$0")/../lib.sh"
 cd "$ostrafel_root"

@@ -2,7 +2,7 @@
 # The unit and process tests once more, everything built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/, Debug).
 #
-# needs: g++ cmake make googletest zlib1g-dev
+# needs: g++ cmake make googletest zlib1g-dev libexpat1-dev
 set -eu
 source "$(dirname "$0")/../lib.sh"
 cd "$ostrafel_root"

@@ -3,7 +3,7 @@
 # (build-threads/): the scan in parts and the work pool share memory
 # between threads.
 #
-# needs: g++ cmake make googletest zlib1g-dev
+# needs: g++ cmake make googletest zlib1g-dev libexpat1-dev
 set -eu
 source "$(dirname "$0")/../lib.sh"
 cd "$ostrafel_root"

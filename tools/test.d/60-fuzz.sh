@@ -2,7 +2,7 @@
 # Runs each fuzz target for a bounded time (a minute by default,
 # OSTRAFEL_FUZZ_SECONDS otherwise) and fails on any finding.
 #
-# needs: clang libclang-rt-14-dev cmake make
+# needs: clang libclang-rt-14-dev cmake make libexpat1-dev
 set -eu -o pipefail
 source "$(dirname "$0")/../lib.sh"
 cd "$ostrafel_root"

@@ -4,7 +4,7 @@
 # indirect leak fails it. The process tests then run with the program
 # itself under memcheck.
 #
-# needs: g++ cmake make googletest zlib1g-dev valgrind
+# needs: g++ cmake make googletest zlib1g-dev libexpat1-dev valgrind
 set -eu
 source "$(dirname "$0")/../lib.sh"
 cd "$ostrafel_root"

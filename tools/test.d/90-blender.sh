@@ -30,6 +30,12 @@ for fixture in "$fixtures"/*.x3d; do
     check "Blender writes $name as committed" cmp -s "$fixture" "$work/exports/$name"
   fi
 done
+# The world positions that Blender reports for the points, which the
+# --world test compares with the program's.
+for world in "$fixtures"/*.world; do
+  check "Blender reports the world positions of $(basename "$world") as committed" \
+    cmp -s "$world" "$work/exports/$(basename "$world")"
+done
 for export in "$work/exports"/*.x3d; do
   [ -f "$fixtures/$(basename "$export")" ] || fail "$(basename "$export") is committed in $fixtures"
 done

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "scan/scan_facts.h"
+#include "scan/transform_scanner.h"
+#include "testing/doubles/memory_file_system.h"
+
+namespace ostrafel {
+namespace {
+
+TEST(LayoutLines, TransformLinesAsBlenderWritesThem) {
+  struct Case {
+    const char* line;
+    bool blender;
+  };
+  const Case cases[] = {
+      {"\t\t<Transform DEF=\"pointData_001_TRANSFORM\"", true},
+      {"<Transform DEF=\"a_ifs_TRANSFORM\"  \t", true},
+      {"<Transform DEF=\"pointData_001_TRANSFORM\">", false},
+      {"<Transform DEF='pointData_001_TRANSFORM'", false},
+      {"<Transform DEF=\"pointData_001\"", false},
+      {"<Transform DEF=\"a_TRANSFORM\" translation=\"1 2 3\" scale=\"x_TRANSFORM\"", false},
+      {"<Transform translation=\"1 2 3\" DEF=\"a_TRANSFORM\"", false},
+      {"<Transform", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(blenderTransformLine(c.line), c.blender) << c.line;
+}
+
+TEST(LayoutLines, AttributeLinesAsBlenderWritesThem) {
+  struct Case {
+    const char* line;
+    const char* name;
+    bool blender;
+  };
+  const Case cases[] = {
+      {"\t           translation=\"-0.450000 0.000000 0.000000\"", "translation", true},
+      {"scale=\"1 1 1\"", "scale", true},
+      {"scale=\"1 1 1\"", "translation", false},
+      {"           translation='1 2 3'", "translation", false},
+      {"translation = \"1 2 3\"", "translation", false},
+      {"translation=\"1 2 3\" />", "translation", false},
+      {"translation=\"1 2 3", "translation", false},
+      {"translation=\"\"", "translation", true},
+      {"translation=\"", "translation", false},
+      {"", "translation", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(blenderAttributeLine(c.line, c.name), c.blender) << c.line;
+}
+
+// The lines that the scan, or the scan in `parts`, counts as not in
+// Blender's layout.
+std::int64_t otherLayoutLinesOf(const std::string& x3d, const ScanParts* parts) {
+  MemoryFileSystem fs;
+  fs.files[u"in.x3d"] = x3d;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+  RecordTable table;
+  ScanFacts facts;
+  if (parts != nullptr) {
+    scanInParts(reader, table, facts, *parts);
+  } else {
+    scan(reader, table, facts);
+  }
+  return facts.otherLayoutLines;
+}
+
+// The scan counts the lines out of Blender's layout that it sees: the
+// Transform lines, and each record's translation and scale lines.
+TEST(LayoutLines, TheScanCountsTheLinesOfOtherLayouts) {
+  struct Case {
+    const char* what;
+    std::string x3d;
+    std::int64_t otherLayoutLines;
+  };
+  const std::string record = "<Transform DEF=\"pointData_1_TRANSFORM\"\n translation=\"1 2 3\"\n"
+                             " scale=\"1 1 1\"\n rotation=\"0 0 1 0\"\n >\n</Transform>\n";
+  const Case cases[] = {
+      {"Blender's layout", record + record, 0},
+      {"a mesh Transform in Blender's layout", "<Transform DEF=\"a_ifs_TRANSFORM\"\n>\n", 0},
+      {"the scale first",
+       "<Transform DEF=\"a_TRANSFORM\"\n scale=\"1 1 1\"\n translation=\"1 2 3\"\n rotation=\"0 0 1 0\"\n", 2},
+      {"attributes on the Transform line", "<Transform DEF=\"a_TRANSFORM\" translation=\"1 2 3\">\n</Transform>\n", 3},
+      {"a Transform without DEF", "<Transform translation=\"1 2 3\">\n</Transform>\n", 1},
+      {"single quotes", "<Transform DEF='a_TRANSFORM'\n translation='1 2 3'\n scale='1 1 1'\n r\n", 3},
+      {"the input ends inside a record", "<Transform DEF=\"a_TRANSFORM\"\n translation=\"1 2 3\"\n", 1},
+      {"no Transform at all", "<X3D>\n<Scene/>\n</X3D>\n", 0},
+  };
+  std::string all;
+  for (const Case& c : cases) {
+    EXPECT_EQ(otherLayoutLinesOf(c.x3d, nullptr), c.otherLayoutLines) << c.what;
+    for (int copy = 0; copy < 20; ++copy) all += c.x3d;
+  }
+  // The scan in parts joins the parts' counts into the count of one scan.
+  const std::int64_t allLines = otherLayoutLinesOf(all, nullptr);
+  EXPECT_GT(allLines, 100);
+  for (std::size_t partBytes : {std::size_t{1}, std::size_t{64}, std::size_t{700}}) {
+    for (unsigned threads : {0u, 3u}) {
+      ScanParts parts;
+      parts.partBytes = partBytes;
+      parts.mostPartBytes = 4096;
+      parts.threads = threads;
+      EXPECT_EQ(otherLayoutLinesOf(all, &parts), allLines) << "parts of " << partBytes << " bytes";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ostrafel

@@ -1,0 +1,176 @@
+// The conversion's choice of reading: Blender's exports keep their line
+// scan and their includes, and the same scenes written in other layouts are
+// read as XML into the very same includes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run/conversion.h"
+#include "testing/doubles/memory_file_system.h"
+#include "testing/layout_rewrites.h"
+
+namespace ostrafel {
+namespace {
+
+std::filesystem::path sourceDir() {
+  const char* dir = std::getenv("OSTRAFEL_SOURCE_DIR");
+  return dir != nullptr ? dir : ".";
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+struct Converted {
+  Conversion conversion;
+  std::string include;
+};
+
+Converted convert(const std::string& x3d, Positions positions = Positions::asWritten) {
+  MemoryFileSystem fs;
+  fs.files[u"scene.x3d"] = x3d;
+  Converted converted;
+  converted.conversion = convertFile(fs, u"scene.x3d", PointArrayForm::mixed, positions);
+  converted.include = fs.files[u"scene.inc"];
+  return converted;
+}
+
+bool readAsXml(const Conversion& conversion) {
+  for (const std::u16string& warning : conversion.warnings) {
+    if (warning.find(u"so the file was read as XML") != std::u16string::npos) return true;
+  }
+  return false;
+}
+
+std::vector<std::filesystem::path> blenderScenes() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(sourceDir() / "testing/blender/exports")) {
+    if (entry.path().extension() == ".x3d") files.push_back(entry.path());
+  }
+  files.push_back(sourceDir() / "examples/vase.x3d");
+  files.push_back(sourceDir() / "examples/curve.x3d");
+  return files;
+}
+
+TEST(LayoutsConversionTest, BlenderScenesInEveryLayoutGiveTheSameInclude) {
+  const std::vector<std::filesystem::path> files = blenderScenes();
+  ASSERT_GE(files.size(), 10u) << "the Blender exports were not found in " << sourceDir();
+  for (const auto& path : files) {
+    const std::string x3d = fileBytes(path);
+    const Converted blender = convert(x3d);
+    ASSERT_TRUE(blender.conversion.converted()) << path;
+    EXPECT_FALSE(readAsXml(blender.conversion)) << path << ": Blender's own layout is scanned by lines";
+    if (x3d.starts_with("\x1f\x8b")) continue;  // compressed: its text is Blender's
+    EXPECT_FALSE(readAsXml(convert(withCrLf(x3d)).conversion)) << path << " with CR LF";
+    EXPECT_EQ(convert(withCrLf(x3d)).include, blender.include) << path << " with CR LF";
+    for (const LayoutRewrite& rewrite : layoutRewrites()) {
+      const Converted converted = convert(rewrite.rewrite(x3d));
+      ASSERT_TRUE(converted.conversion.converted()) << path << ", " << rewrite.name;
+      // (A scene whose Transform lines all stay Blender's, with no record
+      // to take attribute lines, may keep its line scan: it has no points.)
+      if (blender.conversion.pointDataCount > 0) {
+        EXPECT_TRUE(readAsXml(converted.conversion)) << path << ", " << rewrite.name;
+      }
+      EXPECT_EQ(converted.include, blender.include) << path << ", " << rewrite.name;
+      EXPECT_EQ(converted.conversion.pointDataCount, blender.conversion.pointDataCount) << path;
+    }
+  }
+}
+
+TEST(LayoutsConversionTest, FaultsAreWarningsThatNameTheLine) {
+  const Converted converted = convert(
+      "<X3D><Scene>\n<Transform DEF='pointData_1' translation='1.0 2.0 3.0'/>\n"
+      "<Transform DEF='pointData_2' translation='4.0 5.0 6.0' translation='7 8 9'/>\n"
+      "<Transform DEF='pointData_3' translation='7.0 8.0 9.0'/>\n</Scene>");
+  ASSERT_TRUE(converted.conversion.converted());
+  EXPECT_EQ(converted.conversion.pointDataCount, 2);
+  const std::vector<std::u16string>& warnings = converted.conversion.warnings;
+  ASSERT_GE(warnings.size(), 3u);
+  EXPECT_TRUE(readAsXml(converted.conversion));
+  EXPECT_EQ(warnings[1], u"line 3 is not well-formed XML: an attribute name appears twice in one tag; what "
+                         u"the line holds of the Transform there is left out");
+  EXPECT_EQ(warnings[2], u"line 5 is not well-formed XML: the file ends inside an element; what the line "
+                         u"holds of the Transform there is left out");
+}
+
+// Blender's parented scenes with --world: each point where Blender reports
+// it in the world (testing/blender/exports/SCENE.world, in POV-Ray's axes),
+// within 0.001.
+TEST(LayoutsConversionTest, WorldPositionsAreThoseBlenderReports) {
+  int scenes = 0;
+  int compared = 0;
+  for (const auto& path : blenderScenes()) {
+    std::filesystem::path world = path;
+    world.replace_extension(".world");
+    if (!std::filesystem::exists(world)) continue;
+    std::string x3d = fileBytes(path);
+    if (x3d.starts_with("\x1f\x8b")) continue;
+    ++scenes;
+    RecordTable table;
+    ScanFacts facts;
+    TransformReading reading(table, facts, Positions::world);
+    reading.feed(x3d);
+    reading.finish();
+    std::map<std::string, TransformRecord> records;
+    for (std::int64_t n = 1; n <= table.recordCount(); ++n) {
+      const TransformRecord record = table.recordAt(n);
+      if (isPointData(record)) records.emplace(std::string(record.bytes(TransformRecord::kDefName)), record);
+    }
+    // With "Hierarchy" off the exporter names only the mesh transforms: no
+    // records, and a warning that says so.
+    if (records.empty()) continue;
+    ++compared;
+    std::istringstream lines(fileBytes(world));
+    std::string name;
+    double x, y, z, radius;
+    std::size_t points = 0;
+    while (lines >> name >> x >> y >> z >> radius) {
+      ++points;
+      // Blender's exporter writes the "." of a name as "_".
+      for (char& c : name) c = c == '.' ? '_' : c;
+      const auto found = records.find(name);
+      ASSERT_NE(found, records.end()) << path << ": " << name;
+      const auto number = [&](TransformRecord::Text text) {
+        return std::stod(std::string(found->second.bytes(text)));
+      };
+      EXPECT_NEAR(number(TransformRecord::kX), x, 0.001) << path << ": " << name;
+      EXPECT_NEAR(number(TransformRecord::kY), y, 0.001) << path << ": " << name;
+      EXPECT_NEAR(number(TransformRecord::kZ), z, 0.001) << path << ": " << name;
+      EXPECT_NEAR(number(TransformRecord::kRadius), radius, 0.001) << path << ": " << name;
+    }
+    EXPECT_EQ(points, records.size()) << path;
+  }
+  EXPECT_GE(scenes, 15);
+  EXPECT_GE(compared, 13);
+}
+
+TEST(LayoutsConversionTest, WorldPositionsReplaceTheNestedPointsWarning) {
+  const std::string x3d = fileBytes(sourceDir() / "testing/blender/exports/parented_empty.x3d");
+  const auto mentionsParent = [](const Conversion& conversion) {
+    for (const std::u16string& w : conversion.warnings) {
+      if (w.find(u"local to that parent") != std::u16string::npos) return true;
+    }
+    return false;
+  };
+  const Converted asWritten = convert(x3d);
+  EXPECT_TRUE(mentionsParent(asWritten.conversion));
+  const Converted world = convert(x3d, Positions::world);
+  ASSERT_TRUE(world.conversion.converted());
+  EXPECT_FALSE(mentionsParent(world.conversion));
+  ASSERT_FALSE(world.conversion.warnings.empty());
+  EXPECT_TRUE(world.conversion.warnings[0].starts_with(u"the positions and radii are those in the world"));
+  EXPECT_NE(world.include, asWritten.include);
+}
+
+}  // namespace
+}  // namespace ostrafel

@@ -1,0 +1,221 @@
+#include "xml/transform_reading.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scan/transform_scanner.h"
+#include "testing/layout_rewrites.h"
+#include "testing/doubles/memory_file_system.h"
+
+namespace ostrafel {
+namespace {
+
+// A table's records as text, one line each: name, x, y, z and radius.
+std::string recordsOf(const RecordTable& table) {
+  std::string text;
+  for (std::int64_t n = 1; n <= table.recordCount(); ++n) {
+    const TransformRecord record = table.recordAt(n);
+    for (int t = 0; t < TransformRecord::kTextCount; ++t) {
+      text += "[" + std::string(record.bytes(static_cast<TransformRecord::Text>(t))) + "]";
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+struct Reading {
+  RecordTable table;
+  ScanFacts facts;
+  XmlFaults faults;
+};
+
+Reading readXml(const std::string& bytes, std::size_t piece = 4096) {
+  Reading reading;
+  TransformReading xml(reading.table, reading.facts);
+  for (std::size_t at = 0; at < bytes.size(); at += piece) xml.feed(std::string_view(bytes).substr(at, piece));
+  xml.finish();
+  reading.faults = xml.faults();
+  return reading;
+}
+
+Reading scanLines(const std::string& bytes) {
+  Reading reading;
+  MemoryFileSystem fs;
+  fs.files[u"in.x3d"] = bytes;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+  scan(reader, reading.table, reading.facts);
+  return reading;
+}
+
+std::string faultsOf(const XmlFaults& faults) {
+  std::string text;
+  for (const XmlFaultAt& f : faults.first) text += std::to_string(f.line) + ": " + std::string(faultText(f.fault)) + "\n";
+  return text;
+}
+
+TEST(TransformReadingTest, RecordsAsTheLineScanCutsThem) {
+  struct Case {
+    const char* what;
+    std::string x3d;
+    std::string records;
+  };
+  const Case cases[] = {
+      {"a DEF with its tail and attributes in any order, on one line",
+       "<X3D><Scene><Transform scale='0.100000 0.2 0.3' DEF='pointData_001_TRANSFORM' "
+       "translation='-1.234567 2.345678 0.000000'/></Scene></X3D>",
+       "[pointData_001][1.234][2.345][0.000][0.100]\n"},
+      {"a DEF without the tail, X3D's defaults for missing values",
+       "<Transform DEF=\"pointData_2\"></Transform>", "[pointData_2][-0 ][0 ][0][1 ]\n"},
+      {"values as written, cut and their sign changed as the line scan does (a scale of one number\n"
+       " gives no radius there too)",
+       "<Transform DEF='a' translation='0.5 1.25 3' scale='2'/><Transform DEF='b' translation=' 1e-5\t2.0e+3,"
+       "  -3.14159 9' scale='.63095 1 1'/>",
+       "[a][-0.5 ][1.25 ][3][]\n[b][-1e-5 ][2.0e+3][-3.141][.630]\n"},
+      {"mesh Transforms and Transforms without DEF give no record",
+       "<Transform DEF='Cube_ifs_TRANSFORM' translation='1 2 3'/><Transform translation='1 2 3'>"
+       "<Transform DEF='in' translation='4.0 5.0 6.0'/></Transform>",
+       "[in][-4.0 ][5.0 ][6.0][1 ]\n"},
+      {"references in names and values",
+       "<Transform DEF='pointData&#95;1' translation='&#x31;.0&#x20;2.0 3.0'/>", "[pointData_1][-1.0 ][2.0 ][3.0][1 ]\n"},
+      {"lower-case elements and attributes are other names", "<transform DEF='a'/><Transform def='b'/>", ""},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{4096}}) {
+      const Reading reading = readXml(c.x3d, piece);
+      EXPECT_EQ(recordsOf(reading.table), c.records) << c.what << ", in pieces of " << piece;
+      EXPECT_EQ(reading.faults.count, 0) << c.what << "\n" << faultsOf(reading.faults);
+    }
+  }
+}
+
+TEST(TransformReadingTest, WorldPositionsComposeTheParents) {
+  const std::string x3d =
+      "<X3D><Transform translation='1 0 0' rotation='0 0 1 1.5707963267948966' scale='2 2 2'>\n"
+      "<Transform DEF='pointData_1_TRANSFORM' translation='1.0 0 0' scale='0.25 0.25 0.25'>"
+      "<Transform DEF='pointData_1_ifs_TRANSFORM' scale='9 9 9'/></Transform>\n"
+      "<Transform DEF='pointData_2' translation='0 0 1' rotation='0 1 0 1' scale='0.5 3 3'/>\n"
+      "</Transform><Transform DEF='pointData_3' center='1 0 0' rotation='0 0 1 3.141592653589793'/></X3D>";
+  RecordTable table;
+  ScanFacts facts;
+  TransformReading reading(table, facts, Positions::world);
+  reading.feed(x3d);
+  reading.finish();
+  EXPECT_EQ(recordsOf(table),
+            "[pointData_1][-1.000][2.000][0.000][0.500]\n"
+            "[pointData_2][-1.000][0.000][2.000][1.000]\n"
+            "[pointData_3][-2.000][-0.000][0.000][1.000]\n");  // sin(pi) a hair below 0
+  EXPECT_EQ(reading.faults().count, 0);
+}
+
+TEST(TransformReadingTest, FactsOfTheTransforms) {
+  const Reading reading = readXml(
+      "<X3D>\n<Transform DEF='pointData_1_TRANSFORM'>\n<Transform DEF='pointData_1_ifs_TRANSFORM'>\n"
+      "<Transform DEF='pointData_2'/></Transform>\n</Transform>\n<Transform DEF='c'/>\n</X3D>");
+  EXPECT_EQ(reading.facts.lines, 7);
+  EXPECT_EQ(reading.facts.transformLines, 4);
+  EXPECT_EQ(reading.facts.meshTransformLines, 1);
+  EXPECT_EQ(reading.facts.meshPointDataLines, 1);
+  ASSERT_EQ(reading.facts.records.size(), 3u);
+  EXPECT_EQ(reading.facts.records[0].line, 2);
+  EXPECT_EQ(reading.facts.records[0].parentLine, 0);
+  EXPECT_EQ(reading.facts.records[1].line, 4);
+  EXPECT_EQ(reading.facts.records[1].parentLine, 2);  // a mesh Transform is no parent
+  EXPECT_EQ(reading.facts.records[2].line, 6);
+  EXPECT_EQ(reading.facts.records[2].parentLine, 0);
+  EXPECT_EQ(reading.table.pointDataCount(), 2);
+}
+
+TEST(TransformReadingTest, FaultsNameTheirLineAndSpareTheOtherTransforms) {
+  std::string x3d = "<X3D>\n<Transform DEF='pointData_1' translation='1.0 2.0 3.0' translation='4 5 6'/>\n"
+                    "<Transform DEF='pointData_2' translation='1.0 2.0 3.0/>\n"
+                    "<Transform DEF='pointData_3' translation='7.0 8.0 9.0'/>\n</X3D>";
+  for (int i = 0; i < 20; ++i) x3d += "\n<Transform x='1' x='2'/>";
+  const Reading reading = readXml(x3d);
+  EXPECT_EQ(recordsOf(reading.table), "[pointData_3][-7.0 ][8.0 ][9.0][1 ]\n");
+  EXPECT_EQ(reading.faults.count, 22);
+  ASSERT_EQ(reading.faults.first.size(), XmlFaults::kKept);
+  EXPECT_EQ(faultsOf(reading.faults).substr(0, 121),
+            "2: an attribute name appears twice in one tag\n"
+            "4: an attribute value holds \"<\" (a closing quote may be missing)\n"
+            "6: an attr");
+}
+
+std::filesystem::path sourceDir() {
+  const char* dir = std::getenv("OSTRAFEL_SOURCE_DIR");
+  return dir != nullptr ? dir : ".";
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Blender's own exports: the XML reading of each, and of each written again
+// in another layout, gives the records that the line scan gives for it,
+// with the same places where the lines are the same.
+TEST(TransformReadingTest, BlenderExportsInEveryLayoutGiveTheLineScansRecords) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(sourceDir() / "testing/blender/exports")) {
+    if (entry.path().extension() == ".x3d") files.push_back(entry.path());
+  }
+  files.push_back(sourceDir() / "examples/vase.x3d");
+  files.push_back(sourceDir() / "examples/curve.x3d");
+  ASSERT_GE(files.size(), 10u) << "the Blender exports were not found in " << sourceDir();
+  for (const auto& path : files) {
+    const std::string x3d = fileBytes(path);
+    if (x3d.starts_with("\x1f\x8b")) continue;  // compressed: the decoding file system's part
+    const Reading lines = scanLines(x3d);
+    const Reading xml = readXml(x3d);
+    EXPECT_EQ(recordsOf(xml.table), recordsOf(lines.table)) << path;
+    EXPECT_EQ(xml.faults.count, 0) << path << "\n" << faultsOf(xml.faults);
+    ASSERT_EQ(xml.facts.records.size(), lines.facts.records.size()) << path;
+    for (std::size_t i = 0; i < xml.facts.records.size(); ++i) {
+      EXPECT_EQ(xml.facts.records[i].line, lines.facts.records[i].line) << path << " record " << i;
+      EXPECT_EQ(xml.facts.records[i].parentLine, lines.facts.records[i].parentLine) << path << " record " << i;
+    }
+    EXPECT_EQ(xml.facts.lines, lines.facts.lines) << path;
+    for (const LayoutRewrite& rewrite : layoutRewrites()) {
+      const std::string other = rewrite.rewrite(x3d);
+      ASSERT_NE(other, x3d) << path << ", " << rewrite.name;
+      const Reading read = readXml(other, 1000);
+      EXPECT_EQ(recordsOf(read.table), recordsOf(lines.table)) << path << ", " << rewrite.name;
+      EXPECT_EQ(read.table.pointDataCount(), lines.table.pointDataCount()) << path << ", " << rewrite.name;
+      EXPECT_EQ(read.faults.count, 0) << path << ", " << rewrite.name << "\n" << faultsOf(read.faults);
+    }
+  }
+}
+
+TEST(TransformReadingTest, ReadsAFileAndTellsItsReadError) {
+  MemoryFileSystem fs;
+  fs.files[u"in.x3d"] = "<Transform DEF='pointData_1' translation='1.0 2.0 3.0'/>\n<Transform DEF='b'/>";
+  fs.readChunk = 7;
+  std::error_code error;
+  {
+    auto file = fs.openForReading(u"in.x3d", error);
+    ASSERT_TRUE(file);
+    RecordTable table;
+    ScanFacts facts;
+    XmlFaults faults;
+    EXPECT_FALSE(readTransforms(*file, table, facts, faults));
+    EXPECT_EQ(recordsOf(table), "[pointData_1][-1.0 ][2.0 ][3.0][1 ]\n[b][-0 ][0 ][0][1 ]\n");
+    EXPECT_EQ(facts.lines, 2);
+  }
+  fs.readLimit = 10;
+  auto file = fs.openForReading(u"in.x3d", error);
+  ASSERT_TRUE(file);
+  RecordTable table;
+  ScanFacts facts;
+  XmlFaults faults;
+  EXPECT_TRUE(readTransforms(*file, table, facts, faults));
+}
+
+}  // namespace
+}  // namespace ostrafel

@@ -1,0 +1,46 @@
+// Where the Transforms of an X3D scene put their contents in the world: the
+// affine maps of nested Transforms composed, and the numbers of their
+// attribute values.
+#ifndef OSTRAFEL_XML_WORLD_TRANSFORM_H_
+#define OSTRAFEL_XML_WORLD_TRANSFORM_H_
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace ostrafel {
+
+// An affine map: p -> linear * p + offset.
+struct Affine {
+  std::array<std::array<double, 3>, 3> linear{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  std::array<double, 3> offset{0, 0, 0};
+
+  Affine then(const Affine& inner) const;  // this map after `inner`: this * inner
+  std::array<double, 3> apply(const std::array<double, 3>& p) const;
+  std::array<double, 3> turn(const std::array<double, 3>& v) const;  // the linear part alone
+};
+
+// The first `N` numbers of an attribute value, separated by spaces or
+// commas; `fallback` where the value holds fewer that can be read.
+template <std::size_t N>
+std::array<double, N> numbersOf(std::string_view value, const std::array<double, N>& fallback);
+
+// The values of one Transform's fields, X3D's defaults where missing.
+struct TransformFields {
+  std::array<double, 3> translation{0, 0, 0};
+  std::array<double, 4> rotation{0, 0, 1, 0};  // axis and angle (radians)
+  std::array<double, 3> scale{1, 1, 1};
+  std::array<double, 3> center{0, 0, 0};
+  std::array<double, 4> scaleOrientation{0, 0, 1, 0};
+};
+
+// The map of a Transform in X3D's order: T * C * R * SR * S * -SR * -C.
+Affine transformMap(const TransformFields& fields);
+
+// A world coordinate as its text: rounded to three decimals, which the
+// text rules of the values then keep as they are.
+std::string worldNumber(double value);
+
+}  // namespace ostrafel
+
+#endif  // OSTRAFEL_XML_WORLD_TRANSFORM_H_
