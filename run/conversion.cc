@@ -88,6 +88,10 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   // replace a good one with a cut one.
   if (reader.error()) return fail(ConversionStatus::cannotRead, reader.error());
   const std::string leadingBytes = input.leadingBytes();
+  // A file of no bytes is what a failed export leaves behind (Blender with
+  // "H3D Extensions" on): its include, a header alone, would replace the
+  // last good one.
+  if (leadingBytes.empty()) return fail(ConversionStatus::cannotRead, FileError::empty);
 
   // A chosen file that ends in .inc would otherwise be replaced by its own
   // include file.

@@ -18,6 +18,8 @@ class FileErrorCategory : public std::error_category {
         return "it is read-only";
       case FileError::outOfMemory:
         return "out of memory";
+      case FileError::empty:
+        return "the file is empty";
     }
     return "unknown error " + std::to_string(value);
   }
