@@ -54,7 +54,7 @@ double timeWarnings(const RecordTable& table, const ScanFacts& facts, const Incl
                     std::size_t& warnings) {
   const auto start = std::chrono::steady_clock::now();
   std::vector<bool> leftOutCones;
-  warnings = includeWarnings(table, facts, "", u"w", &leftOutCones, threads).size();
+  warnings = includeWarnings(table, facts, "", u"w", PointArrayForm::mixed, &leftOutCones, threads).size();
   return secondsSince(start);
 }
 

@@ -103,7 +103,7 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   // finds to leave out spare the writer a second reading.
   std::vector<bool> leftOutCones;
   std::vector<std::u16string> warnings =
-      includeWarnings(table, facts, leadingBytes, conversion.baseName, &leftOutCones);
+      includeWarnings(table, facts, leadingBytes, conversion.baseName, form, &leftOutCones);
 
   TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.outputPath);
   try {

@@ -9,6 +9,7 @@
 
 #include "include_writer/declared_names.h"
 #include "include_writer/povray_number.h"
+#include "run/curve_warnings.h"
 #include "run/warning_texts.h"
 #include "run/warnings.h"
 #include "scan/text_ops.h"
@@ -19,8 +20,12 @@ namespace {
 using namespace warning_text;
 
 // "pointData_003" (line 40)
-std::u16string recordName(const RecordTable& table, const ScanFacts& facts, std::int64_t n) {
-  std::u16string text = u"\"" + shownName(table.recordAt(n).defName()) + u"\"";
+std::u16string recordName(const RecordTable& table, const ScanFacts& facts, bool utf8, std::int64_t n) {
+  const TransformRecord& record = table.recordAt(n);
+  std::u16string text =
+      u"\"" + shownName(utf8 ? decodedNameStart(record.bytes(TransformRecord::kDefName), std::string::npos, true)
+                             : record.defName()) +
+      u"\"";
   const std::size_t i = static_cast<std::size_t>(n - 1);
   if (i < facts.records.size()) text += u" (line " + number(facts.records[i].line) + u")";
   return text;
@@ -28,12 +33,12 @@ std::u16string recordName(const RecordTable& table, const ScanFacts& facts, std:
 
 // The records `numbers`, at most kNamedRecords by name, each with `detail`.
 template <typename Detail>
-std::u16string recordList(const RecordTable& table, const ScanFacts& facts,
+std::u16string recordList(const RecordTable& table, const ScanFacts& facts, bool utf8,
                           const std::vector<std::int64_t>& numbers, Detail detail) {
   std::u16string text;
   const std::size_t named = std::min(numbers.size(), kNamedRecords);
   for (std::size_t i = 0; i < named; ++i) {
-    addNamedRecord(text, recordName(table, facts, numbers[i]), detail(numbers[i]));
+    addNamedRecord(text, recordName(table, facts, utf8, numbers[i]), detail(numbers[i]));
   }
   endRecordList(text, static_cast<std::int64_t>(named), static_cast<std::int64_t>(numbers.size()));
   return text;
@@ -132,8 +137,9 @@ bool namedBefore(std::u16string_view a, std::u16string_view b) {
 
 std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const ScanFacts& facts,
                                                  std::string_view leadingBytes,
-                                                 const std::u16string& baseName) {
+                                                 const std::u16string& baseName, PointArrayForm form) {
   std::vector<std::u16string> warnings;
+  const bool utf8 = namesAreUtf8(table);
   if (looksLikeUtf16(leadingBytes)) {
     warnings.push_back(utf16File());
     return warnings;
@@ -145,10 +151,16 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
     for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
       if (startsWithOtherCase(table.recordAt(i).defName())) otherCase.push_back(i);
     }
-    warnings.push_back(noPointData(facts.transformLines, facts.meshTransformLines,
-                                   facts.meshPointDataLines > 0,
+    // A record that holds the name elsewhere: the object that instances copy.
+    std::u16string instance;
+    for (std::int64_t i = 1; i <= table.recordCount() && instance.empty(); ++i) {
+      if (table.recordAt(i).defName().find(u"pointData") != std::u16string::npos) {
+        instance = recordName(table, facts, utf8, i);
+      }
+    }
+    warnings.push_back(noPointData(facts.transformLines, facts.meshTransformLines, facts.meshPointDataLines, instance,
                                    otherCase.empty() ? std::u16string()
-                                                     : recordList(table, facts, otherCase, noDetail)));
+                                                     : recordList(table, facts, utf8, otherCase, noDetail)));
     return warnings;
   }
 
@@ -190,7 +202,7 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
     for (std::int64_t i : notNumbers) pointDataBad = pointDataBad || isPointData(table.recordAt(i));
     warnings.push_back(warning_text::notNumbers(
         prefix, pointDataBad,
-        recordList(table, facts, notNumbers,
+        recordList(table, facts, utf8, notNumbers,
                    [&](std::int64_t n) {
                      const TransformRecord& r = table.recordAt(n);
                      return u"translation <" + trimmed(r.xText()) + u", " + trimmed(r.yText()) + u", " +
@@ -212,7 +224,7 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
   }
   if (!negativeX.empty()) {
     warnings.push_back(latheNegativeX(
-        prefix, recordList(table, facts, negativeX, [&](std::int64_t n) {
+        prefix, recordList(table, facts, utf8, negativeX, [&](std::int64_t n) {
           return u"has x " + trimmed(table.recordAt(n).xText());
         })));
   }
@@ -243,9 +255,13 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
     const std::optional<double> radius = valueOf(table.recordAt(i), TransformRecord::kRadius);
     if (radius && *radius < 0) negativeRadius.push_back(i);
   }
-  if (!negativeRadius.empty()) {
+  for (std::u16string& warning : curveWarnings(table, facts, prefix, utf8)) {
+    warnings.push_back(std::move(warning));
+  }
+
+  if (!negativeRadius.empty() && form == PointArrayForm::vectorsOnly) {
     warnings.push_back(negativeRadii(
-        prefix, recordList(table, facts, negativeRadius, [&](std::int64_t n) {
+        prefix, recordList(table, facts, utf8, negativeRadius, [&](std::int64_t n) {
           return u"\"" + trimmed(table.recordAt(n).radiusText()) + u"\"";
         })));
   }
@@ -275,7 +291,7 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
       previous = std::array<double, 3>{*x, *y, *z};
     }
     if (allOne && longestStep < 1) {
-      warnings.push_back(everyRadiusOne(prefix));
+      warnings.push_back(everyRadiusOne(prefix, facts.meshPointDataLines == 0));
     }
   }
 
@@ -285,7 +301,7 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
   }
   if (!others.empty()) {
     warnings.push_back(notPointDataJoinedIn(prefix, static_cast<std::int64_t>(others.size()),
-                                            recordList(table, facts, others, noDetail)));
+                                            recordList(table, facts, utf8, others, noDetail)));
   }
 
   std::vector<std::int64_t> nested;
@@ -298,11 +314,11 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
   }
   if (!nested.empty()) {
     warnings.push_back(pointsInsideAnotherTransform(
-        recordList(table, facts, nested,
+        recordList(table, facts, utf8, nested,
                    [&](std::int64_t n) {
                      const RecordPlace place = facts.records[static_cast<std::size_t>(n - 1)];
                      const std::int64_t parent = recordOnLine(facts, place.parentLine);
-                     if (parent > 0) return u"in " + recordName(table, facts, parent);
+                     if (parent > 0) return u"in " + recordName(table, facts, utf8, parent);
                      return u"in the Transform of line " + number(place.parentLine);
                    })));
   }
@@ -320,11 +336,11 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
   }
   if (!outOfOrder.empty()) {
     warnings.push_back(pointsOutOfOrder(
-        recordList(table, facts, outOfOrder,
+        recordList(table, facts, utf8, outOfOrder,
                    [&](std::int64_t n) {
                      std::int64_t before = n - 1;
                      while (before > 0 && !isPointData(table.recordAt(before))) --before;
-                     return u"comes after " + recordName(table, facts, before);
+                     return u"comes after " + recordName(table, facts, utf8, before);
                    })));
   }
   return warnings;

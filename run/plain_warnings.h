@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "include_writer/include_writer.h"
 #include "scan/record_table.h"
 #include "scan/scan_facts.h"
 
@@ -15,7 +16,8 @@ namespace ostrafel {
 
 std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const ScanFacts& facts,
                                                  std::string_view leadingBytes,
-                                                 const std::u16string& baseName);
+                                                 const std::u16string& baseName,
+                                                 PointArrayForm form = PointArrayForm::mixed);
 
 }  // namespace ostrafel
 

@@ -34,8 +34,11 @@ void addNamedRecord(std::u16string& text, const std::u16string& name, const std:
 void endRecordList(std::u16string& text, std::int64_t named, std::int64_t count);
 
 std::u16string utf16File();
+// `instance` names a record such as OB_pointData_001, the object that
+// Blender copies onto the vertices or faces of another; empty for none.
 std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransformLines,
-                           bool namesOnlyOnMeshes, const std::u16string& otherCaseList);
+                           std::int64_t meshPointDataLines, const std::u16string& instance,
+                           const std::u16string& otherCaseList);
 std::u16string notNumbers(const std::u16string& prefix, bool inPointData, const std::u16string& list,
                           bool attributesOnLine, bool singleQuotes);
 std::u16string latheTooFewPoints(const std::u16string& prefix, std::int64_t count);
@@ -44,11 +47,18 @@ std::u16string prismsTooFewPoints(const std::u16string& prefix);
 std::u16string cubicSweepTooFewSpheres(const std::u16string& prefix);
 std::u16string flatOutline(const std::u16string& prefix, const char16_t* suffix, const char16_t* axes);
 std::u16string negativeRadii(const std::u16string& prefix, const std::u16string& list);
-std::u16string everyRadiusOne(const std::u16string& prefix);
+// `empties`: the points have no mesh, as Empties have none.
+std::u16string everyRadiusOne(const std::u16string& prefix, bool empties);
 std::u16string notPointDataJoinedIn(const std::u16string& prefix, std::int64_t count,
                                     const std::u16string& list);
 std::u16string pointsInsideAnotherTransform(const std::u16string& list);
 std::u16string pointsOutOfOrder(const std::u16string& list);
+std::u16string severalCurves(std::int64_t count, const std::u16string& list);
+std::u16string missingNumbers(const std::u16string& list);
+std::u16string onePointForTheCurve();
+std::u16string zeroRadii(const std::u16string& prefix, const std::u16string& list);
+// `span`: the largest extent of the points along x, y or z.
+std::u16string smallCurve(double span);
 
 }  // namespace ostrafel::warning_text
 

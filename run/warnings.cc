@@ -12,6 +12,7 @@
 #include "include_writer/point_data_records.h"
 #include "include_writer/povray_number.h"
 #include "include_writer/record_chunks.h"
+#include "run/curve_warnings.h"
 #include "run/warning_texts.h"
 #include "scan/text_ops.h"
 #include "textio/code_page.h"
@@ -22,26 +23,14 @@ namespace {
 
 using namespace warning_text;
 
-// How much of a DEF name shownName looks at: "Transform DEF=", a quote and
-// one character more than it shows.
-constexpr std::size_t kShownNameSource = 14 + 1 + kLongestShownName + 1;
-
 // The start of a record's DEF name, decoded: a name may be megabytes long.
-std::u16string nameStart(const TransformRecord& record, std::size_t characters) {
-  return decodeAnsiPrefix(record.bytes(TransformRecord::kDefName), characters);
+std::u16string nameStart(const TransformRecord& record, std::size_t characters, bool utf8) {
+  return decodedNameStart(record.bytes(TransformRecord::kDefName), characters, utf8);
 }
 
 // "pointData_003" (line 40)
-std::u16string recordName(const RecordTable& table, const ScanFacts& facts, std::int64_t n) {
-  const std::u16string name = shownName(nameStart(table.recordAt(n), kShownNameSource));
-  const std::size_t i = static_cast<std::size_t>(n - 1);
-  const bool lineKnown = i < facts.records.size();
-  const std::u16string line = lineKnown ? number(facts.records.lineAt(i)) : std::u16string();
-  std::u16string text;
-  text.reserve(name.size() + 2 + (lineKnown ? line.size() + 8 : 0));
-  text.append(u"\"").append(name).append(u"\"");
-  if (lineKnown) text.append(u" (line ").append(line).append(u")");
-  return text;
+std::u16string recordName(const RecordTable& table, const ScanFacts& facts, bool utf8, std::int64_t n) {
+  return recordNameText(table, facts, n, utf8);
 }
 
 // The records of one warning: the first kNamedRecords by number, the rest
@@ -68,12 +57,12 @@ struct RecordList {
 
 // The records of `list`, at most kNamedRecords by name, each with `detail`.
 template <typename Detail>
-std::u16string recordList(const RecordTable& table, const ScanFacts& facts, const RecordList& list,
+std::u16string recordList(const RecordTable& table, const ScanFacts& facts, bool utf8, const RecordList& list,
                           Detail detail) {
   std::u16string text;
   const auto named = std::min<std::int64_t>(list.count, kNamedRecords);
   for (std::int64_t i = 0; i < named; ++i) {
-    addNamedRecord(text, recordName(table, facts, list.named[i]), detail(list.named[i]));
+    addNamedRecord(text, recordName(table, facts, utf8, list.named[i]), detail(list.named[i]));
   }
   endRecordList(text, named, list.count);
   return text;
@@ -436,9 +425,10 @@ bool looksLikeUtf16(std::string_view bytes) {
 
 std::vector<std::u16string> includeWarnings(const RecordTable& table, const ScanFacts& facts,
                                             std::string_view leadingBytes,
-                                            const std::u16string& baseName,
+                                            const std::u16string& baseName, PointArrayForm form,
                                             std::vector<bool>* leftOutCones, const IncludeThreads& threads) {
   std::vector<std::u16string> warnings;
+  const bool utf8 = namesAreUtf8(table);
   if (looksLikeUtf16(leadingBytes)) {
     warnings.push_back(utf16File());
     return warnings;
@@ -447,13 +437,18 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   const std::int64_t count = table.pointDataCount();
   if (count == 0) {
     RecordList otherCase;
+    std::int64_t instance = 0;
     for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-      if (startsWithOtherCase(nameStart(table.recordAt(i), kWanted.size()))) otherCase.add(i);
+      if (startsWithOtherCase(nameStart(table.recordAt(i), kWanted.size(), utf8))) otherCase.add(i);
+      if (instance == 0 && table.recordAt(i).bytes(TransformRecord::kDefName).find("pointData") !=
+                               std::string_view::npos) {
+        instance = i;
+      }
     }
-    warnings.push_back(noPointData(facts.transformLines, facts.meshTransformLines,
-                                   facts.meshPointDataLines > 0,
+    warnings.push_back(noPointData(facts.transformLines, facts.meshTransformLines, facts.meshPointDataLines,
+                                   instance == 0 ? std::u16string() : recordName(table, facts, utf8, instance),
                                    otherCase.empty() ? std::u16string()
-                                                     : recordList(table, facts, otherCase, noDetail)));
+                                                     : recordList(table, facts, utf8, otherCase, noDetail)));
     return warnings;
   }
 
@@ -494,7 +489,7 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   if (!notNumbers.empty()) {
     warnings.push_back(warning_text::notNumbers(
         prefix, pass.pointDataBad,
-        recordList(table, facts, notNumbers,
+        recordList(table, facts, utf8, notNumbers,
                    [&](std::int64_t n) {
                      const TransformRecord r = table.recordAt(n);
                      const std::u16string x = trimmed(r.xText()), y = trimmed(r.yText()),
@@ -514,7 +509,7 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
 
   if (!negativeX.empty()) {
     warnings.push_back(latheNegativeX(
-        prefix, recordList(table, facts, negativeX, [&](std::int64_t n) {
+        prefix, recordList(table, facts, utf8, negativeX, [&](std::int64_t n) {
           return u"has x " + trimmed(table.recordAt(n).xText());
         })));
   }
@@ -539,9 +534,14 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
     }
   }
 
-  if (!negativeRadius.empty()) {
+  for (std::u16string& warning : curveWarnings(table, facts, prefix, utf8)) {
+    warnings.push_back(std::move(warning));
+  }
+
+  // POV-Ray 3.8 draws a sweep of negative radii; 3.7 does not.
+  if (!negativeRadius.empty() && form == PointArrayForm::vectorsOnly) {
     warnings.push_back(negativeRadii(
-        prefix, recordList(table, facts, negativeRadius, [&](std::int64_t n) {
+        prefix, recordList(table, facts, utf8, negativeRadius, [&](std::int64_t n) {
           return u"\"" + trimmed(table.recordAt(n).radiusText()) + u"\"";
         })));
   }
@@ -550,22 +550,22 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
   // the spheres swallow their neighbours. Blender's Apply Scale does this,
   // moving the size of the objects into their meshes.
   if (count >= 2 && pass.allRadiusOne && pass.longestStep < 1) {
-    warnings.push_back(everyRadiusOne(prefix));
+    warnings.push_back(everyRadiusOne(prefix, facts.meshPointDataLines == 0));
   }
 
   if (!others.empty()) {
     warnings.push_back(
-        notPointDataJoinedIn(prefix, others.count, recordList(table, facts, others, noDetail)));
+        notPointDataJoinedIn(prefix, others.count, recordList(table, facts, utf8, others, noDetail)));
   }
 
   if (!nested.empty()) {
     warnings.push_back(pointsInsideAnotherTransform(
-        recordList(table, facts, nested,
+        recordList(table, facts, utf8, nested,
                    [&](std::int64_t n) {
                      const RecordPlace place = facts.records[static_cast<std::size_t>(n - 1)];
                      const std::size_t parent = facts.records.indexOfLine(place.parentLine);
                      if (parent != RecordPlaces::npos) {
-                       return u"in " + recordName(table, facts, static_cast<std::int64_t>(parent) + 1);
+                       return u"in " + recordName(table, facts, utf8, static_cast<std::int64_t>(parent) + 1);
                      }
                      return u"in the Transform of line " + number(place.parentLine);
                    })));
@@ -573,11 +573,11 @@ std::vector<std::u16string> includeWarnings(const RecordTable& table, const Scan
 
   if (!outOfOrder.empty()) {
     warnings.push_back(pointsOutOfOrder(
-        recordList(table, facts, outOfOrder,
+        recordList(table, facts, utf8, outOfOrder,
                    [&](std::int64_t n) {
                      std::int64_t before = n - 1;
                      while (before > 0 && !isPointData(table.recordAt(before))) --before;
-                     return u"comes after " + recordName(table, facts, before);
+                     return u"comes after " + recordName(table, facts, utf8, before);
                    })));
   }
   return warnings;

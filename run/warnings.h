@@ -23,7 +23,8 @@ inline constexpr char16_t kRefusal[] = u"POV-Ray refuses the include";
 bool looksLikeUtf16(std::string_view leadingBytes);
 
 // The warnings, one text each, in the order in which they matter to the
-// user; none for an include that loads and follows the points.
+// user; none for an include that loads and follows the points, in POV-Ray
+// 3.8 or, for the `form` of --povray 3.7, in POV-Ray 3.7.
 // `leadingBytes` are the first bytes of the text that was scanned. The pass
 // over the records reads every position: when `leftOutCones` is given and
 // the table holds point data, it gets for the include writer which cones
@@ -33,6 +34,7 @@ bool looksLikeUtf16(std::string_view leadingBytes);
 std::vector<std::u16string> includeWarnings(const RecordTable& table, const ScanFacts& facts,
                                             std::string_view leadingBytes,
                                             const std::u16string& baseName,
+                                            PointArrayForm form = PointArrayForm::mixed,
                                             std::vector<bool>* leftOutCones = nullptr,
                                             const IncludeThreads& threads = IncludeThreads());
 
