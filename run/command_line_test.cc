@@ -45,6 +45,34 @@ class CommandLineTest : public testing::Test {
   int dialogRuns = 0;
 };
 
+// Standard output and error as one terminal shows them: in the order written.
+class TerminalConsole : public ScriptedConsole {
+ public:
+  std::u16string both;
+  void write(ConsoleStream stream, std::u16string_view text) override {
+    ScriptedConsole::write(stream, text);
+    both += text;
+  }
+};
+
+// Each file's summary is written whole before its warnings, and both before
+// the next file's: on a terminal no warning lands inside a summary.
+TEST(CommandLineOrder, EachSummaryComesBeforeItsWarnings) {
+  MemoryFileSystem fs;
+  fs.files[u"/m/a.x3d"] = "<X3D/>\n";
+  fs.files[u"/m/b.x3d"] = "<X3D/>\n";
+  TerminalConsole console;
+  EXPECT_EQ(runProgram({u"/m/a.x3d", u"/m/b.x3d"}, fs, console,
+                       [&] { return std::make_unique<TerminalDialogs>(console); }),
+            0);
+  const auto summary = [](const std::u16string& name) {
+    return name + u".inc created \n0  points\n-   array added\n-   prism added\n-   lathe added\n"
+                  u"-   cubic sweep added\n-   linear sweep added\n-   spheres added\n-   cones added\n";
+  };
+  EXPECT_EQ(console.both, summary(u"a") + u"ostrafel: warning: /m/a.x3d: " + kNoTransformWarning + u"\n" +
+                              summary(u"b") + u"ostrafel: warning: /m/b.x3d: " + kNoTransformWarning + u"\n");
+}
+
 TEST_F(CommandLineTest, ConvertsEachFileAndPrintsItsSummary) {
   fs.files[u"/m/a.x3d"] = "<X3D/>\n";
   fs.files[u"/m/b.x3d"] = "<X3D/>\n";
