@@ -50,11 +50,10 @@ double timeScan(const std::u16string& path, RecordTable& table, ScanFacts& facts
 }
 
 // The warnings' pass over the scanned table, with the cones it finds.
-double timeWarnings(const RecordTable& table, const ScanFacts& facts, const IncludeThreads& threads,
-                    std::size_t& warnings) {
+double timeWarnings(const RecordTable& table, const ScanFacts& facts, std::size_t& warnings) {
   const auto start = std::chrono::steady_clock::now();
   std::vector<bool> leftOutCones;
-  warnings = includeWarnings(table, facts, "", u"w", PointArrayForm::mixed, &leftOutCones, threads).size();
+  warnings = includeWarnings(table, facts, "", u"w", PointArrayForm::mixed, &leftOutCones).size();
   return secondsSince(start);
 }
 
@@ -114,8 +113,7 @@ int main(int argc, char** argv) {
   IncludeThreads oneThread;
   oneThread.threads = 0;
   std::size_t warnings = 0;
-  const double warningsOneSeconds = timeWarnings(table, facts, oneThread, warnings);
-  const double warningsSeconds = timeWarnings(table, facts, IncludeThreads(), warnings);
+  const double warningsSeconds = timeWarnings(table, facts, warnings);
   const double includeOneSeconds = timeIncludeWriting(path, table, oneThread);
   const double includeSeconds = timeIncludeWriting(path, table, IncludeThreads());
   table = RecordTable();
@@ -131,8 +129,7 @@ int main(int argc, char** argv) {
               megabytes / scanSeconds, records);
   std::printf("scan in parts   %.3f s  %8.1f MB/s  %lld records, %u threads\n", partSeconds,
               megabytes / partSeconds, partRecords, ScanParts().threads);
-  std::printf("warnings, 1     %.3f s  (%zu warnings)\n", warningsOneSeconds, warnings);
-  std::printf("warnings, pool  %.3f s\n", warningsSeconds);
+  std::printf("warnings        %.3f s  (%zu warnings)\n", warningsSeconds, warnings);
   std::printf("include, 1      %.3f s  (written on the calling thread alone)\n", includeOneSeconds);
   std::printf("include, pool   %.3f s  (%u threads)\n", includeSeconds, WorkPool::defaultThreads());
   std::printf("conversion      %.3f s  %8.1f MB/s  %s\n", runSeconds, megabytes / runSeconds,

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/scripted_console.h"
+#include "testing/doubles/scripted_console.h"
 
 namespace ostrafel {
 namespace {

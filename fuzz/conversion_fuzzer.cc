@@ -9,20 +9,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz/include_checks.h"
-#include "fuzz/plain_include.h"
-#include "fuzz/reference_model.h"
+#include "testing/reference/plain_include.h"
+#include "testing/reference/reference_model.h"
 #include "fuzz/varying_reads.h"
 #include "run/conversion_run.h"
 #include "run/file_names.h"
 #include "scan/transform_scanner.h"
 #include "scan/text_ops.h"
+#include "testing/doubles/memory_file_system.h"
 #include "textio/code_page.h"
-#include "textio/memory_file_system.h"
+#include "textio/decoding_file_system.h"
 #include "textio/text_line_reader.h"
 
 namespace {
@@ -85,6 +87,23 @@ std::string headerName(std::u16string baseName) {
   std::string bytes;
   ostrafel::encodeAnsi(baseName, bytes);
   return bytes;
+}
+
+// The text that the conversion reads from `input`: its bytes, or, for an
+// input that begins as gzip data does, what they decompress to; nullopt for
+// damaged gzip data, which the conversion must refuse to read.
+std::optional<std::string> textOf(const std::u16string& path, const std::string& input) {
+  ostrafel::MemoryFileSystem plain;
+  plain.files[path] = input;
+  ostrafel::DecodingFileSystem decoding(plain);
+  std::error_code error;
+  const auto file = decoding.openForReading(path, error);
+  if (!file) return std::nullopt;
+  std::string text;
+  char buffer[64 * 1024];
+  while (const std::size_t n = file->read(buffer, sizeof buffer, error)) text.append(buffer, n);
+  if (error) return std::nullopt;
+  return text;
 }
 
 struct Result {
@@ -174,11 +193,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(unchanged(fs) && fs.created == 0, "a refused run writes nothing");
     return 0;
   }
+  // The model reads the text the conversion reads: a compressed input's
+  // decompressed bytes.
+  const std::optional<std::string> text = textOf(path, input);
+  if (!text) {
+    require(clean.status == ostrafel::ConversionStatus::cannotRead, "damaged gzip data is refused");
+    require(failureSays(clean, u"cannot read ", path), "the refusal names the chosen file");
+    require(unchanged(fs) && fs.created == 0, "a refused run writes nothing");
+    return 0;
+  }
   require(clean.status == ostrafel::ConversionStatus::converted, "a readable input converts");
   // The files that prepare gave it, the include in place of any earlier one.
   require(fs.files.size() == 2, "the include is the only new file");
   const std::string& include = fs.files.at(output);
-  const ostrafel::ReferenceScan expected = ostrafel::referenceScan(input);
+  const ostrafel::ReferenceScan expected = ostrafel::referenceScan(*text);
   ostrafel::IncludeExpectation layout;
   layout.headerName = headerName(base);
   layout.pointDataCount = expected.pointDataCount;
@@ -193,10 +221,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // wide text.
   {
     ostrafel::MemoryFileSystem plainFs;
-    plainFs.files[path] = input;
+    plainFs.files[path] = *text;
     ostrafel::TextLineReader reader = ostrafel::TextLineReader::openForReading(plainFs, path);
     ostrafel::RecordTable table;
-    ostrafel::scanLineByLine(reader, table);
+    ostrafel::ScanFacts factsToo;
+    ostrafel::scanLineByLine(reader, table, factsToo);
     require(include == ostrafel::plainInclude(table, base), "the include of the straightforward path");
   }
   require(clean.message.title == ostrafel::kSummaryTitle, "the summary's title");

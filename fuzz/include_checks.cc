@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fuzz/reference_model.h"
+#include "testing/reference/reference_model.h"
 #include "include_writer/degenerate_cone.h"
 #include "testing/worked_example.h"
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/reference_model.h"
+#include "testing/reference/reference_model.h"
 #include "textio/code_page.h"
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 #include "textio/text_line_reader.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz/reference_model.h"
+#include "testing/reference/reference_model.h"
 #include "fuzz/varying_reads.h"
 #include "scan/record_table.h"
 #include "scan/text_ops.h"
@@ -18,8 +18,9 @@
 #include "scan/transform_scanner.h"
 #include "textio/work_pool.h"
 #include "textio/code_page.h"
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 #include "textio/text_line_reader.h"
+#include "testing/reference/line_facts.h"
 
 namespace {
 
@@ -155,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // of the straightforward scan that reads, decodes and searches every line.
   ostrafel::TextLineReader plainReader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
   ostrafel::RecordTable plain;
-  ostrafel::scanLineByLine(plainReader, plain);
+  ostrafel::ScanFacts factsToo;
+  ostrafel::scanLineByLine(plainReader, plain, factsToo);
   requireSameRecords(table, plain, "the records of the line-by-line scan, byte for byte");
 
   // The facts that the scan collects as it goes are those of a reading of

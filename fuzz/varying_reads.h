@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 
 namespace ostrafel {
 

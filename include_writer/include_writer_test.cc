@@ -13,7 +13,7 @@
 #include "testing/worked_example.h"
 #include "scan/text_ops.h"
 #include "scan/transform_scanner.h"
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 #include "textio/text_line_reader.h"
 
 namespace ostrafel {
@@ -54,7 +54,8 @@ TEST(WriteInclude, BundledCurveExampleGivesTheWorkedExample) {
       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   TextLineReader reader = TextLineReader::openForReading(fileSystem, u"curve.x3d");
   RecordTable table;
-  scan(reader, table);
+  ScanFacts factsToo;
+  scan(reader, table, factsToo);
   EXPECT_EQ(includeFor(table, u"curve"), workedExampleFile());
 }
 

@@ -11,7 +11,7 @@
 #include "include_writer/include_writer.h"
 #include "scan/text_ops.h"
 #include "testing/include_test_support.h"
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 
 namespace ostrafel {
 namespace {

@@ -1,5 +1,8 @@
 #include "run/command_line.h"
 
+#include <exception>
+#include <new>
+
 #include "dialogs/terminal_dialogs.h"
 #include "ostrafel_version.h"
 #include "run/conversion.h"
@@ -142,18 +145,41 @@ int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fil
 
 }  // namespace
 
+namespace {
+
+// A fault of the program itself, which no input should cause: said on
+// standard error and, in the dialog run, in a message box too, rather than
+// left to end the process unexplained.
+int internalError(Console& console, std::u16string what, UserDialogs* shown) {
+  what = u"ostrafel: internal error: " + escapeControls(what);
+  console.write(ConsoleStream::error, what + u"\n");
+  if (shown) shown->showMessage(kInfoTitle, what);
+  return kExitFailure;
+}
+
+}  // namespace
+
 int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSystem,
                Console& console,
                const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs,
                FileMessages fileMessages) {
-  // The dialog run always ends with exit code 0, whatever it could show.
-  if (arguments.empty()) {
-    auto dialogs = platformDialogs();
-    ConversionRun(*dialogs, fileSystem).run();
-    return kExitSuccess;
+  std::unique_ptr<UserDialogs> dialogs;
+  try {
+    // The dialog run always ends with exit code 0, whatever it could show.
+    if (arguments.empty()) {
+      dialogs = platformDialogs();
+      ConversionRun(*dialogs, fileSystem).run();
+      return kExitSuccess;
+    }
+    return checkedOutput(console, runCommandLine(arguments, fileSystem, console, platformDialogs,
+                                                 fileMessages));
+  } catch (const std::bad_alloc&) {
+    throw;  // the caller says so without asking for more memory
+  } catch (const std::exception& error) {
+    return internalError(console, fromNative(error.what()), dialogs.get());
+  } catch (...) {
+    return internalError(console, u"an exception of unknown type", dialogs.get());
   }
-  return checkedOutput(console,
-                       runCommandLine(arguments, fileSystem, console, platformDialogs, fileMessages));
 }
 
 }  // namespace ostrafel

@@ -1,14 +1,16 @@
 #include "run/command_line.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "dialogs/terminal_dialogs.h"
 #include "ostrafel_version.h"
 #include "run/conversion_run.h"
-#include "run/warning_texts_for_tests.h"
-#include "textio/memory_file_system.h"
+#include "testing/reference/warning_texts_for_tests.h"
+#include "testing/doubles/memory_file_system.h"
 #include "textio/native_text.h"
-#include "textio/scripted_console.h"
+#include "testing/doubles/scripted_console.h"
 
 namespace ostrafel {
 namespace {
@@ -386,6 +388,31 @@ TEST_F(CommandLineWithoutConsoleTest, OneBoxPerFileInTurn) {
   EXPECT_EQ(runWithoutConsole({u"--"}), 2);
   EXPECT_EQ(dialogsMade, 1);
   EXPECT_TRUE(calls.empty());
+}
+
+// A file system whose every opening throws what no input should cause: a
+// fault of the program itself.
+class ThrowingFileSystem : public MemoryFileSystem {
+ public:
+  std::unique_ptr<InputFile> openForReading(const std::u16string&, std::error_code&) override {
+    throw std::logic_error("the table lost count\x1b[2J");
+  }
+};
+
+// A fault of the program ends the run with its text and exit 1: on standard
+// error, and in the dialog run in a message box too, never unexplained.
+TEST_F(CommandLineWithoutConsoleTest, AnInternalErrorIsSaidAndExitsOne) {
+  const std::u16string said = u"ostrafel: internal error: the table lost count\\033[2J";
+  ThrowingFileSystem throwing;
+  const auto dialogs = [this] { return std::make_unique<RecordingDialogs>(*this, u"/m/a.x3d"); };
+  EXPECT_EQ(runProgram({u"/m/a.x3d"}, throwing, console, dialogs), 1);
+  EXPECT_EQ(console.error, said + u"\n");
+  EXPECT_TRUE(messages.empty());
+
+  console.error.clear();
+  EXPECT_EQ(runProgram({}, throwing, console, dialogs), 1);
+  EXPECT_EQ(console.error, said + u"\n");
+  EXPECT_EQ(messages, (std::vector<RunMessage>{{u"Info:", said}}));
 }
 
 }  // namespace

@@ -82,11 +82,13 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
     // A line or a table larger than memory: the input cannot be taken in.
     return fail(ConversionStatus::cannotRead, FileError::outOfMemory);
   }
-  reader.close();
   // A read error ends the lines as the end of the file would: the table
   // then holds only part of the file, and an include made from it would
-  // replace a good one with a cut one.
-  if (reader.error()) return fail(ConversionStatus::cannotRead, reader.error());
+  // replace a good one with a cut one. A file written while it was read
+  // may have given a mix of its old and new bytes.
+  const std::error_code readError = reader.error() ? reader.error() : reader.changeSinceOpening();
+  reader.close();
+  if (readError) return fail(ConversionStatus::cannotRead, readError);
   const std::string leadingBytes = input.leadingBytes();
   // A file of no bytes is what a failed export leaves behind (Blender with
   // "H3D Extensions" on): its include, a header alone, would replace the

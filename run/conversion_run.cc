@@ -22,32 +22,17 @@ RunMessage conversionMessage(const Conversion& conversion) {
   return {kInfoTitle, std::move(text)};
 }
 
-RunOutcome ConversionRun::run() {
+void ConversionRun::run() {
   dialogs_.initDialogs();
   const std::u16string chosen =
       dialogs_.chooseInputFile(u"open x3d file", u"C:\\file.x3d",
                                  u"x3d (*.x3d)|*.x3d|compressed x3d (*.x3dz)|*.x3dz", 0);
   if (chosen.empty()) {
     dialogs_.showMessage(kInfoTitle, u"canceled");
-    return RunOutcome::canceled;
+    return;
   }
-
-  const Conversion conversion = convertFile(fileSystem_, chosen);
-  const RunMessage message = conversionMessage(conversion);
+  const RunMessage message = conversionMessage(convertFile(fileSystem_, chosen));
   dialogs_.showMessage(message.title, message.text);
-  switch (conversion.status) {
-    case ConversionStatus::converted:
-      return RunOutcome::converted;
-    case ConversionStatus::cannotOpen:
-      return RunOutcome::cannotOpen;
-    case ConversionStatus::cannotRead:
-      return RunOutcome::cannotRead;
-    case ConversionStatus::cannotWrite:
-    case ConversionStatus::sameFile:
-    case ConversionStatus::alreadyWritten:
-      return RunOutcome::cannotWrite;
-  }
-  return RunOutcome::cannotWrite;
 }
 
 }  // namespace ostrafel

@@ -12,14 +12,6 @@
 
 namespace ostrafel {
 
-enum class RunOutcome {
-  converted,    // the include file is written; the summary was shown
-  canceled,     // no file was chosen
-  cannotOpen,   // the chosen file could not be opened; nothing was written
-  cannotRead,   // reading the chosen file failed; nothing was written
-  cannotWrite,  // the include file could not be written; any earlier one is unchanged
-};
-
 // The title of the message that follows a conversion.
 inline constexpr char16_t kSummaryTitle[] = u"Ostrafel " OSTRAFEL_VERSION "  p.wendlo 8.8.23";
 // The title of every other message.
@@ -29,7 +21,8 @@ class ConversionRun {
  public:
   ConversionRun(UserDialogs& dialogs, FileSystem& fileSystem)
       : dialogs_(dialogs), fileSystem_(fileSystem) {}
-  RunOutcome run();
+  // Asks for a file, converts it and shows how that went.
+  void run();
 
  private:
   UserDialogs& dialogs_;

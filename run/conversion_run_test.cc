@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "run/warning_texts_for_tests.h"
-#include "textio/memory_file_system.h"
+#include "testing/reference/warning_texts_for_tests.h"
+#include "testing/doubles/memory_file_system.h"
 #include "textio/native_text.h"
 
 namespace ostrafel {
@@ -50,7 +50,7 @@ TEST(ConversionRun, CancelShowsOneMessageAndTouchesNothing) {
   MemoryFileSystem fs;
   fs.files[u"D:\\Models\\scene.x3d"] = "<X3D/>";
   ScriptedDialogs dialogs(u"");
-  EXPECT_EQ(ConversionRun(dialogs, fs).run(), RunOutcome::canceled);
+  ConversionRun(dialogs, fs).run();
   EXPECT_EQ(dialogs.calls,
             (std::vector<std::u16string>{
                 u"init",
@@ -66,7 +66,7 @@ TEST(ConversionRun, WritesTheIncludeBesideTheInputAndShowsTheSummary) {
   MemoryFileSystem fs;
   fs.files[u"D:\\Models\\scene.x3d"] = "<X3D>\n<Scene/>\n</X3D>\n";
   ScriptedDialogs dialogs(u"D:\\Models\\scene.x3d");
-  EXPECT_EQ(ConversionRun(dialogs, fs).run(), RunOutcome::converted);
+  ConversionRun(dialogs, fs).run();
   EXPECT_EQ(fs.files[u"D:\\Models\\scene.inc"], kHeader);
   EXPECT_EQ(std::string(kHeader).size(), 174u);  // "scene" is as long as "curve"
   EXPECT_EQ(dialogs.messages,
@@ -81,7 +81,7 @@ TEST(ConversionRun, SecondRunReplacesTheFirstInclude) {
   fs.files[u"/m/scene.inc"] = "written by an earlier run, and longer than the header" +
                               std::string(500, '.');
   ScriptedDialogs dialogs(u"/m/scene.x3d");
-  EXPECT_EQ(ConversionRun(dialogs, fs).run(), RunOutcome::converted);
+  ConversionRun(dialogs, fs).run();
   EXPECT_EQ(fs.files[u"/m/scene.inc"], kHeader);
 }
 
@@ -96,7 +96,6 @@ TEST(ConversionRun, FaultsLeaveTheFilesAsTheyWere) {
     const char* name;
     std::u16string chosen;
     bool unreadable, failCreate, failWrite, failCommit, failRead;
-    RunOutcome outcome;
     std::u16string text;
     bool readOnly = false, outOfMemory = false, emptyInput = false;
   };
@@ -106,26 +105,22 @@ TEST(ConversionRun, FaultsLeaveTheFilesAsTheyWere) {
   };
   const Fault faults[] = {
       {"input missing", u"/m/missing.x3d", false, false, false, false, false,
-       RunOutcome::cannotOpen,
        u"cannot open /m/missing.x3d" + because(std::errc::no_such_file_or_directory)},
       {"input unreadable", u"/m/scene.x3d", true, false, false, false, false,
-       RunOutcome::cannotOpen, u"cannot open /m/scene.x3d" + because(std::errc::permission_denied)},
-      {"read fails", u"/m/scene.x3d", false, false, false, false, true, RunOutcome::cannotRead,
+       u"cannot open /m/scene.x3d" + because(std::errc::permission_denied)},
+      {"read fails", u"/m/scene.x3d", false, false, false, false, true,
        u"cannot read /m/scene.x3d" + because(std::errc::io_error)},
       {"create fails", u"/m/scene.x3d", false, true, false, false, false,
-       RunOutcome::cannotWrite, u"cannot write /m/scene.inc" + because(std::errc::permission_denied)},
-      {"write fails", u"/m/scene.x3d", false, false, true, false, false, RunOutcome::cannotWrite,
+       u"cannot write /m/scene.inc" + because(std::errc::permission_denied)},
+      {"write fails", u"/m/scene.x3d", false, false, true, false, false,
        u"cannot write /m/scene.inc" + because(std::errc::no_space_on_device)},
-      {"close fails", u"/m/scene.x3d", false, false, false, true, false, RunOutcome::cannotWrite,
+      {"close fails", u"/m/scene.x3d", false, false, false, true, false,
        u"cannot write /m/scene.inc" + because(std::errc::io_error)},
-      {"chosen file is its own include", u"/m/scene.inc", false, false, false, false, false,
-       RunOutcome::cannotWrite, u"cannot write /m/scene.inc over the chosen file"},
-      {"include write-protected", u"/m/scene.x3d", false, false, false, false, false,
-       RunOutcome::cannotWrite, u"cannot write /m/scene.inc\rit is read-only", true, false},
-      {"memory runs out", u"/m/scene.x3d", false, false, false, false, false,
-       RunOutcome::cannotRead, u"cannot read /m/scene.x3d\rout of memory", false, true},
+      {"chosen file is its own include", u"/m/scene.inc", false, false, false, false, false, u"cannot write /m/scene.inc over the chosen file"},
+      {"include write-protected", u"/m/scene.x3d", false, false, false, false, false, u"cannot write /m/scene.inc\rit is read-only", true, false},
+      {"memory runs out", u"/m/scene.x3d", false, false, false, false, false, u"cannot read /m/scene.x3d\rout of memory", false, true},
       // What a failed export leaves: it must not replace the last good include.
-      {"input empty", u"/m/scene.x3d", false, false, false, false, false, RunOutcome::cannotRead,
+      {"input empty", u"/m/scene.x3d", false, false, false, false, false,
        u"cannot read /m/scene.x3d\rthe file is empty", false, false, true},
   };
   for (const Fault& fault : faults) {
@@ -144,7 +139,7 @@ TEST(ConversionRun, FaultsLeaveTheFilesAsTheyWere) {
     if (fault.readOnly) fs.readOnly.insert(u"/m/scene.inc");
     fs.outOfMemoryAt = fault.outOfMemory ? 30 : -1;
     ScriptedDialogs dialogs(fault.chosen);
-    EXPECT_EQ(ConversionRun(dialogs, fs).run(), fault.outcome);
+    ConversionRun(dialogs, fs).run();
     EXPECT_EQ(dialogs.messages, (std::vector<RunMessage>{{u"Info:", fault.text}}));
     EXPECT_EQ(fs.files, before);
     EXPECT_EQ(fs.openOutputs, 0);
@@ -158,7 +153,7 @@ TEST(ConversionRun, NamesFollowTheIncludeWrittenUnderPosixRules) {
   fs.style = PathStyle::posix;
   fs.files[u"/m/a\\b.x3d"] = "<X3D/>\n";
   ScriptedDialogs dialogs(u"/m/a\\b.x3d");
-  EXPECT_EQ(ConversionRun(dialogs, fs).run(), RunOutcome::converted);
+  ConversionRun(dialogs, fs).run();
   ASSERT_TRUE(fs.files.count(u"/m/a\\b.inc"));
   EXPECT_EQ(fs.files[u"/m/a\\b.inc"].substr(0, 29), "//   pointData from a\\b.x3d\r\n");
   ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -171,7 +166,7 @@ TEST(ConversionRun, TwoSpellingsOfTheChosenFileCountAsOne) {
   fs.files[u"C:\\M\\Gear.inc"] = "chosen";
   fs.samePaths.insert({u"C:\\M\\Gear.INC", u"C:\\M\\Gear.inc"});
   ScriptedDialogs dialogs(u"C:\\M\\Gear.INC");
-  EXPECT_EQ(ConversionRun(dialogs, fs).run(), RunOutcome::cannotWrite);
+  ConversionRun(dialogs, fs).run();
   EXPECT_EQ(fs.files[u"C:\\M\\Gear.inc"], "chosen");
 }
 

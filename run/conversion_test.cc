@@ -4,22 +4,28 @@
 
 #include <string>
 
-#include "textio/memory_file_system.h"
+#include "textio/file_errors.h"
+#include "testing/doubles/memory_file_system.h"
 
 namespace ostrafel {
 namespace {
+
+// `records` point-data records in the layout of curve.x3d.
+std::string sceneOf(int records) {
+  std::string bytes = "<Scene>\n";
+  for (int n = 0; n < records; ++n) {
+    bytes += "<Transform DEF=\"pointData_" + std::to_string(n) +
+             "_TRANSFORM\"\ntranslation=\"-1 2 3\"\nscale=\"0.5 0.5 0.5\"\nrotation=\"0 0 1 0\"\n"
+             "</Transform>\n";
+  }
+  return bytes + "</Scene>\n";
+}
 
 // The records and the facts for the warnings come from one reading of the
 // input: a file that changed between two readings could not give facts that
 // do not match the records.
 TEST(Conversion, ReadsTheInputOnce) {
-  std::string bytes = "<Scene>\n";
-  for (int n = 0; n < 2000; ++n) {
-    bytes += "<Transform DEF=\"pointData_" + std::to_string(n) +
-             "_TRANSFORM\"\ntranslation=\"-1 2 3\"\nscale=\"0.5 0.5 0.5\"\nrotation=\"0 0 1 0\"\n"
-             "</Transform>\n";
-  }
-  bytes += "</Scene>\n";
+  const std::string bytes = sceneOf(2000);
   for (std::size_t chunk : {std::size_t{4096}, static_cast<std::size_t>(-1)}) {
     SCOPED_TRACE(testing::Message() << "reads of " << chunk << " bytes");
     MemoryFileSystem fs;
@@ -31,6 +37,49 @@ TEST(Conversion, ReadsTheInputOnce) {
     // Every byte once.
     EXPECT_EQ(fs.bytesRead, static_cast<long long>(bytes.size()));
   }
+}
+
+// A file written while it is read (in place, or grown) may have given a mix
+// of its old and new bytes: a failure that says so, and the earlier include
+// is kept. Small inputs are read in one part, large ones in several, at
+// offsets or in turn.
+TEST(Conversion, AFileThatChangesWhileItIsReadIsAFailure) {
+  struct Case {
+    const char* what;
+    int records;
+    bool atOffsets;
+    long long changeAt;
+  };
+  const Case cases[] = {
+      {"one part, at its first read", 100, true, 0},
+      {"one part, at its end", 100, true, 8000},
+      {"in parts at offsets, in the first", 12000, true, 1000},
+      {"in parts at offsets, in a later one", 12000, true, 1000000},
+      {"in parts read in turn, in a later one", 12000, false, 1000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.files[u"scene.x3d"] = sceneOf(c.records);
+    fs.files[u"scene.inc"] = "earlier";
+    fs.readsAtOffsets = c.atOffsets;
+    ASSERT_LT(c.changeAt, static_cast<long long>(fs.files[u"scene.x3d"].size()));
+    fs.changeAt = c.changeAt;
+    const Conversion conversion = convertFile(fs, u"scene.x3d");
+    EXPECT_EQ(conversion.status, ConversionStatus::cannotRead);
+    EXPECT_EQ(conversion.error, FileError::changed);
+    EXPECT_EQ(fs.files[u"scene.inc"], "earlier");
+    EXPECT_EQ(fs.openOutputs, 0);
+  }
+  // The same file unchanged converts.
+  MemoryFileSystem fs;
+  fs.files[u"scene.x3d"] = sceneOf(12000);
+  EXPECT_TRUE(convertFile(fs, u"scene.x3d").converted());
+}
+
+// The cause as the message gives it.
+TEST(Conversion, TheChangeIsSaid) {
+  EXPECT_EQ(make_error_code(FileError::changed).message(), "it changed while it was read");
 }
 
 }  // namespace

@@ -115,6 +115,28 @@ check "cut: the earlier include is kept" test "$(sha256sum < "$case/curve.inc")"
 check "cut: no other file" test "$(entries "$case")" = "curve.inc curve.x3d "
 row "input cut to 40000 bytes while read" "$(cat "$dir/err")" "$code" "include unchanged: $(entries "$case")"
 
+# -- The input written by another program while it is read, in place or
+# at its end: what was read may mix old and new bytes. A failure; the
+# include stays.
+for change in rewrite grow; do
+  new_case "$change"
+  what="rewritten in place"
+  [ "$change" = grow ] && what="grown"
+  before=$(sha256sum < "$case/curve.inc")
+  size=$(stat -c %s "$case/curve.x3d")
+  with_shim OSTRAFEL_SHIM_INPUT="$case/curve.x3d" "OSTRAFEL_SHIM_${change^^}_AT=40000" \
+    "$ostrafel" "$case/curve.x3d" > "$dir/out" 2> "$dir/err"; code=$?
+  message="ostrafel: cannot read $case/curve.x3d: it changed while it was read"
+  check "$change: exit 1 (got $code)" test "$code" = 1
+  check "$change: the message (got «$(cat "$dir/err")»)" test "$(cat "$dir/err")" = "$message"
+  check "$change: the input was really written" \
+    test "$(cmp "$case/curve.x3d" "$dir/master.x3d" 2>&1 | head -c 60 | wc -c)" != 0
+  check "$change: the earlier include is kept" test "$(sha256sum < "$case/curve.inc")" = "$before"
+  check "$change: no other file" test "$(entries "$case")" = "curve.inc curve.x3d "
+  row "input $what while read" "$(cat "$dir/err")" "$code" \
+    "include unchanged: $(entries "$case")"
+done
+
 # -- A write error that only fsync reports, and an fsync that the file
 # system does not support (EINVAL): the first fails, the second is no
 # failure.

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <exception>
 #include <new>
 #include <string>
 #include <vector>
@@ -17,6 +18,15 @@ int main(int argc, char** argv) {
     // Memory ran out outside a conversion, which reports its own: say so
     // without asking for more.
     static const char kMessage[] = "ostrafel: out of memory\n";
+    (void)!::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    return ostrafel::kExitFailure;
+  } catch (const std::exception& error) {
+    // runProgram reports its own faults; this is one from before or after it.
+    const std::string text = std::string("ostrafel: internal error: ") + error.what() + "\n";
+    (void)!::write(STDERR_FILENO, text.data(), text.size());
+    return ostrafel::kExitFailure;
+  } catch (...) {
+    static const char kMessage[] = "ostrafel: internal error: an exception of unknown type\n";
     (void)!::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
     return ostrafel::kExitFailure;
   }

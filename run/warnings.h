@@ -28,15 +28,12 @@ bool looksLikeUtf16(std::string_view leadingBytes);
 // `leadingBytes` are the first bytes of the text that was scanned. The pass
 // over the records reads every position: when `leftOutCones` is given and
 // the table holds point data, it gets for the include writer which cones
-// between consecutive records are left out (see writeCones). A long table
-// is passed over on a few threads as the include's sections are written
-// (see IncludeThreads), with the same warnings.
+// between consecutive records are left out (see writeCones).
 std::vector<std::u16string> includeWarnings(const RecordTable& table, const ScanFacts& facts,
                                             std::string_view leadingBytes,
                                             const std::u16string& baseName,
                                             PointArrayForm form = PointArrayForm::mixed,
-                                            std::vector<bool>* leftOutCones = nullptr,
-                                            const IncludeThreads& threads = IncludeThreads());
+                                            std::vector<bool>* leftOutCones = nullptr);
 
 }  // namespace ostrafel
 

@@ -13,11 +13,12 @@
 
 #include "include_writer/degenerate_cone.h"
 #include "include_writer/include_writer.h"
-#include "run/plain_warnings.h"
+#include "testing/reference/plain_warnings.h"
 #include "scan/scan_facts.h"
 #include "scan/transform_scanner.h"
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 #include "textio/text_line_writer.h"
+#include "testing/reference/line_facts.h"
 
 namespace ostrafel {
 namespace {
@@ -48,7 +49,8 @@ std::vector<std::u16string> warningsOf(const std::string& text, PointArrayForm f
   TextLineReader reader = TextLineReader::openForReading(fs, u"/m/c.x3d");
   RecordTable table;
   ScanFacts facts;
-  scan(reader, table);
+  ScanFacts factsToo;
+  scan(reader, table, factsToo);
   TextLineReader again = TextLineReader::openForReading(fs, u"/m/c.x3d");
   collectScanFacts(again, facts);
   return includeWarnings(table, facts, text.substr(0, 64), u"c", form);
@@ -360,15 +362,6 @@ std::vector<std::u16string> expectSameAsPlain(const std::string& text) {
   EXPECT_EQ(joined(warnings), joined(plain));
   EXPECT_TRUE(warnings == plain);  // to the last character, beyond ASCII too
   EXPECT_TRUE(warnings == includeWarnings(s.table, s.facts, leading, u"c"));
-  // Passed over in chunks of a few records on threads, the table gives the
-  // same warnings and cones.
-  for (const std::int64_t chunk : {1, 2, 3, 5}) {
-    std::vector<bool> chunkedCones;
-    const IncludeThreads chunked{.threads = 2, .chunkRecords = chunk, .fewestRecords = 0};
-    EXPECT_TRUE(warnings == includeWarnings(s.table, s.facts, leading, u"c", PointArrayForm::mixed, &chunkedCones, chunked))
-        << "in chunks of " << chunk;
-    EXPECT_TRUE(chunkedCones == leftOutCones) << "in chunks of " << chunk;
-  }
   if (s.table.pointDataCount() > 0 && s.table.recordCount() > 1) {
     EXPECT_EQ(leftOutCones.size(), static_cast<std::size_t>(s.table.recordCount() - 1));
     for (std::int64_t n = 1; n < s.table.recordCount(); ++n) {

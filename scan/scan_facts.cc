@@ -217,43 +217,6 @@ void ScanFactCollector::noteRecord(const TextLineReader& reader) {
   facts_.records.push_back(place);
 }
 
-void collectScanFacts(TextLineReader& reader, ScanFacts& facts) {
-  struct Open {
-    std::int64_t line;
-    bool mesh;
-  };
-  std::vector<Open> open;
-  while (!reader.atEnd()) {
-    reader.readUndecodedLine();
-    ++facts.lines;
-    if (reader.lineHolds("Transform")) {
-      if (reader.lineHolds("</Transform") && !open.empty()) open.pop_back();
-      if (reader.lineHolds("<Transform")) {
-        const bool mesh = reader.lineHolds("ifs");
-        if (reader.lineHolds("Transform DEF=")) {
-          ++facts.transformLines;
-          if (mesh) {
-            ++facts.meshTransformLines;
-            if (reader.lineHolds("pointData")) ++facts.meshPointDataLines;
-          }
-        }
-        if (!endsSelfClosed(reader.undecodedLine())) open.push_back({facts.lines, mesh});
-      }
-    }
-    if (!reader.lineHolds("Transform DEF=") || reader.lineHolds("ifs")) continue;
-    RecordPlace place;
-    place.line = facts.lines;
-    place.parentLine = parentOf(open, facts.lines);
-    place.attributesOnTransformLine = reader.lineHolds("translation=") || reader.lineHolds("scale=");
-    place.singleQuotes = reader.lineHolds("DEF='");
-    facts.records.push_back(place);
-    for (int i = 0; i < 3; ++i) {
-      reader.skipLine();
-      ++facts.lines;
-    }
-  }
-}
-
 void ScanFactCollector::noteLine(const LineWords& words) {
   ++facts_.lines;
   if (!words.transform) return;

@@ -1,10 +1,8 @@
 // What the lines of an X3D file tell besides the records: where each record
 // stands in the file and what holds it, and how many Transform lines there
 // are. The warnings about an include are made from these and the record
-// table. The scan collects them in its own reading (see scan()): its block
-// search surfaces every line that holds "Transform" and counts the others;
-// collectScanFacts, a reading line by line that asks the reader for each
-// text on its own, is what it is checked against.
+// table. The scan collects them in its own reading: its block search
+// surfaces every line that holds "Transform" and counts the others.
 #ifndef OSTRAFEL_SCAN_SCAN_FACTS_H_
 #define OSTRAFEL_SCAN_SCAN_FACTS_H_
 
@@ -169,12 +167,6 @@ class ScanFactCollector {
   };
   std::vector<OuterParent> outerParents_;
 };
-
-// Reads `reader` to its end and fills `facts`, taking the lines as the scan
-// does: a line with "Transform DEF=" and without "ifs" is a record, and the
-// three lines after it are its attribute lines. Each text is looked for on
-// its own with lineHolds: the plain form of what the collector does.
-void collectScanFacts(TextLineReader& reader, ScanFacts& facts);
 
 }  // namespace ostrafel
 

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "scan/transform_scanner.h"
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
+#include "testing/reference/line_facts.h"
 
 namespace ostrafel {
 namespace {
@@ -87,7 +88,8 @@ Scanned scanTwiceLineByLine(const std::string& bytes, std::size_t readChunk) {
   fs.readChunk = readChunk;
   Scanned scanned;
   TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
-  scanLineByLine(reader, scanned.table);
+  ScanFacts factsToo;
+  scanLineByLine(reader, scanned.table, factsToo);
   TextLineReader again = TextLineReader::openForReading(fs, u"in.x3d");
   collectScanFacts(again, scanned.facts);
   return scanned;

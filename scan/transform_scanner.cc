@@ -742,10 +742,6 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
   }
 }
 
-void scanLineByLine(TextLineReader& reader, RecordTable& table) {
-  scanLines(reader, table, nullptr);
-}
-
 void scanLineByLine(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
   ScanFactCollector collector(facts);
   scanLines(reader, table, &collector);
@@ -760,11 +756,6 @@ void scan(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
     // characters: the lines are searched decoded.
     scanLineByLine(reader, table, facts);
   }
-}
-
-void scan(TextLineReader& reader, RecordTable& table) {
-  ScanFacts facts;
-  scan(reader, table, facts);
 }
 
 }  // namespace ostrafel

@@ -15,10 +15,8 @@ namespace ostrafel {
 // by line as scanLineByLine does; the records are the same either way. A
 // line too long to gather is searched as its pieces pass (LineWordsFinder),
 // and of an accepted one only the DEF name is kept.
-// `facts` gets what collectScanFacts would collect in a reading of its own,
-// in the same pass.
+// `facts` gets the facts of the lines in the same pass.
 void scan(TextLineReader& reader, RecordTable& table, ScanFacts& facts);
-void scan(TextLineReader& reader, RecordTable& table);
 
 // How scanInParts splits its input.
 struct ScanParts {
@@ -49,11 +47,9 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
                  const ScanParts& parts = ScanParts());
 
 // The same scan, line by line: each line read, searched and, when accepted,
-// decoded into wide text with the attribute lines that follow. The fast scan
-// is checked against it.
-void scanLineByLine(TextLineReader& reader, RecordTable& table);
-// The same, filling `facts` in the same reading as collectScanFacts would:
-// the scan under a double-byte code page.
+// decoded into wide text with the attribute lines that follow; `facts` are
+// filled in the same reading. The scan under a double-byte code page, where
+// ASCII bytes may be parts of other characters.
 void scanLineByLine(TextLineReader& reader, RecordTable& table, ScanFacts& facts);
 
 }  // namespace ostrafel

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "scan/text_ops.h"
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 
 namespace ostrafel {
 namespace {
@@ -30,7 +30,8 @@ RecordTable scanBytes(const std::string& bytes, std::size_t readChunk = 4096) {
   fs.readChunk = readChunk;
   TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
   RecordTable table;
-  scan(reader, table);
+  ScanFacts factsToo;
+  scan(reader, table, factsToo);
   EXPECT_TRUE(reader.atEnd());
   return table;
 }
@@ -276,7 +277,8 @@ TEST(Scan, FindsNothingInInputsWithoutAcceptedLines) {
 TEST(Scan, EndsAtOnceOnAReaderThatIsNotOpen) {
   TextLineReader reader;
   RecordTable table;
-  scan(reader, table);
+  ScanFacts factsToo;
+  scan(reader, table, factsToo);
   EXPECT_EQ(table.recordCount(), 0);
 }
 
@@ -343,7 +345,8 @@ RecordTable scanLineByLineBytes(const std::string& bytes, std::size_t readChunk)
   fs.readChunk = readChunk;
   TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
   RecordTable table;
-  scanLineByLine(reader, table);
+  ScanFacts factsToo;
+  scanLineByLine(reader, table, factsToo);
   EXPECT_TRUE(reader.atEnd());
   return table;
 }

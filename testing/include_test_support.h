@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "scan/record_table.h"
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 #include "textio/text_line_writer.h"
 
 namespace ostrafel {

@@ -74,6 +74,7 @@ class DecodingInputFile final : public InputFile {
                      std::error_code& error) const override {
     return inner_->readAt(offset, buffer, size, error);
   }
+  std::error_code changeSinceOpening() const override { return inner_->changeSinceOpening(); }
 
  private:
   // Reads until the first two bytes are there (or the file ends), decides,

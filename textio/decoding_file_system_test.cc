@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 
 #ifdef OSTRAFEL_HAVE_ZLIB
 #include <zlib.h>

@@ -18,6 +18,8 @@ class FileErrorCategory : public std::error_category {
         return "it is read-only";
       case FileError::outOfMemory:
         return "out of memory";
+      case FileError::changed:
+        return "it changed while it was read";
       case FileError::empty:
         return "the file is empty";
     }

@@ -13,6 +13,7 @@ enum class FileError {
   shrank,              // the file got shorter while it was read
   readOnly,            // the file to replace is write-protected
   outOfMemory,         // memory ran out for the data of the file
+  changed,             // the file was written while it was read
   empty,               // the file holds no byte at all
 };
 

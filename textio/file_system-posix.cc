@@ -10,6 +10,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -223,18 +224,21 @@ std::error_code keepMetadata(int fd, const EarlierFile& earlier) {
 
 class PosixInputFile : public InputFile {
  public:
-  PosixInputFile(int fd, off_t sizeAtOpen) : fd_(fd), sizeAtOpen_(sizeAtOpen) {}
+  PosixInputFile(int fd, const struct stat& atOpen)
+      : fd_(fd), sizeAtOpen_(atOpen.st_size), modifiedAtOpen_(atOpen.st_mtim) {}
   ~PosixInputFile() override { ::close(fd_); }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
   std::size_t read(char* buffer, std::size_t size, std::error_code& error) override {
+    size = bytesLeft(static_cast<std::uint64_t>(position_), size);
+    if (size == 0) return 0;
     const ssize_t n = retryAfterSignal([&] { return ::read(fd_, buffer, size); });
     if (n < 0) {
       error = lastError();
       return 0;
     }
-    if (n == 0 && size > 0 && position_ < sizeAtOpen_) error = FileError::shrank;
+    if (n == 0) error = FileError::shrank;
     position_ += n;
     return static_cast<std::size_t>(n);
   }
@@ -244,19 +248,36 @@ class PosixInputFile : public InputFile {
   bool readsAtOffsets() const override { return true; }
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
                      std::error_code& error) const override {
+    size = bytesLeft(offset, size);
+    if (size == 0) return 0;
     const ssize_t n =
         retryAfterSignal([&] { return ::pread(fd_, buffer, size, static_cast<off_t>(offset)); });
     if (n < 0) {
       error = lastError();
       return 0;
     }
-    if (n == 0 && size > 0 && offset < static_cast<std::uint64_t>(sizeAtOpen_)) error = FileError::shrank;
+    if (n == 0) error = FileError::shrank;
     return static_cast<std::size_t>(n);
+  }
+  std::error_code changeSinceOpening() const override {
+    struct stat now;
+    if (::fstat(fd_, &now) != 0) return lastError();
+    const bool same = now.st_size == sizeAtOpen_ && now.st_mtim.tv_sec == modifiedAtOpen_.tv_sec &&
+                      now.st_mtim.tv_nsec == modifiedAtOpen_.tv_nsec;
+    return same ? std::error_code() : make_error_code(FileError::changed);
   }
 
  private:
+  // Of `size` bytes from `offset`, those before the size at opening: what
+  // is appended meanwhile is a change, which changeSinceOpening tells.
+  std::size_t bytesLeft(std::uint64_t offset, std::size_t size) const {
+    const std::uint64_t end = static_cast<std::uint64_t>(sizeAtOpen_);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(size, end - std::min(offset, end)));
+  }
+
   int fd_;
   off_t sizeAtOpen_;
+  timespec modifiedAtOpen_;
   off_t position_ = 0;
 };
 
@@ -403,7 +424,7 @@ class PosixFileSystem : public FileSystem {
       return nullptr;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::make_unique<PosixInputFile>(fd, st.st_size);
+    return std::make_unique<PosixInputFile>(fd, st);
   }
 
   std::unique_ptr<OutputFile> createReplacement(const std::u16string& path,

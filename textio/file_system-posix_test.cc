@@ -14,7 +14,7 @@
 
 #include "textio/file_errors.h"
 #include "textio/file_system.h"
-#include "textio/file_system_contract.h"
+#include "testing/doubles/file_system_contract.h"
 #include "textio/native_text.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
@@ -121,6 +121,43 @@ TEST_F(PosixFileSystemTest, WritesAndReadsRealFiles) {
   EXPECT_EQ(reader.readLine(), u"");  // a lone CR, then
   EXPECT_EQ(reader.readLine(), u"");  // CR LF
   EXPECT_TRUE(reader.atEnd());
+}
+
+// A file written while it is open: the reads end at its size at opening,
+// whatever was appended, and changeSinceOpening tells the change, by its
+// size or by its modification time; an unchanged file tells none.
+TEST_F(PosixFileSystemTest, AFileWrittenWhileOpenTellsItChanged) {
+  struct Case {
+    const char* what;
+    const char* appended;
+    bool touched;  // its modification time set, as a write in place sets it
+    bool changed;
+  };
+  const Case cases[] = {
+      {"unchanged", "", false, false},
+      {"appended to", "more lines\n", false, true},
+      {"written in place", "", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("in.x3d", "0123456789");
+    std::error_code error;
+    auto file = realFileSystem().openForReading(wide("in.x3d"), error);
+    ASSERT_NE(file, nullptr) << error.message();
+    std::ofstream(path("in.x3d"), std::ios::binary | std::ios::app) << c.appended;
+    if (c.touched) {
+      const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 5}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, path("in.x3d").c_str(), times, 0), 0);
+    }
+    char buffer[64];
+    EXPECT_EQ(file->read(buffer, sizeof buffer, error), 10u);
+    EXPECT_EQ(file->read(buffer, sizeof buffer, error), 0u);
+    EXPECT_EQ(file->readAt(5, buffer, sizeof buffer, error), 5u);
+    EXPECT_EQ(file->readAt(10, buffer, sizeof buffer, error), 0u);
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_EQ(file->changeSinceOpening(),
+              c.changed ? make_error_code(FileError::changed) : std::error_code());
+  }
 }
 
 TEST_F(PosixFileSystemTest, NewFileGetsTheUsualMode) {

@@ -34,7 +34,8 @@ bool isReadOnly(const std::u16string& path) {
 
 class Win32InputFile : public InputFile {
  public:
-  Win32InputFile(HANDLE handle, long long sizeAtOpen) : handle_(handle), sizeAtOpen_(sizeAtOpen) {}
+  Win32InputFile(HANDLE handle, long long sizeAtOpen, FILETIME writtenAtOpen)
+      : handle_(handle), sizeAtOpen_(sizeAtOpen), writtenAtOpen_(writtenAtOpen) {}
   ~Win32InputFile() override { CloseHandle(handle_); }
   Win32InputFile(const Win32InputFile&) = delete;
   Win32InputFile& operator=(const Win32InputFile&) = delete;
@@ -54,8 +55,13 @@ class Win32InputFile : public InputFile {
   // the read also moves the file pointer (read never uses it), and the
   // system takes the reads of several threads one after another; each still
   // gets the bytes at its own offset.
+  // No byte past the size at opening is read: what is appended meanwhile
+  // is a change, which changeSinceOpening tells.
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
                      std::error_code& error) const override {
+    const std::uint64_t end = static_cast<std::uint64_t>(sizeAtOpen_);
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, end - std::min(offset, end)));
+    if (size == 0) return 0;
     const DWORD wanted = static_cast<DWORD>(
         std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
     OVERLAPPED at{};
@@ -70,15 +76,23 @@ class Win32InputFile : public InputFile {
       }
       got = 0;
     }
-    if (got == 0 && size > 0 && offset < static_cast<std::uint64_t>(sizeAtOpen_)) {
-      error = FileError::shrank;
-    }
+    if (got == 0) error = FileError::shrank;
     return got;
+  }
+  std::error_code changeSinceOpening() const override {
+    BY_HANDLE_FILE_INFORMATION now;
+    if (!GetFileInformationByHandle(handle_, &now)) return lastError();
+    const long long size = (static_cast<long long>(now.nFileSizeHigh) << 32) | now.nFileSizeLow;
+    const bool same = size == sizeAtOpen_ &&
+                      now.ftLastWriteTime.dwLowDateTime == writtenAtOpen_.dwLowDateTime &&
+                      now.ftLastWriteTime.dwHighDateTime == writtenAtOpen_.dwHighDateTime;
+    return same ? std::error_code() : make_error_code(FileError::changed);
   }
 
  private:
   HANDLE handle_;
   long long sizeAtOpen_;
+  FILETIME writtenAtOpen_;
   long long position_ = 0;
 };
 
@@ -192,9 +206,14 @@ class Win32FileSystem : public FileSystem {
       error = FileError::notRegularFile;
       return nullptr;
     }
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle, &size)) size.QuadPart = 0;
-    return std::make_unique<Win32InputFile>(handle, size.QuadPart);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) {
+      error = lastError();
+      CloseHandle(handle);
+      return nullptr;
+    }
+    const long long size = (static_cast<long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return std::make_unique<Win32InputFile>(handle, size, info.ftLastWriteTime);
   }
 
   std::unique_ptr<OutputFile> createReplacement(const std::u16string& path,

@@ -14,7 +14,7 @@
 #include "textio/code_page.h"
 #include "textio/file_errors.h"
 #include "textio/file_system.h"
-#include "textio/file_system_contract.h"
+#include "testing/doubles/file_system_contract.h"
 #include "textio/native_text.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"

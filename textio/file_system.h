@@ -23,13 +23,19 @@ class InputFile {
   // Reads up to `size` bytes into `buffer` and gives how many came; 0 only
   // at the end of the file or on a read error, which sets `error`. A file
   // that ends before the size it had when it was opened has shrunk while it
-  // was read: that is a read error too (FileError::shrank). `error` is left
-  // alone on success.
+  // was read: that is a read error too (FileError::shrank). A file of the
+  // real file systems ends at that size, whatever was appended since.
+  // `error` is left alone on success.
   virtual std::size_t read(char* buffer, std::size_t size, std::error_code& error) = 0;
   // How many bytes the file held when it was opened, where that is known:
   // a reader may fit its buffer to it. The reads may still bring more (a
   // file that grew, the text of a compressed file) or fewer.
   virtual std::optional<std::uint64_t> sizeHint() const { return std::nullopt; }
+  // FileError::changed when the file's size or modification time is no
+  // longer what it was at opening (it was written meanwhile, and its bytes
+  // read may mix old and new ones), the cause when that cannot be told;
+  // empty for a file unchanged, or one that cannot tell.
+  virtual std::error_code changeSinceOpening() const { return {}; }
   // Whether readAt works: a file whose bytes lie at offsets (not a
   // compressed file's text).
   virtual bool readsAtOffsets() const { return false; }

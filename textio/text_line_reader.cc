@@ -9,12 +9,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// On x86-64 the search also has a form for AVX2, taken where the processor
-// has it.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define OSTRAFEL_AVX2_SEARCH 1
-#include <immintrin.h>
-#endif
 
 #include "textio/code_page.h"
 
@@ -141,68 +135,6 @@ std::size_t findBytesCountingLineEndsFrom(const char* p, std::size_t n, std::str
   return at;
 }
 
-#if defined(OSTRAFEL_AVX2_SEARCH)
-// The sum of the 32 byte counters in `counters`.
-__attribute__((target("avx2"))) std::size_t sumOfBytes(const __m256i& counters) {
-  const __m256i sums = _mm256_sad_epu8(counters, _mm256_setzero_si256());
-  const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-  return static_cast<std::size_t>(_mm_cvtsi128_si64(pairs)) +
-         static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(pairs, pairs)));
-}
-
-// findBytesCountingLineEnds 32 places at a time, for processors with AVX2:
-// the same steps as the SSE2 form below, in vectors twice as wide.
-__attribute__((target("avx2"))) std::size_t findBytesCountingLineEndsAvx2(
-    const char* p, std::size_t n, std::string_view pattern, std::size_t& lineEnds) {
-  const std::size_t m = pattern.size();
-  std::size_t count = 0;
-  std::size_t i = 0;
-  if (m >= 2 && n >= m) {
-    if (std::memcmp(p, pattern.data(), m) == 0) {
-      lineEnds = 0;
-      return 0;
-    }
-    count = countLineEndsBetween(p, 0, 1);
-    i = 1;
-    const __m256i first = _mm256_set1_epi8(pattern.front());
-    const __m256i last = _mm256_set1_epi8(pattern.back());
-    const __m256i lineFeeds = _mm256_set1_epi8(kLineFeed);
-    const __m256i carriageReturns = _mm256_set1_epi8(kCarriageReturn);
-    const __m256i zeros = _mm256_setzero_si256();
-    const __m256i thirteens = _mm256_set1_epi8(13);
-    while (i + m - 1 + 32 <= n) {
-      __m256i counters = _mm256_setzero_si256();
-      for (int round = 0; round < 255 && i + m - 1 + 32 <= n; ++round, i += 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + m - 1));
-        const __m256i pairs = _mm256_and_si256(_mm256_cmpeq_epi8(v, first), _mm256_cmpeq_epi8(w, last));
-        // Most stretches of 32 bytes hold no byte up to 13 (LF, CR and NUL
-        // among them) and no pair: nothing to count or compare there.
-        const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(v, thirteens), v);
-        const __m256i either = _mm256_or_si256(pairs, low);
-        if (_mm256_testz_si256(either, either)) continue;
-        auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(pairs));
-        while (bits != 0) {
-          const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(bits));
-          if (std::memcmp(p + at + 1, pattern.data() + 1, m - 2) == 0) {
-            lineEnds = count + sumOfBytes(counters) + countLineEndsBetween(p, i, at);
-            return at;
-          }
-          bits &= bits - 1;
-        }
-        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i - 1));
-        const __m256i ends = _mm256_or_si256(
-            _mm256_andnot_si256(_mm256_cmpeq_epi8(before, carriageReturns), _mm256_cmpeq_epi8(v, lineFeeds)),
-            _mm256_or_si256(_mm256_cmpeq_epi8(v, carriageReturns), _mm256_cmpeq_epi8(v, zeros)));
-        counters = _mm256_sub_epi8(counters, ends);  // each match is -1
-      }
-      count += sumOfBytes(counters);
-    }
-  }
-  return findBytesCountingLineEndsFrom(p, n, pattern, i, count, lineEnds);
-}
-#endif
-
 #if defined(__SSE2__)
 // findBytesCountingLineEnds 16 places at a time.
 std::size_t findBytesCountingLineEndsSse2(const char* p, std::size_t n, std::string_view pattern,
@@ -255,33 +187,17 @@ std::size_t findBytesCountingLineEndsSse2(const char* p, std::size_t n, std::str
 }
 #endif
 
-// `form`, or where this processor does not run it, the widest narrower form
-// that it runs.
-BlockSearch widestRunningUpTo(BlockSearch form) {
-  while (!blockSearchRuns(form)) form = static_cast<BlockSearch>(static_cast<int>(form) - 1);
-  return form;
-}
-
-BlockSearch blockSearch = widestRunningUpTo(BlockSearch::kAvx2);
-
 // findBytes and a count of the line ends in one pass: the position of the first
 // `pattern` in [p, p + n), or n, and in `lineEnds` the number of line ends
 // before it. The scan passes over nearly every byte of a file here, so the
 // block is read once for both.
 std::size_t findBytesCountingLineEnds(const char* p, std::size_t n, std::string_view pattern,
                                       std::size_t& lineEnds) {
-  switch (blockSearch) {
-#if defined(OSTRAFEL_AVX2_SEARCH)
-    case BlockSearch::kAvx2:
-      return findBytesCountingLineEndsAvx2(p, n, pattern, lineEnds);
-#endif
 #if defined(__SSE2__)
-    case BlockSearch::kSse2:
-      return findBytesCountingLineEndsSse2(p, n, pattern, lineEnds);
+  return findBytesCountingLineEndsSse2(p, n, pattern, lineEnds);
+#else
+  return findBytesCountingLineEndsFrom(p, n, pattern, 0, 0, lineEnds);
 #endif
-    default:
-      return findBytesCountingLineEndsFrom(p, n, pattern, 0, 0, lineEnds);
-  }
 }
 
 // The most that readBytes asks the file for at once: the system copies the
@@ -309,30 +225,6 @@ std::size_t blockSizeFor(const InputFile& file) {
 
 }  // namespace
 
-bool blockSearchRuns(BlockSearch form) {
-  switch (form) {
-    case BlockSearch::kAvx2:
-#if defined(OSTRAFEL_AVX2_SEARCH)
-      // The reader's form is chosen before main, perhaps before the
-      // library's own constructors have read the processor's features.
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2");
-#else
-      return false;
-#endif
-    case BlockSearch::kSse2:
-#if defined(__SSE2__)
-      return true;
-#else
-      return false;
-#endif
-    case BlockSearch::kPlain:
-      return true;
-  }
-  return false;
-}
-
-void setBlockSearch(BlockSearch form) { blockSearch = widestRunningUpTo(form); }
 
 TextLineReader::TextLineReader(std::unique_ptr<InputFile> file)
     : file_(std::move(file)), blockSize_(blockSizeFor(*file_)) {}

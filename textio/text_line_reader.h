@@ -28,14 +28,6 @@ inline constexpr std::size_t fileBufferSize = 4096;
 // so that a file that grows while it is read still comes in useful reads.
 inline constexpr std::size_t readBlockSize = 16 * fileBufferSize;
 
-// The forms of the reader's search for a pattern, which counts the line
-// ends it passes as it goes: the reader takes the widest one that the
-// processor runs. setBlockSearch picks another (for one that does not run,
-// the widest narrower one), so that tests compare them.
-enum class BlockSearch { kPlain, kSse2, kAvx2 };
-bool blockSearchRuns(BlockSearch form);
-void setBlockSearch(BlockSearch form);
-
 // Takes the bytes of a line too long to gather, piece by piece in their
 // order (see TextLineReader::readLineWith).
 class LinePieces {
@@ -114,6 +106,12 @@ class TextLineReader {
   // How many lines the reader has read or passed over so far (a last line
   // without a line end counts once it is read).
   std::int64_t linesRead() const { return linesRead_; }
+
+  // Whether the file was written since it was opened (see
+  // InputFile::changeSinceOpening); asked once the reading is done.
+  std::error_code changeSinceOpening() const {
+    return file_ ? file_->changeSinceOpening() : std::error_code();
+  }
 
   void close();
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "textio/file_errors.h"
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 
 namespace ostrafel {
 namespace {
@@ -306,15 +306,11 @@ TEST(TextLineReader, ReadLineWithGivesTheLinesAndNumbersOfTheLineByLineSearch) {
   }
 }
 
-// Each form of the block search that this processor runs gives the lines
-// and line numbers of the line-by-line search: the pattern at every place
-// of the vectors' strides, each kind of line end beside it, and stretches
-// long enough that the byte counters of the wide forms fill up (255 rounds)
-// before they are added.
-TEST(TextLineReader, EveryFormOfTheBlockSearchAgreesWithTheLineByLineSearch) {
-  struct Restore {
-    ~Restore() { setBlockSearch(BlockSearch::kAvx2); }
-  } restore;
+// The block search gives the lines and line numbers of the line-by-line
+// search: the pattern at every place of the vectors' strides, each kind of
+// line end beside it, and stretches long enough that the byte counters of
+// the vector form fill up (255 rounds) before they are added.
+TEST(TextLineReader, TheBlockSearchAgreesWithTheLineByLineSearch) {
   const std::vector<std::string> ends = {"\n", "\r", "\r\n", std::string(1, '\0'), "\n\r", ""};
   std::vector<std::string> inputs;
   for (std::size_t offset = 0; offset < 70; ++offset) {
@@ -347,16 +343,12 @@ TEST(TextLineReader, EveryFormOfTheBlockSearchAgreesWithTheLineByLineSearch) {
     }
     inputs.push_back(bytes);
   }
-  for (BlockSearch form : {BlockSearch::kPlain, BlockSearch::kSse2, BlockSearch::kAvx2}) {
-    if (!blockSearchRuns(form)) continue;
-    setBlockSearch(form);
-    for (std::size_t k = 0; k < inputs.size(); ++k) {
-      SCOPED_TRACE(testing::Message() << "form " << static_cast<int>(form) << ", input " << k);
-      const Found expected = lineByLine(inputs[k], "Transform");
-      const Found actual = withReadLineWith(inputs[k], "Transform", static_cast<std::size_t>(-1));
-      EXPECT_EQ(actual.count, expected.count);
-      EXPECT_EQ(actual.lines, expected.lines);
-    }
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << "input " << k);
+    const Found expected = lineByLine(inputs[k], "Transform");
+    const Found actual = withReadLineWith(inputs[k], "Transform", static_cast<std::size_t>(-1));
+    EXPECT_EQ(actual.count, expected.count);
+    EXPECT_EQ(actual.lines, expected.lines);
   }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 #include "textio/text_line_reader.h"
 
 namespace ostrafel {

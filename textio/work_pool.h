@@ -21,7 +21,8 @@ namespace ostrafel {
 
 class WorkPool {
  public:
-  // A pool of `threads` workers; with 0 each task runs in post() itself.
+  // A pool of up to `threads` workers: as many as the system lets it start,
+  // possibly none. With none, each task runs in post() itself.
   explicit WorkPool(unsigned threads);
   WorkPool(const WorkPool&) = delete;
   WorkPool& operator=(const WorkPool&) = delete;
@@ -29,9 +30,10 @@ class WorkPool {
   ~WorkPool();
 
   unsigned threads() const { return static_cast<unsigned>(workers_.size()); }
-  // One worker more, for work that turns out to need it. Called by the
+  // One worker more, for work that turns out to need it; false when the
+  // system would not start it (nor, from then on, any other). Called by the
   // pool's owner, the thread that posts.
-  void addThread();
+  bool addThread();
 
   // Runs `task` on a worker; the future gives its result, or what it threw.
   template <typename Task>
@@ -62,6 +64,7 @@ class WorkPool {
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
+  bool mayStart_ = true;  // no thread failed to start yet
   std::vector<std::thread> workers_;
 };
 

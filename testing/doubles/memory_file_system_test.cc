@@ -1,4 +1,4 @@
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <set>
 
 #include "textio/file_errors.h"
-#include "textio/file_system_contract.h"
+#include "testing/doubles/file_system_contract.h"
 #include "textio/native_text.h"
 
 namespace ostrafel {

@@ -1,4 +1,4 @@
-#include "fuzz/plain_include.h"
+#include "testing/reference/plain_include.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "include_writer/include_writer.h"
 #include "scan/transform_scanner.h"
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 #include "textio/text_line_writer.h"
 
 namespace ostrafel {
@@ -30,7 +30,8 @@ RecordTable scannedLineByLine(const std::string& bytes) {
   fs.files[u"in.x3d"] = bytes;
   TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
   RecordTable table;
-  scanLineByLine(reader, table);
+  ScanFacts factsToo;
+  scanLineByLine(reader, table, factsToo);
   return table;
 }
 

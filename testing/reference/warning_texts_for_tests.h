@@ -1,6 +1,6 @@
 // Warning texts that several tests expect word for word.
-#ifndef OSTRAFEL_RUN_WARNING_TEXTS_FOR_TESTS_H_
-#define OSTRAFEL_RUN_WARNING_TEXTS_FOR_TESTS_H_
+#ifndef OSTRAFEL_TESTING_REFERENCE_WARNING_TEXTS_FOR_TESTS_H_
+#define OSTRAFEL_TESTING_REFERENCE_WARNING_TEXTS_FOR_TESTS_H_
 
 namespace ostrafel {
 
@@ -12,4 +12,4 @@ inline constexpr char16_t kNoTransformWarning[] =
 
 }  // namespace ostrafel
 
-#endif  // OSTRAFEL_RUN_WARNING_TEXTS_FOR_TESTS_H_
+#endif  // OSTRAFEL_TESTING_REFERENCE_WARNING_TEXTS_FOR_TESTS_H_

@@ -1,4 +1,4 @@
-#include "fuzz/plain_include.h"
+#include "testing/reference/plain_include.h"
 
 #include <cmath>
 #include <vector>

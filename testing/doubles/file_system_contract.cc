@@ -1,4 +1,4 @@
-#include "textio/file_system_contract.h"
+#include "testing/doubles/file_system_contract.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,6 +6,12 @@
 //   OSTRAFEL_SHIM_EIO_AT=N      reads of it fail with EIO from byte N on
 //   OSTRAFEL_SHIM_CUT_AT=N      it is cut to N bytes (truncate(2)) when a read
 //                               reaches byte N, as another program might
+//   OSTRAFEL_SHIM_REWRITE_AT=N  when a read reaches byte N, the input's first
+//                               byte is written anew in place (with its
+//                               bits inverted), as another program might;
+//                               20 ms later than the last change, so that
+//                               the modification time tells the change
+//   OSTRAFEL_SHIM_GROW_AT=N     the same, but a line is appended instead
 //   OSTRAFEL_SHIM_FSYNC=ERRNO   fsync of a regular file fails with this errno
 //                               (a number)
 //   OSTRAFEL_SHIM_NO_TMPFILE=1  open with O_TMPFILE fails with EOPNOTSUPP, as
@@ -83,6 +89,32 @@ void pauseIfAsked(const char* call, int fd) {
   ::nanosleep(&wait, nullptr);
 }
 
+// Changes the input once, as OSTRAFEL_SHIM_REWRITE_AT or _GROW_AT ask, when
+// a read reaches `end`.
+void changeIfAsked(off_t end) {
+  static bool done = false;
+  const char* rewrite = setting("OSTRAFEL_SHIM_REWRITE_AT");
+  const char* grow = setting("OSTRAFEL_SHIM_GROW_AT");
+  const char* at = rewrite ? rewrite : grow;
+  if (done || !at || end < std::atoll(at)) return;
+  done = true;
+  timespec wait{0, 20 * 1000 * 1000};
+  ::nanosleep(&wait, nullptr);
+  const int fd = ::open(setting("OSTRAFEL_SHIM_INPUT"), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return;
+  if (rewrite) {
+    char first = 0;
+    if (::pread(fd, &first, 1, 0) == 1) {
+      first = static_cast<char>(~first);
+      (void)!::pwrite(fd, &first, 1, 0);
+    }
+  } else {
+    static const char kLine[] = "<!-- appended -->\n";
+    (void)!::pwrite(fd, kLine, sizeof kLine - 1, ::lseek(fd, 0, SEEK_END));
+  }
+  ::close(fd);
+}
+
 ssize_t faultyRead(int fd, void* buffer, std::size_t size) {
   static const auto realRead = next<ssize_t (*)(int, void*, std::size_t)>("read");
   if (size == 0 || !isInput(fd)) return realRead(fd, buffer, size);
@@ -103,6 +135,7 @@ ssize_t faultyRead(int fd, void* buffer, std::size_t size) {
       (void)!::truncate(setting("OSTRAFEL_SHIM_INPUT"), limit);
     }
   }
+  changeIfAsked(at + static_cast<off_t>(size));
   return realRead(fd, buffer, size);
 }
 

@@ -1,4 +1,4 @@
-#include "run/plain_warnings.h"
+#include "testing/reference/plain_warnings.h"
 
 #include <algorithm>
 #include <array>

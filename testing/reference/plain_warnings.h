@@ -1,8 +1,8 @@
 // The warnings of includeWarnings, each rule in a pass of its own over the
 // table, as plainly as the rules read: what the single pass of
 // includeWarnings is checked against.
-#ifndef OSTRAFEL_RUN_PLAIN_WARNINGS_H_
-#define OSTRAFEL_RUN_PLAIN_WARNINGS_H_
+#ifndef OSTRAFEL_TESTING_REFERENCE_PLAIN_WARNINGS_H_
+#define OSTRAFEL_TESTING_REFERENCE_PLAIN_WARNINGS_H_
 
 #include <string>
 #include <string_view>
@@ -21,4 +21,4 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
 
 }  // namespace ostrafel
 
-#endif  // OSTRAFEL_RUN_PLAIN_WARNINGS_H_
+#endif  // OSTRAFEL_TESTING_REFERENCE_PLAIN_WARNINGS_H_

@@ -1,4 +1,4 @@
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +34,11 @@ class MemoryInputFile : public InputFile {
     return n;
   }
   std::optional<std::uint64_t> sizeHint() const override { return sizeAtOpen_; }
+  std::error_code changeSinceOpening() const override {
+    const auto it = fs_.files.find(path_);
+    const std::size_t now = it == fs_.files.end() ? 0 : it->second.size();
+    return changed_ || now != sizeAtOpen_ ? make_error_code(FileError::changed) : std::error_code();
+  }
 
  private:
   std::size_t readFrom(std::uint64_t offset, char* buffer, std::size_t size, std::error_code& error) const {
@@ -45,6 +50,11 @@ class MemoryInputFile : public InputFile {
     if (fs_.outOfMemoryAt >= 0 && n > 0 &&
         at + n > static_cast<std::size_t>(fs_.outOfMemoryAt)) {
       throw std::bad_alloc();
+    }
+    if (fs_.changeAt >= 0 && !changed_ && n > 0 && at + n >= static_cast<std::size_t>(fs_.changeAt)) {
+      // Written anew in place by another program: the same size, other bytes.
+      it->second[0] = static_cast<char>(it->second[0] ^ 1);
+      changed_ = true;
     }
     if (fs_.readLimit >= 0 && n > 0) {
       const auto limit = static_cast<std::size_t>(fs_.readLimit);
@@ -67,6 +77,7 @@ class MemoryInputFile : public InputFile {
   std::u16string path_;
   std::size_t sizeAtOpen_;
   std::size_t position_ = 0;
+  mutable bool changed_ = false;  // by changeAt
 };
 
 class MemoryOutputFile : public OutputFile {

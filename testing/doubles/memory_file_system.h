@@ -1,8 +1,8 @@
 // A file system held in memory, with faults to order, for tests. It refuses
 // what the real ones refuse: a file in a folder that does not exist, a
 // folder opened as a file, a write-protected file replaced.
-#ifndef OSTRAFEL_TEXTIO_MEMORY_FILE_SYSTEM_H_
-#define OSTRAFEL_TEXTIO_MEMORY_FILE_SYSTEM_H_
+#ifndef OSTRAFEL_TESTING_DOUBLES_MEMORY_FILE_SYSTEM_H_
+#define OSTRAFEL_TESTING_DOUBLES_MEMORY_FILE_SYSTEM_H_
 
 #include <cstddef>
 #include <map>
@@ -40,6 +40,10 @@ class MemoryFileSystem : public FileSystem {
   // Reads fail with an I/O error once this many bytes of a file were read
   // (negative: never).
   long long readLimit = -1;
+  // A read that reaches this many bytes of a file first writes the file
+  // anew in place, the same size with another first byte, as another
+  // program might; changeSinceOpening then tells it (negative: never).
+  long long changeAt = -1;
   // A read throws std::bad_alloc once this many bytes of a file were read
   // (negative: never), as if memory ran out for the data read.
   long long outOfMemoryAt = -1;
@@ -70,4 +74,4 @@ class MemoryFileSystem : public FileSystem {
 
 }  // namespace ostrafel
 
-#endif  // OSTRAFEL_TEXTIO_MEMORY_FILE_SYSTEM_H_
+#endif  // OSTRAFEL_TESTING_DOUBLES_MEMORY_FILE_SYSTEM_H_

@@ -1,8 +1,8 @@
 // The contract that every FileSystem keeps, as one suite of tests that each
 // platform's test program runs against its own file system (memory, POSIX,
 // Win32) through a harness that can look at the files behind its back.
-#ifndef OSTRAFEL_TEXTIO_FILE_SYSTEM_CONTRACT_H_
-#define OSTRAFEL_TEXTIO_FILE_SYSTEM_CONTRACT_H_
+#ifndef OSTRAFEL_TESTING_DOUBLES_FILE_SYSTEM_CONTRACT_H_
+#define OSTRAFEL_TESTING_DOUBLES_FILE_SYSTEM_CONTRACT_H_
 
 #include <gtest/gtest.h>
 
@@ -65,4 +65,4 @@ inline std::string fileSystemName(const testing::TestParamInfo<FileSystemUnderTe
 
 }  // namespace ostrafel
 
-#endif  // OSTRAFEL_TEXTIO_FILE_SYSTEM_CONTRACT_H_
+#endif  // OSTRAFEL_TESTING_DOUBLES_FILE_SYSTEM_CONTRACT_H_

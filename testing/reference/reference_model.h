@@ -1,8 +1,8 @@
 // Plain models of how the input's bytes fall into lines and which lines the
 // scan accepts, written separately from the reader and the scanner so that
 // the fuzz targets can hold the real code against them.
-#ifndef OSTRAFEL_FUZZ_REFERENCE_MODEL_H_
-#define OSTRAFEL_FUZZ_REFERENCE_MODEL_H_
+#ifndef OSTRAFEL_TESTING_REFERENCE_REFERENCE_MODEL_H_
+#define OSTRAFEL_TESTING_REFERENCE_REFERENCE_MODEL_H_
 
 #include <cstdint>
 #include <string>
@@ -41,4 +41,4 @@ bool isValueText(std::string_view bytes);
 
 }  // namespace ostrafel
 
-#endif  // OSTRAFEL_FUZZ_REFERENCE_MODEL_H_
+#endif  // OSTRAFEL_TESTING_REFERENCE_REFERENCE_MODEL_H_

@@ -1,4 +1,4 @@
-#include "fuzz/reference_model.h"
+#include "testing/reference/reference_model.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "scan/record_table.h"
 #include "scan/transform_scanner.h"
 #include "textio/code_page.h"
-#include "textio/memory_file_system.h"
+#include "testing/doubles/memory_file_system.h"
 #include "textio/text_line_reader.h"
 
 namespace ostrafel {
@@ -89,7 +89,8 @@ TEST(ReferenceModel, ScanOfTheScannersCases) {
   fs.files[u"f"] = input;
   TextLineReader reader = TextLineReader::openForReading(fs, u"f");
   RecordTable table;
-  scan(reader, table);
+  ScanFacts factsToo;
+  scan(reader, table, factsToo);
   EXPECT_EQ(table.recordCount(), model.recordCount);
   EXPECT_EQ(table.pointDataCount(), model.pointDataCount);
 }

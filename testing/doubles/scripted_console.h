@@ -1,6 +1,6 @@
 // A terminal for tests: input lines given in advance, output kept.
-#ifndef OSTRAFEL_TEXTIO_SCRIPTED_CONSOLE_H_
-#define OSTRAFEL_TEXTIO_SCRIPTED_CONSOLE_H_
+#ifndef OSTRAFEL_TESTING_DOUBLES_SCRIPTED_CONSOLE_H_
+#define OSTRAFEL_TESTING_DOUBLES_SCRIPTED_CONSOLE_H_
 
 #include <deque>
 #include <string>
@@ -40,4 +40,4 @@ class ScriptedConsole : public Console {
 
 }  // namespace ostrafel
 
-#endif  // OSTRAFEL_TEXTIO_SCRIPTED_CONSOLE_H_
+#endif  // OSTRAFEL_TESTING_DOUBLES_SCRIPTED_CONSOLE_H_

@@ -2,8 +2,8 @@
 // as wide text from the records' wide texts and encoded on its own, as the
 // include writer's sections once did. The writer's byte-formatting sections
 // are compared with it.
-#ifndef OSTRAFEL_FUZZ_PLAIN_INCLUDE_H_
-#define OSTRAFEL_FUZZ_PLAIN_INCLUDE_H_
+#ifndef OSTRAFEL_TESTING_REFERENCE_PLAIN_INCLUDE_H_
+#define OSTRAFEL_TESTING_REFERENCE_PLAIN_INCLUDE_H_
 
 #include <string>
 
@@ -16,4 +16,4 @@ std::string plainInclude(const RecordTable& table, const std::u16string& baseNam
 
 }  // namespace ostrafel
 
-#endif  // OSTRAFEL_FUZZ_PLAIN_INCLUDE_H_
+#endif  // OSTRAFEL_TESTING_REFERENCE_PLAIN_INCLUDE_H_
