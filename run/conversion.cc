@@ -7,7 +7,7 @@
 
 #include "include_writer/include_writer.h"
 #include "run/file_names.h"
-#include "run/warnings.h"
+#include "povray_rules/warnings.h"
 #include "scan/record_table.h"
 #include "scan/scan_facts.h"
 #include "scan/text_ops.h"
@@ -101,15 +101,11 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
     return fail(ConversionStatus::sameFile, std::error_code());
   }
 
-  // The warnings' pass reads every record's position; the cones that it
-  // finds to leave out spare the writer a second reading.
-  std::vector<bool> leftOutCones;
-  std::vector<std::u16string> warnings =
-      includeWarnings(table, facts, leadingBytes, conversion.baseName, form, &leftOutCones);
+  std::vector<std::u16string> warnings = includeWarnings(table, facts, leadingBytes, conversion.baseName, form);
 
   TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.outputPath);
   try {
-    writeInclude(writer, table, conversion.baseName, form, &leftOutCones);
+    writeInclude(writer, table, conversion.baseName, form);
   } catch (const std::bad_alloc&) {
     // The writer, destroyed unclosed, leaves the earlier include as it was.
     return fail(ConversionStatus::cannotWrite, FileError::outOfMemory);

@@ -1,4 +1,4 @@
-#include "run/warnings.h"
+#include "povray_rules/warnings.h"
 
 #include <gtest/gtest.h>
 
@@ -340,38 +340,19 @@ Scanned scanned(const std::string& text) {
   return s;
 }
 
-std::string includeOf(const RecordTable& table, const std::vector<bool>* leftOutCones) {
-  MemoryFileSystem fs;
-  fs.folders.insert(u"/m");
-  TextLineWriter writer = TextLineWriter::createForWriting(fs, u"/m/c.inc");
-  writeInclude(writer, table, u"c", PointArrayForm::mixed, leftOutCones);
-  EXPECT_TRUE(writer.close());
-  return fs.files[u"/m/c.inc"];
-}
-
-// The warnings of `text`, after checking that both ways give them, and that
-// the cones that the pass finds to leave out are those of isDegenerateCone,
-// so that the include is the same with them as without.
+// The warnings of `text`, after checking that both ways find the same facts
+// and give the same warnings, for both forms of the include.
 std::vector<std::u16string> expectSameAsPlain(const std::string& text) {
   const Scanned s = scanned(text);
   const std::string leading = text.substr(0, 64);
-  std::vector<bool> leftOutCones;
-  const std::vector<std::u16string> warnings =
-      includeWarnings(s.table, s.facts, leading, u"c", PointArrayForm::mixed, &leftOutCones);
-  const std::vector<std::u16string> plain = plainIncludeWarnings(s.table, s.facts, leading, u"c");
-  EXPECT_EQ(joined(warnings), joined(plain));
-  EXPECT_TRUE(warnings == plain);  // to the last character, beyond ASCII too
-  EXPECT_TRUE(warnings == includeWarnings(s.table, s.facts, leading, u"c"));
-  if (s.table.pointDataCount() > 0 && s.table.recordCount() > 1) {
-    EXPECT_EQ(leftOutCones.size(), static_cast<std::size_t>(s.table.recordCount() - 1));
-    for (std::int64_t n = 1; n < s.table.recordCount(); ++n) {
-      EXPECT_EQ(leftOutCones[static_cast<std::size_t>(n - 1)],
-                isDegenerateCone(s.table.recordAt(n), s.table.recordAt(n + 1)))
-          << "the cone from record " << n;
-    }
-    EXPECT_EQ(includeOf(s.table, &leftOutCones), includeOf(s.table, nullptr));
+  EXPECT_TRUE(findIncludeFacts(s.table, s.facts, leading) == plainIncludeFacts(s.table, s.facts, leading));
+  for (const PointArrayForm form : {PointArrayForm::vectorsOnly, PointArrayForm::mixed}) {
+    const std::vector<std::u16string> warnings = includeWarnings(s.table, s.facts, leading, u"c", form);
+    const std::vector<std::u16string> plain = plainIncludeWarnings(s.table, s.facts, leading, u"c", form);
+    EXPECT_EQ(joined(warnings), joined(plain));
+    EXPECT_TRUE(warnings == plain);  // to the last character, beyond ASCII too
   }
-  return warnings;
+  return includeWarnings(s.table, s.facts, leading, u"c");
 }
 
 TEST(IncludeWarnings, OnePassGivesTheTextsOfTheRulesOneByOne) {

@@ -1,8 +1,7 @@
-#include "run/warning_texts.h"
+#include "povray_rules/warning_texts.h"
 
 #include <cmath>
 
-#include "run/warnings.h"
 #include "scan/text_ops.h"
 
 namespace ostrafel::warning_text {

@@ -1,15 +1,17 @@
-// The texts of the warnings about an include, put together from what each
-// rule found. The rules (warnings.cc) and the tests' rule-by-rule reference
-// both use them, so that the two differ only in how they find what they
-// report.
-#ifndef OSTRAFEL_RUN_WARNING_TEXTS_H_
-#define OSTRAFEL_RUN_WARNING_TEXTS_H_
+// The pieces of the warnings' texts about an include, one function for each
+// rule, which warningTexts puts together from what the rules found.
+#ifndef OSTRAFEL_POVRAY_RULES_WARNING_TEXTS_H_
+#define OSTRAFEL_POVRAY_RULES_WARNING_TEXTS_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace ostrafel::warning_text {
+
+// Every warning about a refusal says this, so that scripts and tests can tell
+// refusals from the rest.
+inline constexpr char16_t kRefusal[] = u"POV-Ray refuses the include";
 
 // Records named in one warning; the rest are counted.
 inline constexpr std::size_t kNamedRecords = 3;
@@ -62,4 +64,4 @@ std::u16string smallCurve(double span);
 
 }  // namespace ostrafel::warning_text
 
-#endif  // OSTRAFEL_RUN_WARNING_TEXTS_H_
+#endif  // OSTRAFEL_POVRAY_RULES_WARNING_TEXTS_H_
