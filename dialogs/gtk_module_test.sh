@@ -44,6 +44,8 @@ for case in missing broken; do
   check "with the module $case the dialog run asks on the terminal" grep -qx 'open x3d file' "$dir/out"
   check "with the module $case the dialog run converts" cmp -s "$dir/$case/curve.inc" "$dir/curve.inc"
   check "with the module $case no GTK is mapped" eval '! maps "$dir/$case.log" libgtk'
+  check "with the module $case the cause is said on standard error" \
+    grep -q "^ostrafel: the desktop dialogs cannot be loaded: .*libostrafel_gtk.*; asking on the terminal$" "$dir/$case.log"
 done
 
 checks_end

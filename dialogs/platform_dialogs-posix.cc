@@ -9,6 +9,8 @@
 
 #include "dialogs/desktop_dialogs_module.h"
 #include "dialogs/terminal_dialogs.h"
+#include "textio/console.h"
+#include "textio/native_text.h"
 
 namespace ostrafel {
 namespace {
@@ -29,7 +31,16 @@ DesktopDialogsEntry loadDesktopDialogs() {
   const std::string module = folder + kDesktopDialogsModule;
   // Never unloaded: the dialogs it makes live until the program ends.
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return nullptr;
+  if (handle == nullptr) {
+    // Said on standard error, so that a desktop launch that shows nothing
+    // leaves its cause where a log of it looks.
+    const char* cause = dlerror();
+    standardConsole().write(ConsoleStream::error,
+                            u"ostrafel: the desktop dialogs cannot be loaded: " +
+                                fromNative(cause != nullptr ? cause : "unknown cause") +
+                                u"; asking on the terminal\n");
+    return nullptr;
+  }
   return reinterpret_cast<DesktopDialogsEntry>(dlsym(handle, kDesktopDialogsEntry));
 }
 

@@ -185,20 +185,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   prepare(fs);
   const Result clean = convert(fs, path);
   require(fs.files.at(path) == input, "the input is unchanged");
+  // The model reads the text the conversion reads: a compressed input's
+  // decompressed bytes. Damaged data is refused before anything else.
+  const std::optional<std::string> text = textOf(path, input);
+  if (!text) {
+    require(clean.status == ostrafel::ConversionStatus::cannotRead, "damaged gzip data is refused");
+    require(failureSays(clean, u"cannot read ", path), "the refusal names the chosen file");
+    require(unchanged(fs) && fs.created == 0, "a refused run writes nothing");
+    return 0;
+  }
   if (output == path) {
     require(clean.status == ostrafel::ConversionStatus::sameFile, "a chosen include is refused");
     require(clean.message.title == ostrafel::kInfoTitle &&
                 clean.message.text == u"cannot write " + output + u" over the chosen file",
             "the refusal says why");
-    require(unchanged(fs) && fs.created == 0, "a refused run writes nothing");
-    return 0;
-  }
-  // The model reads the text the conversion reads: a compressed input's
-  // decompressed bytes.
-  const std::optional<std::string> text = textOf(path, input);
-  if (!text) {
-    require(clean.status == ostrafel::ConversionStatus::cannotRead, "damaged gzip data is refused");
-    require(failureSays(clean, u"cannot read ", path), "the refusal names the chosen file");
     require(unchanged(fs) && fs.created == 0, "a refused run writes nothing");
     return 0;
   }

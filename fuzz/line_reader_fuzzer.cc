@@ -35,9 +35,9 @@ constexpr std::size_t kReadSizes[] = {1,
                                       4095,
                                       4096,
                                       4097,
-                                      ostrafel::readBlockSize - 1,
-                                      ostrafel::readBlockSize,
-                                      ostrafel::readBlockSize + 1,
+                                      ostrafel::kReadBlockSize - 1,
+                                      ostrafel::kReadBlockSize,
+                                      ostrafel::kReadBlockSize + 1,
                                       static_cast<std::size_t>(-1)};
 
 }  // namespace
@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t askPattern = data[1];
   ostrafel::MemoryFileSystem fs;
   std::string& input = fs.files[u"in.x3d"];
-  input.reserve(size - 2 + (padding > 0 ? ostrafel::readBlockSize : 0));
-  if (padding > 0) input.assign(ostrafel::readBlockSize - padding, 'x');
+  input.reserve(size - 2 + (padding > 0 ? ostrafel::kReadBlockSize : 0));
+  if (padding > 0) input.assign(ostrafel::kReadBlockSize - padding, 'x');
   input.append(reinterpret_cast<const char*>(data + 2), size - 2);
   fs.readChunk = kReadSizes[chunkChoice % std::size(kReadSizes)];
   ostrafel::TextLineReader reader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
@@ -162,9 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (;;) {
       Joined joinedLine;
       const auto came = searching.readLineWith(pattern, joinedLine);
-      if (came == ostrafel::TextLineReader::LineCame::kNone) break;
+      if (came == ostrafel::TextLineReader::LineCame::none) break;
       passedOverTo(searching.linesRead());
-      if (came == ostrafel::TextLineReader::LineCame::kWhole) {
+      if (came == ostrafel::TextLineReader::LineCame::whole) {
         require(joinedLine.line.empty(), "a line found whole gives no pieces");
         require(searching.undecodedLine() == expected[next].bytes, "the found line is the model's");
         require(expected[next].bytes.find(pattern) != std::string::npos, "the found line holds it");

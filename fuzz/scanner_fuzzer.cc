@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ostrafel::TextLineReader reader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
   // Lines longer than the reader gathers come in pieces: here lines of a
   // few bytes already, with the input's size choosing how few.
-  constexpr std::size_t kLongest[] = {0, 1, 16, 200, ostrafel::longestGatheredLine};
+  constexpr std::size_t kLongest[] = {0, 1, 16, 200, ostrafel::kLongestGatheredLine};
   reader.setLongestGatheredLine(kLongest[size % std::size(kLongest)]);
   ostrafel::RecordTable table;
   ostrafel::ScanFacts facts;
@@ -181,7 +181,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   parts.mostPartBytes = last % 3 == 0 ? 48 : 4096;
   parts.threads = 0;
   if (last % 2 == 1) parts.pool = &pool;
-  parts.inFlight = 3;
   // Read in turn, as a compressed file is, or at offsets by each thread.
   fs.readsAtOffsets = last / 2 % 2 == 0;
   ostrafel::TextLineReader partsReader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");

@@ -8,6 +8,7 @@
 
 #include "scan/record_table.h"
 #include "textio/text_line_writer.h"
+#include "textio/work_pool.h"
 
 namespace ostrafel {
 
@@ -33,6 +34,9 @@ struct IncludeThreads {
   // A section of fewer records is written on the calling thread, and no
   // thread is started for it.
   std::int64_t fewestRecords = 8192;
+  // A pool to write on, taken as it is, instead of one of the writer's own
+  // of `threads` workers: the one pool of a conversion.
+  WorkPool* pool = nullptr;
 };
 
 // Writes the header and, when the table holds point-data records, the eight

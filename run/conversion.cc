@@ -1,6 +1,8 @@
 #include "run/conversion.h"
 
+#include <algorithm>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "textio/file_errors.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
+#include "textio/work_pool.h"
 
 namespace ostrafel {
 
@@ -74,10 +77,20 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   DecodingFileSystem input(fileSystem);
   TextLineReader reader = TextLineReader::openForReading(input, inputPath);
   if (!reader.isOpen()) return fail(ConversionStatus::cannotOpen, reader.error());
+  // One pool for the conversion's scan and include, started only for an
+  // input of more than one part, so that a small one starts no thread, and
+  // with no more threads than it has parts after the first.
+  ScanParts parts;
+  std::optional<WorkPool> pool;
+  const std::uint64_t size = reader.sizeHint().value_or(0);
+  if (size > parts.partBytes) {
+    const std::uint64_t ranges = (size - 1) / parts.partBytes;
+    parts.pool = &pool.emplace(static_cast<unsigned>(std::min<std::uint64_t>(parts.threads, ranges)));
+  }
   try {
     // The warnings' facts (line numbers, the Transforms that hold each
     // record) come from the same reading as the records.
-    scanInParts(reader, table, facts);
+    scanInParts(reader, table, facts, parts);
   } catch (const std::bad_alloc&) {
     // A line or a table larger than memory: the input cannot be taken in.
     return fail(ConversionStatus::cannotRead, FileError::outOfMemory);
@@ -97,15 +110,20 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
 
   // A chosen file that ends in .inc would otherwise be replaced by its own
   // include file.
-  if (fileSystem.isSameFile(inputPath, conversion.outputPath)) {
+  std::error_code sameFileError;
+  if (fileSystem.isSameFile(inputPath, conversion.outputPath, sameFileError)) {
     return fail(ConversionStatus::sameFile, std::error_code());
   }
+  // Where that cannot be told, the include is not written.
+  if (sameFileError) return fail(ConversionStatus::cannotWrite, sameFileError);
 
   std::vector<std::u16string> warnings = includeWarnings(table, facts, leadingBytes, conversion.baseName, form);
 
   TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.outputPath);
   try {
-    writeInclude(writer, table, conversion.baseName, form);
+    IncludeThreads threads;
+    threads.pool = parts.pool;
+    writeInclude(writer, table, conversion.baseName, form, threads);
   } catch (const std::bad_alloc&) {
     // The writer, destroyed unclosed, leaves the earlier include as it was.
     return fail(ConversionStatus::cannotWrite, FileError::outOfMemory);
@@ -120,7 +138,9 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
 Conversion ConversionSeries::convert(const std::u16string& inputPath, PointArrayForm form) {
   const std::u16string output = outputPath(inputPath, fileSystem_.pathStyle());
   for (const Written& earlier : written_) {
-    if (earlier.outputPath == output || fileSystem_.isSameFile(earlier.outputPath, output)) {
+    // Where the file system cannot tell, the conversion itself finds out.
+    std::error_code unknown;
+    if (earlier.outputPath == output || fileSystem_.isSameFile(earlier.outputPath, output, unknown)) {
       Conversion refused;
       refused.status = ConversionStatus::alreadyWritten;
       refused.inputPath = inputPath;

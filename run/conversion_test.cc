@@ -82,5 +82,19 @@ TEST(Conversion, TheChangeIsSaid) {
   EXPECT_EQ(make_error_code(FileError::changed).message(), "it changed while it was read");
 }
 
+// Where the file system cannot tell whether the include would replace the
+// input itself, no include is written, and the cause is said.
+TEST(Conversion, AnIncludeThatMayBeTheInputIsNotWritten) {
+  MemoryFileSystem fs;
+  fs.files[u"scene.x3d"] = sceneOf(3);
+  fs.files[u"scene.inc"] = "earlier";
+  fs.unknowable.insert(u"scene.inc");
+  const Conversion conversion = convertFile(fs, u"scene.x3d");
+  EXPECT_EQ(conversion.status, ConversionStatus::cannotWrite);
+  EXPECT_EQ(conversion.error, std::errc::permission_denied);
+  EXPECT_EQ(fs.files[u"scene.inc"], "earlier");
+  EXPECT_EQ(fs.openOutputs, 0);
+}
+
 }  // namespace
 }  // namespace ostrafel

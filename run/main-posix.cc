@@ -1,3 +1,5 @@
+#include <malloc.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <exception>
@@ -9,6 +11,20 @@
 #include "textio/native_text.h"
 
 int main(int argc, char** argv) {
+#if defined(M_ARENA_MAX)
+  // glibc gives each thread that allocates an arena of its own, 64 MB of
+  // address space each: under a limit of it (ulimit -v) the number of
+  // threads, not the input, would decide whether a conversion fits. Two
+  // arenas cost the threads no measurable time.
+  mallopt(M_ARENA_MAX, 2);
+#endif
+  // The pool's threads need little stack (the scan and the writer recurse
+  // nowhere): 1 MiB each rather than the 8 MiB of the main thread's limit.
+  pthread_attr_t threads;
+  if (pthread_attr_init(&threads) == 0) {
+    if (pthread_attr_setstacksize(&threads, 1024 * 1024) == 0) pthread_setattr_default_np(&threads);
+    pthread_attr_destroy(&threads);
+  }
   try {
     std::vector<std::u16string> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(ostrafel::fromNative(argv[i]));

@@ -11,6 +11,11 @@
 
 namespace ostrafel {
 
+// The rule that makes a line a record's, in one place for every form of the
+// scan: it holds "Transform DEF=" and no "ifs" (which marks the transform of
+// a mesh).
+constexpr bool opensRecord(bool transformDef, bool ifs) { return transformDef && !ifs; }
+
 // Which words a line holds. "translation=", "scale=" and "DEF='" count only
 // in a line that can be a record: they are not looked for, and false, once
 // the line holds "ifs".
@@ -26,8 +31,7 @@ struct LineWords {
   bool scale = false;         // "scale="
   bool singleQuotes = false;  // "DEF='"
 
-  // The line is a record: it holds "Transform DEF=" and no "ifs".
-  bool accepted() const { return named && !mesh; }
+  bool accepted() const { return opensRecord(named, mesh); }
   bool operator==(const LineWords&) const = default;
 };
 

@@ -12,12 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/line_words.h"
 #include "textio/byte_buffer.h"
 #include "textio/text_line_reader.h"
 
 namespace ostrafel {
-
-struct LineWords;
 
 struct RecordPlace {
   std::int64_t line = 0;                   // the number of its Transform line, from 1
@@ -108,7 +107,7 @@ struct LineMarks {
   bool closes = false;              // "</Transform"
   bool mesh = false;                // "ifs"; only looked for when opens or transformDef is set
 
-  bool accepted() const { return transformDef != npos && !mesh; }
+  bool accepted() const { return opensRecord(transformDef != npos, mesh); }
 };
 // The marks of the bytes of a line, where ansiKeepsAscii holds.
 LineMarks lineMarksOf(std::string_view line);

@@ -26,7 +26,7 @@ struct Scanned {
 // `longest`: the longest line that the reader gathers; longer ones come in
 // pieces.
 Scanned scanOnce(const std::string& bytes, std::size_t readChunk,
-                 std::size_t longest = longestGatheredLine) {
+                 std::size_t longest = kLongestGatheredLine) {
   MemoryFileSystem fs;
   fs.files[u"in.x3d"] = bytes;
   fs.readChunk = readChunk;
@@ -63,7 +63,6 @@ ScanParts partsOf(std::size_t partBytes, unsigned threads, std::size_t mostPartB
   parts.partBytes = partBytes;
   parts.mostPartBytes = mostPartBytes;
   parts.threads = threads;
-  parts.inFlight = 3;
   return parts;
 }
 
@@ -132,9 +131,9 @@ const std::vector<std::size_t> kReadSizes = {1,
                                              7,
                                              64,
                                              4096,
-                                             readBlockSize - 1,
-                                             readBlockSize,
-                                             readBlockSize + 1,
+                                             kReadBlockSize - 1,
+                                             kReadBlockSize,
+                                             kReadBlockSize + 1,
                                              static_cast<std::size_t>(-1)};
 
 TEST(ScanFacts, OnePassGivesTheFactsOfTheSeparateReading) {
@@ -186,13 +185,13 @@ TEST(ScanFacts, LineEndsAndTransformLinesAcrossTheBlockEnd) {
   const std::vector<std::string> ends = {"\n", "\r", "\r\n", std::string(1, '\0')};
   for (std::size_t shift = 0; shift < 48; ++shift) {
     for (const std::string& end : ends) {
-      std::string bytes(readBlockSize - shift, 'x');
+      std::string bytes(kReadBlockSize - shift, 'x');
       bytes += end;
       for (int round = 0; round < 3; ++round) {
         for (const std::string& line : lines) bytes += line + end;
       }
-      for (std::size_t chunk : {readBlockSize, static_cast<std::size_t>(-1)}) {
-        SCOPED_TRACE(testing::Message() << "filler " << readBlockSize - shift << ", line end "
+      for (std::size_t chunk : {kReadBlockSize, static_cast<std::size_t>(-1)}) {
+        SCOPED_TRACE(testing::Message() << "filler " << kReadBlockSize - shift << ", line end "
                                         << static_cast<int>(end[0]) << ", reads of " << chunk);
         expectSame(scanOnce(bytes, chunk), scanTwiceLineByLine(bytes, chunk));
       }
@@ -208,7 +207,7 @@ TEST(ScanFacts, RandomInputsGiveTheSameRecordsAndFacts) {
       "form", "ifs", "_ifs_TRANSFORM\"", "pointData_", "_TRANSFORM\"", "\"", "'", "DEF='", " ",
       "\t", "/>", "/> \t", ">", "\n", "\r", "\r\n", std::string(1, '\0'), "translation=\"1 2 3\"",
       "scale=\"0.1 0.1 0.1\"", "-0.5 ", "\xe9\x80", std::string(300, '7'),
-      std::string(readBlockSize / 3, '8')};
+      std::string(kReadBlockSize / 3, '8')};
   std::mt19937 random(424242);
   for (int round = 0; round < 100; ++round) {
     std::string bytes;
@@ -265,15 +264,15 @@ TEST(ScanFacts, LongLinesWithEachWordCutByABlockEnd) {
       {"\t<Transform DEF=\"pointData_1 ", " _TRANSFORM\""}, {"\t<Group ", " />"}};
   for (const std::string& word : words) {
     for (std::size_t cut = 1; cut < word.size(); ++cut) {
-      for (std::size_t blockEnd : {readBlockSize, 2 * readBlockSize}) {
+      for (std::size_t blockEnd : {kReadBlockSize, 2 * kReadBlockSize}) {
         for (const auto& [head, tail] : frames) {
           const std::string before = "<Scene>\n<Transform translation=\"1 1 1\">\n";
           std::string bytes = before + head;
           bytes.append(blockEnd - cut - bytes.size(), '7');
-          bytes += word + std::string(readBlockSize / 2, '8') + tail + "\n" + kAfterLongLine;
+          bytes += word + std::string(kReadBlockSize / 2, '8') + tail + "\n" + kAfterLongLine;
           SCOPED_TRACE(testing::Message() << "\"" << word << "\" cut after " << cut << " bytes by the end of block "
-                                          << blockEnd / readBlockSize << ", line " << head);
-          expectSame(scanOnce(bytes, readBlockSize), scanTwiceLineByLine(bytes, readBlockSize));
+                                          << blockEnd / kReadBlockSize << ", line " << head);
+          expectSame(scanOnce(bytes, kReadBlockSize), scanTwiceLineByLine(bytes, kReadBlockSize));
         }
       }
     }
@@ -294,12 +293,12 @@ TEST(ScanFacts, LongLinesEndingAtABlockEnd) {
         // The line's last byte lies `shift` bytes before the end of the second
         // block; the first bytes of the line end follow it.
         std::string bytes = line;
-        bytes.append(2 * readBlockSize - shift - 1 - bytes.size(), '7');
+        bytes.append(2 * kReadBlockSize - shift - 1 - bytes.size(), '7');
         bytes += "\"" + end + "<Transform DEF=\"pointData_8_TRANSFORM\"" + end;
         bytes += "translation=\"1 2 3\"" + end + "scale=\"4 4 4\"" + end + "r" + end;
         SCOPED_TRACE(testing::Message() << line << ", line end " << static_cast<int>(end[0])
                                         << ", " << shift << " bytes before the block end");
-        for (std::size_t chunk : {readBlockSize, readBlockSize - 1}) {
+        for (std::size_t chunk : {kReadBlockSize, kReadBlockSize - 1}) {
           expectSame(scanOnce(bytes, chunk), scanTwiceLineByLine(bytes, chunk));
         }
       }
@@ -311,7 +310,7 @@ TEST(ScanFacts, LongLinesEndingAtABlockEnd) {
 // "ifs" or by a late "Transform DEF=", each with the lines after it, in reads
 // of several sizes.
 TEST(ScanFacts, LongLinesGiveTheDefNameOfTheWholeLine) {
-  const std::string filler(readBlockSize + 300, '7');
+  const std::string filler(kReadBlockSize + 300, '7');
   const std::vector<std::string> lines = {
       "<Transform DEF=\"pointData_1" + filler + "_TRANSFORM\"",
       "<Transform DEF=" + filler + "\"",
@@ -330,7 +329,7 @@ TEST(ScanFacts, LongLinesGiveTheDefNameOfTheWholeLine) {
   for (const std::string& line : lines) {
     for (const std::string& end : {std::string("\n"), std::string("\r\n"), std::string("")}) {
       const std::string bytes = "<Transform translation=\"1 1 1\">\n" + line + end + kAfterLongLine;
-      for (std::size_t chunk : {std::size_t{4096}, readBlockSize - 1, readBlockSize,
+      for (std::size_t chunk : {std::size_t{4096}, kReadBlockSize - 1, kReadBlockSize,
                                 static_cast<std::size_t>(-1)}) {
         SCOPED_TRACE(testing::Message() << line.substr(0, 20) << "..." << line.substr(line.size() - 20)
                                         << ", line end " << end.size() << " bytes, reads of " << chunk);
@@ -377,8 +376,8 @@ int forEachRealFile(Visit visit) {
 // The real files beside the repository and the examples in it.
 TEST(ScanFacts, CorpusAndExamplesGiveTheSameRecordsAndFacts) {
   const int files = forEachRealFile([](const std::string& name, const std::string& bytes) {
-    for (std::size_t chunk : {std::size_t{1}, std::size_t{4096}, readBlockSize - 1, readBlockSize,
-                              readBlockSize + 1, static_cast<std::size_t>(-1)}) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{4096}, kReadBlockSize - 1, kReadBlockSize,
+                              kReadBlockSize + 1, static_cast<std::size_t>(-1)}) {
       SCOPED_TRACE(testing::Message() << name << ", reads of " << chunk << " bytes");
       const Scanned once = scanOnce(bytes, chunk);
       const Scanned expected = scanTwiceLineByLine(bytes, chunk);

@@ -166,10 +166,10 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     longLine.clear();
     const std::int64_t linesBefore = reader.linesRead();
     const TextLineReader::LineCame came = reader.readLineWith(kTransformBytes, longLine);
-    const bool surfaced = came != TextLineReader::LineCame::kNone;
+    const bool surfaced = came != TextLineReader::LineCame::none;
     collector.noteLinesWithoutTransform(reader.linesRead() - linesBefore - (surfaced ? 1 : 0));
     if (!surfaced) return;
-    if (came == TextLineReader::LineCame::kInPieces) {
+    if (came == TextLineReader::LineCame::inPieces) {
       std::size_t start = 0;
       const LineWords words = longLine.finish(start, lengths[TransformRecord::kDefName]);
       collector.noteLine(words);
@@ -209,7 +209,7 @@ void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector* co
     if (collector != nullptr) collector->noteLine(reader);
     decodeAnsi(reader.undecodedLine(), line);
     const std::int64_t p = findText(line, kTransformDef);
-    if (p == 0 || findText(line, u"ifs") != 0) continue;
+    if (!opensRecord(p != 0, findText(line, u"ifs") != 0)) continue;
     if (collector != nullptr) collector->noteRecord(reader);
     table.addRecord(readRecord(line, p, reader, attributeLine));
     if (collector != nullptr) {
@@ -219,48 +219,6 @@ void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector* co
 }
 
 bool endsLine(char c) { return c == '\n' || c == '\r' || c == '\0'; }
-
-// The last line start in `bytes`, whose line end lies whole before it, at
-// which the scan takes no attribute lines: none of the three lines before
-// it could become a record, so none of them takes it as one of its
-// attribute lines. `bytes` begin at such a place; npos when there is none
-// among its last lines.
-std::size_t lastCleanLineStart(std::string_view bytes) {
-  constexpr int kLinesTried = 64;
-  const char* const p = bytes.data();
-  std::size_t cut = bytes.size();
-  while (cut > 0 && !endsLine(p[cut - 1])) --cut;
-  // A CR as the last byte may yet be followed by its LF.
-  if (cut == bytes.size() && cut > 0 && p[cut - 1] == '\r') {
-    --cut;
-    while (cut > 0 && !endsLine(p[cut - 1])) --cut;
-  }
-  // The start of the line whose line end is the one before `at`, a line
-  // start.
-  const auto lineBefore = [p](std::size_t at, std::size_t& end) {
-    end = at - 1;
-    if (p[end] == '\n' && end > 0 && p[end - 1] == '\r') --end;
-    std::size_t start = end;
-    while (start > 0 && !endsLine(p[start - 1])) --start;
-    return start;
-  };
-  for (int tried = 0; cut > 0 && tried < kLinesTried; ++tried) {
-    std::size_t at = cut, end = 0, previous = 0;
-    bool clean = true;
-    for (int k = 0; k < 3 && at > 0; ++k) {
-      const std::size_t start = lineBefore(at, end);
-      if (k == 0) previous = start;
-      if (lineMarksOf(std::string_view(p + start, end - start)).accepted()) {
-        clean = false;
-        break;
-      }
-      at = start;
-    }
-    if (clean) return cut;
-    cut = previous;
-  }
-  return std::string_view::npos;
-}
 
 // One part of the input, whole lines, scanned on its own.
 struct ScannedPart {
@@ -312,18 +270,6 @@ struct PartBytes {
     return readMore(
         count, [offset](const char* at) { return TextLineReader::readAlignmentGapAt(offset, at); },
         [&](char* into, std::size_t n) { return reader.readAt(offset, into, n, error); });
-  }
-  // Begins the next part in `into` with this part's bytes from `cut` on, and
-  // ends this part at `cut`.
-  void moveTail(std::size_t cut, PartBytes& into, const TextLineReader& reader,
-                std::size_t expected) {
-    const std::size_t tail = size() - cut;
-    into.buffer.clear();
-    into.buffer.reserveMore(std::max(expected, tail) + 64);
-    into.lead = reader.readAlignmentGap(into.buffer.data() + tail);
-    into.buffer.extend(into.lead);
-    into.buffer.append(view().substr(cut));
-    buffer.truncate(lead + cut);
   }
   // The buffer with the part's bytes at its start.
   ByteBuffer takeBytes() {
@@ -636,110 +582,29 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
   if (!ansiKeepsAscii()) return scanLineByLine(reader, table, facts);
   ScanFactCollector collector(facts);
   const std::size_t partBytes = std::max<std::size_t>(parts.partBytes, 1);
-  // The calling thread only reads; the parts are joined in input order by
-  // the threads that scanned them. A part that failed ends the joining: the
-  // parts after it are not joined, and the failure reaches the caller. No
-  // more parts are in flight than `inOrder` lets through.
-  PartJoiner joiner(table, collector, 0, std::numeric_limits<std::uint64_t>::max());
-  std::optional<WorkPool> ownPool;
-  WorkPool* pool = parts.pool;
-  std::optional<InOrder<ByteBuffer>> inOrder;
-  std::vector<ByteBuffer> spare;  // the bytes of parts joined, for reuse
-  std::uint64_t posted = 0;
-  std::uint64_t postedEnd = 0;  // the offset where the parts posted end
-  const auto post = [&](PartBytes bytes) {
-    if (!inOrder) {
-      // One thread to begin with: where the search of a part takes less
-      // time than its reading (long lines of mesh data), more threads only
-      // slow the reading down, as they pass the parts' bytes between the
-      // processors' caches. A thread is added each time a part waits.
-      if (pool == nullptr) pool = &ownPool.emplace(std::min(parts.threads, 1u));
-      const unsigned most = ownPool ? parts.threads : pool->threads();
-      const std::size_t inFlight = parts.inFlight != 0 ? parts.inFlight : most + 2;
-      inOrder.emplace(*pool, inFlight, [&](ByteBuffer& done) {
-        done.clear();
-        spare.push_back(std::move(done));
-      });
-    }
-    if (ownPool && pool->threads() < parts.threads && inOrder->wouldWait()) pool->addThread();
-    const std::uint64_t start = postedEnd;
-    postedEnd += bytes.size();
-    inOrder->post([&joiner, number = posted++, start, end = postedEnd, bytes = std::move(bytes)]() mutable {
-      ScannedPiece done;
-      try {
-        done.part = std::make_unique<ScannedPart>();
-        TextLineReader lines = TextLineReader::overBytes(bytes.view());
-        scanBlocks(lines, done.part->table, done.part->collector);
-        done.start = start;
-        done.end = end;
-      } catch (...) {
-        done.failure = std::current_exception();
-      }
-      joiner.handIn(number, std::move(done));
-      return std::move(bytes.buffer);
-    });
-  };
-  // Waits for the parts posted; a failure among them reaches the caller.
-  const auto finish = [&] {
-    if (inOrder) inOrder->finish();
-    if (joiner.failure()) std::rethrow_exception(joiner.failure());
-  };
-  // The rest of the input, from a line start at which no attribute lines
-  // are due, scanned here in the reader's own blocks.
-  const auto scanRestHere = [&](PartBytes bytes) {
-    finish();
-    reader.putBack(bytes.takeBytes());
-    scanBlocks(reader, table, collector);
-  };
-
-  // A new part's buffer grows from this size as its bytes come, so that a
-  // small input takes little more memory than it holds.
+  // The first part, read in turn: its buffer grows from this size as its
+  // bytes come, so that a small input takes little more memory than it holds.
   const std::size_t firstRead = static_cast<std::size_t>(
       std::min<std::uint64_t>(64 * 1024, reader.sizeHint().value_or(64 * 1024) + 1));
   PartBytes bytes;
-  std::size_t wanted = partBytes;
-  for (;;) {
-    while (bytes.size() < wanted) {
-      const std::size_t had = bytes.size();
-      const std::size_t room = bytes.buffer.capacity() - bytes.buffer.size();
-      const std::size_t step = std::min(wanted - had, std::max({room, had, firstRead}));
-      const std::size_t came = bytes.readMoreInTurn(reader, step);
-      if (came < step) {
-        // The end of the input, or a read error, which ends it too.
-        if (!inOrder) {
-          // All of it in one part: scanned here, where it lies.
-          TextLineReader lines = TextLineReader::overBytes(bytes.view());
-          return scanBlocks(lines, table, collector);
-        }
-        if (bytes.size() != 0) post(std::move(bytes));
-        return finish();
-      }
+  while (bytes.size() < partBytes) {
+    const std::size_t had = bytes.size();
+    const std::size_t room = bytes.buffer.capacity() - bytes.buffer.size();
+    const std::size_t step = std::min(partBytes - had, std::max({room, had, firstRead}));
+    if (bytes.readMoreInTurn(reader, step) < step) {
+      // The end of the input, or a read error, which ends it too: all of it
+      // in one part, scanned here, where it lies.
+      TextLineReader lines = TextLineReader::overBytes(bytes.view());
+      return scanBlocks(lines, table, collector);
     }
-    // A file read at offsets is read and scanned on several threads at once.
-    if (!inOrder && bytes.size() == partBytes && reader.readsAtOffsets() &&
-        scanRanges(reader, table, collector, parts, bytes)) {
-      return;
-    }
-    const std::size_t cut = lastCleanLineStart(bytes.view());
-    if (cut == std::string_view::npos || cut == 0) {
-      // Lines too long for a part, or no place to split them: a larger
-      // part, up to a bound, and beyond it the rest goes here.
-      if (bytes.size() >= parts.mostPartBytes) return scanRestHere(std::move(bytes));
-      wanted = std::min(std::max(bytes.size() * 2, partBytes), std::max(parts.mostPartBytes, partBytes));
-      continue;
-    }
-    PartBytes next;
-    if (!spare.empty()) {
-      next.buffer = std::move(spare.back());
-      spare.pop_back();
-    }
-    wanted = std::max(partBytes, bytes.size() - cut + 1);
-    bytes.moveTail(cut, next, reader, wanted);
-    // After a failure no part is joined: the reading ends.
-    if (joiner.stopped()) return finish();
-    post(std::move(bytes));
-    bytes = std::move(next);
   }
+  // A file read at offsets is read and scanned on several threads at once.
+  if (reader.readsAtOffsets() && scanRanges(reader, table, collector, parts, bytes)) return;
+  // Otherwise (a compressed file, whose decompression takes the time, or a
+  // first part with no place to end) the rest is scanned here, in the
+  // reader's own blocks, after the bytes read so far.
+  reader.putBack(bytes.takeBytes());
+  scanBlocks(reader, table, collector);
 }
 
 void scanLineByLine(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {

@@ -25,24 +25,19 @@ struct ScanParts {
   // rest of the input is scanned on the calling thread.
   std::size_t mostPartBytes = 4 * 1024 * 1024;
   unsigned threads = WorkPool::defaultThreads();  // 0: every part on the calling thread
-  // Where the input is read in turn: parts read and not yet joined, which
-  // bounds the memory they hold; 0: one for each thread and two more, so
-  // that no thread waits for a part.
-  std::size_t inFlight = 0;
-  // A pool to scan on, taken as it is, instead of the scan's own. Where the
-  // input is read in turn, that starts with one thread and grows to
-  // `threads`; where it is read at offsets, it has `threads` at once.
+  // A pool to scan on, taken as it is, instead of the scan's own of
+  // `threads` workers.
   WorkPool* pool = nullptr;
 };
 
-// The same records and facts as scan, for an input read from its start:
-// the input is read in parts of whole lines, each beginning where no
-// attribute lines are due, and the parts are scanned side by side on a
-// pool of threads, each as scan would from its first line on; their
-// records and facts are joined in input order. An input that fits in one
-// part is scanned on the calling thread, without threads. Where the reader
-// reads at offsets (a plain file on POSIX), each thread reads its own
-// parts; otherwise the calling thread reads them in turn.
+// The same records and facts as scan, for an input read from its start.
+// Where the reader reads at offsets (a plain file), the input beyond its
+// first part is cut into ranges that the threads of a pool each read and
+// scan, each part from a line start where no attribute lines are due, as
+// scan would from its first line on; their records and facts are joined in
+// input order. An input that fits in one part, and one that cannot be read
+// at offsets (a compressed file, whose decompression takes the time), are
+// scanned on the calling thread, without threads.
 void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
                  const ScanParts& parts = ScanParts());
 

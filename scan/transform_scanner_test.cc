@@ -378,7 +378,7 @@ TEST(Scan, BlockSearchFindsTheRecordsOfTheLineByLineScan) {
 // middle and at the end of a line of several blocks, with and without "ifs"
 // after it, and the three attribute lines after it.
 TEST(Scan, BlockSearchFollowsLinesAcrossManyBlocks) {
-  const std::string filler(3 * readBlockSize + 11, '7');
+  const std::string filler(3 * kReadBlockSize + 11, '7');
   const std::string def = "<Transform DEF=\"pointData_long_TRANSFORM\"";
   const std::string attributes = "\ntranslation=\"1 2 3\"\nscale=\"4 4 4\"\nrotation=\"0 0 1 0\"\n";
   const std::vector<std::string> inputs = {
@@ -391,7 +391,7 @@ TEST(Scan, BlockSearchFollowsLinesAcrossManyBlocks) {
       filler + def,
   };
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    for (std::size_t chunk : {std::size_t{1000}, readBlockSize - 1, readBlockSize, static_cast<std::size_t>(-1)}) {
+    for (std::size_t chunk : {std::size_t{1000}, kReadBlockSize - 1, kReadBlockSize, static_cast<std::size_t>(-1)}) {
       SCOPED_TRACE(testing::Message() << "input " << i << ", reads of " << chunk << " bytes");
       const RecordTable fast = scanBytes(inputs[i], chunk);
       EXPECT_GE(fast.recordCount(), 1);

@@ -6,6 +6,7 @@
 
 #include "textio/console.h"
 #include "textio/native_text.h"
+#include "textio/retry_after_signal-posix.h"
 
 namespace ostrafel {
 namespace {
@@ -31,8 +32,7 @@ class StandardConsole : public Console {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-      const ssize_t n = ::write(fd, data, left);
-      if (n < 0 && errno == EINTR) continue;
+      const ssize_t n = retryAfterSignal([&] { return ::write(fd, data, left); });
       if (n <= 0) {
         if (!failed) {
           failed = n < 0 ? std::error_code(errno, std::generic_category())

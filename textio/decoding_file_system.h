@@ -39,8 +39,9 @@ class DecodingFileSystem final : public FileSystem {
                                                 std::error_code& error) override {
     return inner_.createReplacement(path, error);
   }
-  bool isSameFile(const std::u16string& a, const std::u16string& b) override {
-    return inner_.isSameFile(a, b);
+  bool isSameFile(const std::u16string& a, const std::u16string& b,
+                  std::error_code& error) override {
+    return inner_.isSameFile(a, b, error);
   }
   PathStyle pathStyle() const override { return inner_.pathStyle(); }
 

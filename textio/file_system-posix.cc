@@ -26,21 +26,12 @@
 #include "textio/file_system.h"
 #include "textio/native_text.h"
 #include "textio/replacement_names.h"
+#include "textio/retry_after_signal-posix.h"
 
 namespace ostrafel {
 namespace {
 
 std::error_code lastError() { return std::error_code(errno, std::generic_category()); }
-
-// Calls `call` again for as long as a signal interrupts it.
-template <typename Call>
-auto retryAfterSignal(const Call& call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result == -1 && errno == EINTR);
-  return result;
-}
 
 // What fsync(2) answers on a file system that has no such thing to do.
 bool isUnsupported(int error) {
@@ -486,9 +477,12 @@ class PosixFileSystem : public FileSystem {
                                              slot, std::move(earlier));
   }
 
-  bool isSameFile(const std::u16string& a, const std::u16string& b) override {
+  bool isSameFile(const std::u16string& a, const std::u16string& b,
+                  std::error_code& error) override {
     struct stat sa, sb;
     if (::stat(toNative(a).c_str(), &sa) != 0 || ::stat(toNative(b).c_str(), &sb) != 0) {
+      // Nothing at a path (or a file where a folder was named) is no file.
+      if (errno != ENOENT && errno != ENOTDIR) error = lastError();
       return false;
     }
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

@@ -300,12 +300,20 @@ TEST_F(PosixFileSystemTest, SameFileByIdentityNotSpelling) {
   ::mkdir(path("sub").c_str(), 0755);
   ::link(path("a.inc").c_str(), path("hard.inc").c_str());
   ::symlink(path("a.inc").c_str(), path("soft.inc").c_str());
-  EXPECT_TRUE(fs.isSameFile(wide("a.inc"), wide("a.inc")));
-  EXPECT_TRUE(fs.isSameFile(wide("a.inc"), wide("sub/../a.inc")));
-  EXPECT_TRUE(fs.isSameFile(wide("a.inc"), wide("hard.inc")));
-  EXPECT_TRUE(fs.isSameFile(wide("soft.inc"), wide("a.inc")));
-  EXPECT_FALSE(fs.isSameFile(wide("a.inc"), wide("b.inc")));
-  EXPECT_FALSE(fs.isSameFile(wide("a.inc"), wide("missing.inc")));
+  std::error_code error;
+  EXPECT_TRUE(fs.isSameFile(wide("a.inc"), wide("a.inc"), error));
+  EXPECT_TRUE(fs.isSameFile(wide("a.inc"), wide("sub/../a.inc"), error));
+  EXPECT_TRUE(fs.isSameFile(wide("a.inc"), wide("hard.inc"), error));
+  EXPECT_TRUE(fs.isSameFile(wide("soft.inc"), wide("a.inc"), error));
+  EXPECT_FALSE(fs.isSameFile(wide("a.inc"), wide("b.inc"), error));
+  EXPECT_FALSE(fs.isSameFile(wide("a.inc"), wide("missing.inc"), error));
+  EXPECT_FALSE(fs.isSameFile(wide("a.inc"), wide("a.inc/missing.inc"), error));
+  EXPECT_FALSE(error) << error.message();
+  // A path whose file cannot be looked at says why: a link that leads to
+  // itself.
+  ::symlink(path("loop.inc").c_str(), path("loop.inc").c_str());
+  EXPECT_FALSE(fs.isSameFile(wide("a.inc"), wide("loop.inc"), error));
+  EXPECT_EQ(error, std::errc::too_many_symbolic_link_levels) << error.message();
 }
 
 }  // namespace

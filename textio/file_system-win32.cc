@@ -240,9 +240,15 @@ class Win32FileSystem : public FileSystem {
     return std::make_unique<Win32OutputFile>(handle, std::move(newPath), path);
   }
 
-  bool isSameFile(const std::u16string& a, const std::u16string& b) override {
+  bool isSameFile(const std::u16string& a, const std::u16string& b,
+                  std::error_code& error) override {
     BY_HANDLE_FILE_INFORMATION ia, ib;
-    if (!fileIdentity(a, ia) || !fileIdentity(b, ib)) return false;
+    if (!fileIdentity(a, ia) || !fileIdentity(b, ib)) {
+      // Nothing at a path is no file.
+      const DWORD cause = GetLastError();
+      if (cause != ERROR_FILE_NOT_FOUND && cause != ERROR_PATH_NOT_FOUND) error = lastError();
+      return false;
+    }
     return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
            ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
   }
@@ -259,7 +265,9 @@ class Win32FileSystem : public FileSystem {
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (!isOpenHandle(handle)) return false;
     const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    const DWORD cause = GetLastError();
     CloseHandle(handle);
+    SetLastError(cause);
     return known;
   }
 };

@@ -261,7 +261,7 @@ TEST_F(Win32FileSystemTest, EveryByteRoundTripsThroughTheCodePage) {
 
 TEST_F(Win32FileSystemTest, LongLinesComeWholeBothWays) {
   // Longer than several read blocks and write buffers.
-  const std::string longLine(3 * readBlockSize + 17, 'x');
+  const std::string longLine(3 * kReadBlockSize + 17, 'x');
   put(u"long.x3d", "a\n" + longLine + "\nb");
   EXPECT_EQ(readAll(u"long.x3d"), (Lines{u"a", std::u16string(longLine.size(), u'x'), u"b"}));
 
@@ -391,8 +391,10 @@ TEST_F(Win32FileSystemTest, SameFileByIdentityNotSpelling) {
       {path(u"missing.inc"), path(u"missing.inc"), false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(fs.isSameFile(c.a, c.b), c.same)
+    std::error_code error;
+    EXPECT_EQ(fs.isSameFile(c.a, c.b, error), c.same)
         << testing::PrintToString(toNative(c.a)) << " " << testing::PrintToString(toNative(c.b));
+    EXPECT_FALSE(error) << error.message();
   }
 }
 
@@ -400,14 +402,16 @@ TEST_F(Win32FileSystemTest, HardLinksAreTheSameFile) {
   put(u"gear.inc", "x");
   ASSERT_TRUE(
       CreateHardLinkW(nativePath(path(u"link.inc")), nativePath(path(u"gear.inc")), nullptr));
-  EXPECT_TRUE(realFileSystem().isSameFile(path(u"gear.inc"), path(u"link.inc")));
+  std::error_code error;
+  EXPECT_TRUE(realFileSystem().isSameFile(path(u"gear.inc"), path(u"link.inc"), error));
 }
 
 TEST_F(Win32FileSystemTest, SameFileAlsoWhileHeldOpen) {
   put(u"held.inc", "x");
   HANDLE other = holdOpen(u"held.inc");
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  EXPECT_TRUE(realFileSystem().isSameFile(path(u"held.inc"), path(u"HELD.inc")));
+  std::error_code error;
+  EXPECT_TRUE(realFileSystem().isSameFile(path(u"held.inc"), path(u"HELD.inc"), error));
   CloseHandle(other);
 }
 

@@ -82,8 +82,11 @@ class FileSystem {
   virtual std::unique_ptr<OutputFile> createReplacement(const std::u16string& path,
                                                         std::error_code& error) = 0;
   // True when both paths exist and name one and the same file, however they
-  // are spelt.
-  virtual bool isSameFile(const std::u16string& a, const std::u16string& b) = 0;
+  // are spelt. A path that names nothing is no file; where what a path
+  // names cannot be told (no permission to look, an I/O error), `error`
+  // gives the cause, and the answer is false.
+  virtual bool isSameFile(const std::u16string& a, const std::u16string& b,
+                          std::error_code& error) = 0;
   // Which characters separate the folders of this file system's paths.
   virtual PathStyle pathStyle() const = 0;
 };

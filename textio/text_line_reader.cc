@@ -216,11 +216,11 @@ std::size_t alignmentGap(std::uint64_t offset, const char* at) {
   return static_cast<std::size_t>((offset - reinterpret_cast<std::uintptr_t>(at)) % kReadAlignment);
 }
 
-// The block for `file`: readBlockSize, or less for a file that holds less.
+// The block for `file`: kReadBlockSize, or less for a file that holds less.
 std::size_t blockSizeFor(const InputFile& file) {
   const std::optional<std::uint64_t> size = file.sizeHint();
-  if (!size || *size >= readBlockSize) return readBlockSize;
-  return std::max(static_cast<std::size_t>(*size), fileBufferSize);
+  if (!size || *size >= kReadBlockSize) return kReadBlockSize;
+  return std::max(static_cast<std::size_t>(*size), kFileBufferSize);
 }
 
 }  // namespace
@@ -324,7 +324,7 @@ class RestAtOffsets final : public InputFile {
 }  // namespace
 
 TextLineReader TextLineReader::restFrom(const TextLineReader& source, std::uint64_t offset) {
-  return TextLineReader(std::unique_ptr<InputFile>(new RestAtOffsets(source, offset)), readBlockSize);
+  return TextLineReader(std::unique_ptr<InputFile>(new RestAtOffsets(source, offset)), kReadBlockSize);
 }
 
 std::size_t TextLineReader::readAlignmentGap(const char* out) const {
@@ -425,7 +425,7 @@ void TextLineReader::skipLine() {
 }
 
 bool TextLineReader::readLineWith(std::string_view pattern) {
-  return searchLines(pattern, nullptr) != LineCame::kNone;
+  return searchLines(pattern, nullptr) != LineCame::none;
 }
 
 TextLineReader::LineCame TextLineReader::readLineWith(std::string_view pattern,
@@ -473,7 +473,7 @@ TextLineReader::LineCame TextLineReader::searchLines(std::string_view pattern,
         ++linesRead_;
         lineView_ = std::string_view(block + lineStart, end - lineStart);
         endLineAt(end);
-        return LineCame::kWhole;
+        return LineCame::whole;
       }
       inLine = found = true;
       line_.clear();
@@ -508,10 +508,10 @@ TextLineReader::LineCame TextLineReader::searchLines(std::string_view pattern,
     }
     ++linesRead_;
     endLineAt(end);
-    if (inPieces) return LineCame::kInPieces;
+    if (inPieces) return LineCame::inPieces;
     if (found) {
       lineView_ = line_.view();
-      return LineCame::kWhole;
+      return LineCame::whole;
     }
     inLine = false;
     line_.clear();
@@ -519,14 +519,14 @@ TextLineReader::LineCame TextLineReader::searchLines(std::string_view pattern,
   // The input ends; so does a line that ran on to its end.
   if (inLine) {
     ++linesRead_;
-    if (inPieces) return LineCame::kInPieces;
+    if (inPieces) return LineCame::inPieces;
     if (found) {
       lineView_ = line_.view();
-      return LineCame::kWhole;
+      return LineCame::whole;
     }
     line_.clear();
   }
-  return LineCame::kNone;
+  return LineCame::none;
 }
 
 bool TextLineReader::lineHolds(std::string_view ascii) const {

@@ -20,13 +20,13 @@
 namespace ostrafel {
 
 // The size of the write buffer of the text files.
-inline constexpr std::size_t fileBufferSize = 4096;
+inline constexpr std::size_t kFileBufferSize = 4096;
 // The size of the blocks in which the reader takes its file: with reads of
-// fileBufferSize bytes the system calls alone cost more time than a line
+// kFileBufferSize bytes the system calls alone cost more time than a line
 // count of the whole file takes. A file that the file system says is
-// smaller gets a block of its size, though never less than fileBufferSize,
+// smaller gets a block of its size, though never less than kFileBufferSize,
 // so that a file that grows while it is read still comes in useful reads.
-inline constexpr std::size_t readBlockSize = 16 * fileBufferSize;
+inline constexpr std::size_t kReadBlockSize = 16 * kFileBufferSize;
 
 // Takes the bytes of a line too long to gather, piece by piece in their
 // order (see TextLineReader::readLineWith).
@@ -41,7 +41,7 @@ class LinePieces {
 // The longest part of a line that readLineWith gathers when it is given
 // LinePieces, unless the reader is told otherwise: a longer line goes to
 // them piece by piece instead.
-inline constexpr std::size_t longestGatheredLine = readBlockSize;
+inline constexpr std::size_t kLongestGatheredLine = kReadBlockSize;
 
 class TextLineReader {
  public:
@@ -92,15 +92,15 @@ class TextLineReader {
   // would give line by line where ansiKeepsAscii holds.
   bool readLineWith(std::string_view pattern);
 
-  // The same search, gathering no line longer than longestGatheredLine: a
+  // The same search, gathering no line longer than kLongestGatheredLine: a
   // line cut by a block end whose gathered bytes would grow past that is
   // handed to `longLines` piece by piece instead, from its first byte to its
   // end, whether or not it holds `pattern`, and is then passed over. The
   // answer tells which way the line came.
-  enum class LineCame { kNone, kWhole, kInPieces };
+  enum class LineCame { none, whole, inPieces };
   LineCame readLineWith(std::string_view pattern, LinePieces& longLines);
   // Sets how many bytes of a line readLineWith gathers at most (instead of
-  // longestGatheredLine), so that tests can send short lines the long way.
+  // kLongestGatheredLine), so that tests can send short lines the long way.
   void setLongestGatheredLine(std::size_t bytes) { longestGathered_ = bytes; }
 
   // How many lines the reader has read or passed over so far (a last line
@@ -178,7 +178,7 @@ class TextLineReader {
   ByteBuffer line_;
   std::string_view lineView_;  // the last line read: in line_ or in the block
   std::int64_t linesRead_ = 0;
-  std::size_t longestGathered_ = longestGatheredLine;
+  std::size_t longestGathered_ = kLongestGatheredLine;
   std::error_code error_;
 };
 

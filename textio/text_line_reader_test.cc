@@ -72,7 +72,7 @@ TEST(TextLineReader, BytesInMemoryAndBytesPutBackGiveTheLinesOfTheFile) {
       std::string("1\r\n2\n3\r4"), std::string("A\r\r\nB"),  std::string("A\n\rB"),
       std::string("A\0B\n", 4),    std::string("A\r"),         std::string("A\n\n"),
       std::string("A\r\0B", 4),    std::string(""),            std::string("\r\r"),
-      std::string(readBlockSize - 1, 'x') + "\r\nnext\r" + std::string(readBlockSize, 'y') + "\n\nend",
+      std::string(kReadBlockSize - 1, 'x') + "\r\nnext\r" + std::string(kReadBlockSize, 'y') + "\n\nend",
   };
   for (const std::string& bytes : cases) {
     const Lines expected = linesOf(bytes);
@@ -82,7 +82,7 @@ TEST(TextLineReader, BytesInMemoryAndBytesPutBackGiveTheLinesOfTheFile) {
     EXPECT_EQ(lines, expected) << bytes.size() << " bytes in memory";
 
     for (std::size_t linesFirst : {0u, 1u, 2u}) {
-      for (std::size_t taken : {std::size_t{0}, std::size_t{1}, std::size_t{3}, readBlockSize + 5}) {
+      for (std::size_t taken : {std::size_t{0}, std::size_t{1}, std::size_t{3}, kReadBlockSize + 5}) {
         SCOPED_TRACE(testing::Message() << bytes.size() << " bytes, " << linesFirst << " lines read, then "
                                         << taken << " bytes taken and put back");
         MemoryFileSystem fs;
@@ -289,15 +289,15 @@ Found withReadLineWith(const std::string& bytes, std::string_view pattern, std::
 TEST(TextLineReader, ReadLineWithGivesTheLinesAndNumbersOfTheLineByLineSearch) {
   const std::vector<std::string> pieces = {"Transform", "Trans", "form", "x", "\n", "\r",
                                            "\r\n", std::string(1, '\0'), std::string(700, 'y'),
-                                           std::string(readBlockSize / 2, 'z')};
+                                           std::string(kReadBlockSize / 2, 'z')};
   std::mt19937 random(7);
   for (int round = 0; round < 100; ++round) {
     std::string bytes;
     const int count = static_cast<int>(random() % 40);
     for (int i = 0; i < count; ++i) bytes += pieces[random() % pieces.size()];
     const Found expected = lineByLine(bytes, "Transform");
-    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{64}, readBlockSize - 1,
-                              readBlockSize, readBlockSize + 1, static_cast<std::size_t>(-1)}) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{64}, kReadBlockSize - 1,
+                              kReadBlockSize, kReadBlockSize + 1, static_cast<std::size_t>(-1)}) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", reads of " << chunk << " bytes");
       const Found actual = withReadLineWith(bytes, "Transform", chunk);
       EXPECT_EQ(actual.count, expected.count);
@@ -377,8 +377,8 @@ Found withLinePieces(const std::string& bytes, std::string_view pattern, std::si
   for (;;) {
     JoinedPieces pieces;
     const TextLineReader::LineCame came = reader.readLineWith(pattern, pieces);
-    if (came == TextLineReader::LineCame::kNone) break;
-    if (came == TextLineReader::LineCame::kWhole) {
+    if (came == TextLineReader::LineCame::none) break;
+    if (came == TextLineReader::LineCame::whole) {
       EXPECT_EQ(pieces.count, 0);
       found.lines.emplace_back(reader.linesRead(), std::string(reader.undecodedLine()));
       continue;
@@ -406,7 +406,7 @@ TEST(TextLineReader, ReadLineWithPiecesGivesTheLinesAndNumbersOfTheLineByLineSea
     const Found expected = lineByLine(bytes, "Transform");
     for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{64}, std::size_t{4096},
                               static_cast<std::size_t>(-1)}) {
-      for (std::size_t longest : {std::size_t{0}, std::size_t{5}, std::size_t{1000}, longestGatheredLine}) {
+      for (std::size_t longest : {std::size_t{0}, std::size_t{5}, std::size_t{1000}, kLongestGatheredLine}) {
         SCOPED_TRACE(testing::Message() << "round " << round << ", reads of " << chunk
                                         << " bytes, lines of more than " << longest << " in pieces");
         const Found actual = withLinePieces(bytes, "Transform", chunk, longest);
@@ -421,18 +421,18 @@ TEST(TextLineReader, ReadLineWithPiecesGivesTheLinesAndNumbersOfTheLineByLineSea
 // of them all that was gathered; a line of a block and less comes whole.
 TEST(TextLineReader, GathersNoMoreThanTheLongestLine) {
   MemoryFileSystem fs;
-  fs.files[u"in"] = "Transform" + std::string(3 * readBlockSize, 'a') + "\nTransform" +
-                    std::string(readBlockSize - 20, 'b') + "\n";
+  fs.files[u"in"] = "Transform" + std::string(3 * kReadBlockSize, 'a') + "\nTransform" +
+                    std::string(kReadBlockSize - 20, 'b') + "\n";
   TextLineReader reader = TextLineReader::openForReading(fs, u"in");
   JoinedPieces pieces;
-  EXPECT_EQ(reader.readLineWith("Transform", pieces), TextLineReader::LineCame::kInPieces);
-  EXPECT_EQ(pieces.line, "Transform" + std::string(3 * readBlockSize, 'a'));
+  EXPECT_EQ(reader.readLineWith("Transform", pieces), TextLineReader::LineCame::inPieces);
+  EXPECT_EQ(pieces.line, "Transform" + std::string(3 * kReadBlockSize, 'a'));
   EXPECT_EQ(pieces.count, 4);
   JoinedPieces none;
-  EXPECT_EQ(reader.readLineWith("Transform", none), TextLineReader::LineCame::kWhole);
-  EXPECT_EQ(reader.undecodedLine(), "Transform" + std::string(readBlockSize - 20, 'b'));
+  EXPECT_EQ(reader.readLineWith("Transform", none), TextLineReader::LineCame::whole);
+  EXPECT_EQ(reader.undecodedLine(), "Transform" + std::string(kReadBlockSize - 20, 'b'));
   EXPECT_EQ(none.count, 0);
-  EXPECT_EQ(reader.readLineWith("Transform", none), TextLineReader::LineCame::kNone);
+  EXPECT_EQ(reader.readLineWith("Transform", none), TextLineReader::LineCame::none);
   EXPECT_EQ(reader.linesRead(), 2);
 }
 
@@ -441,7 +441,7 @@ TEST(TextLineReader, CountsLineEndsAcrossTheBlockEnd) {
   // one line end; a CR and a CR are two.
   for (const std::string& end : {std::string("\r\n"), std::string("\r\r"), std::string("\n\r"),
                                  std::string("\n\n"), std::string(2, '\0')}) {
-    for (std::size_t before = readBlockSize - 3; before <= readBlockSize + 1; ++before) {
+    for (std::size_t before = kReadBlockSize - 3; before <= kReadBlockSize + 1; ++before) {
       const std::string bytes = std::string(before, 'a') + end + "b\nTransform\nc";
       SCOPED_TRACE(testing::Message() << before << " bytes before " << static_cast<int>(end[0])
                                       << " " << static_cast<int>(end[1]));
@@ -455,9 +455,9 @@ TEST(TextLineReader, CountsLineEndsAcrossTheBlockEnd) {
 
 TEST(TextLineReader, ReadsInBlocksOfTheBufferSize) {
   MemoryFileSystem fs;
-  fs.files[u"in"] = std::string(3 * readBlockSize, 'a');
+  fs.files[u"in"] = std::string(3 * kReadBlockSize, 'a');
   TextLineReader reader = TextLineReader::openForReading(fs, u"in");
-  EXPECT_EQ(reader.readLine().size(), 3 * readBlockSize);
+  EXPECT_EQ(reader.readLine().size(), 3 * kReadBlockSize);
   EXPECT_EQ(fs.reads, 4);  // three full blocks and the read that finds the end
 }
 
@@ -485,7 +485,7 @@ class UnsizedFileSystem : public MemoryFileSystem {
 };
 
 // A file smaller than a block is read in blocks of its size, though of no
-// less than fileBufferSize; the number of reads of a file that grows after
+// less than kFileBufferSize; the number of reads of a file that grows after
 // the open shows the block. Every line comes whole either way.
 TEST(TextLineReader, FitsItsBlockToASmallFile) {
   struct Case {
@@ -496,11 +496,11 @@ TEST(TextLineReader, FitsItsBlockToASmallFile) {
     int reads;  // the last one finds the end
   };
   const Case cases[] = {
-      {"a small file: blocks of fileBufferSize", 1000, 3 * fileBufferSize, true, 4},
+      {"a small file: blocks of kFileBufferSize", 1000, 3 * kFileBufferSize, true, 4},
       {"an empty file", 0, 10000, true, 4},
       {"a file between: blocks of its size", 5000, 20000, true, 5},
-      {"a file of a whole block", readBlockSize, 2 * readBlockSize, true, 3},
-      {"a file of unknown size: whole blocks", 1000, 2 * readBlockSize, false, 3},
+      {"a file of a whole block", kReadBlockSize, 2 * kReadBlockSize, true, 3},
+      {"a file of unknown size: whole blocks", 1000, 2 * kReadBlockSize, false, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -544,7 +544,7 @@ std::string readAtOf(const TextLineReader& reader, std::uint64_t offset, std::si
 // hand out (nor an LF to pass over); there the bytes from readOffset on are
 // those that readBytes gives next, and readAt changes nothing.
 TEST(TextLineReader, ReadsAtOffsetsWhereNoByteReadIsLeftToHandOut) {
-  constexpr std::size_t B = readBlockSize;
+  constexpr std::size_t B = kReadBlockSize;
   // The first block: a line, then one that ends in a CR as its last byte.
   const std::string bytes =
       "first\n" + std::string(B - 7, 'a') + "\r" + "\nsecond\n" + patterned(2 * B + 123);
@@ -693,7 +693,7 @@ TEST(TextLineReader, ReadAtFillsTheSizeUnlessTheEndOrAnErrorComes) {
 // did not hand out: no line, no byte and no read follows, and error() gives
 // the error passed.
 TEST(TextLineReader, EndInputEndsTheInputWithTheErrorPassed) {
-  const std::string bytes = "first\nsecond\nthird\n" + patterned(3 * readBlockSize) + "\n";
+  const std::string bytes = "first\nsecond\nthird\n" + patterned(3 * kReadBlockSize) + "\n";
   for (const std::error_code passed : {std::error_code(), make_error_code(FileError::shrank),
                                        std::make_error_code(std::errc::io_error)}) {
     for (const int linesFirst : {0, 1, 3}) {
@@ -721,7 +721,7 @@ TEST(TextLineReader, EndInputEndsTheInputWithTheErrorPassed) {
 // line end as a reader of those bytes alone would, by reads at offsets that
 // leave the first reader where it was.
 TEST(TextLineReader, RestFromAnOffsetGivesTheLinesFromThere) {
-  constexpr std::size_t B = readBlockSize;
+  constexpr std::size_t B = kReadBlockSize;
   using namespace std::string_literals;
   std::vector<std::string> inputs = {
       "first\r\nsecond\nthird\rfourth\0fifth\r\n\r\n\n\r\0last"s,

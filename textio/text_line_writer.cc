@@ -10,8 +10,8 @@ namespace ostrafel {
 
 TextLineWriter::TextLineWriter(std::unique_ptr<OutputFile> file)
     : file_(std::move(file)),
-      buffer_(new char[firstWriteBufferSize]),
-      capacity_(firstWriteBufferSize) {}
+      buffer_(new char[kFirstWriteBufferSize]),
+      capacity_(kFirstWriteBufferSize) {}
 
 TextLineWriter TextLineWriter::createForWriting(FileSystem& fileSystem, const std::u16string& path) {
   std::error_code error;
@@ -22,8 +22,8 @@ TextLineWriter TextLineWriter::createForWriting(FileSystem& fileSystem, const st
 
 TextLineWriter TextLineWriter::inMemory() {
   TextLineWriter writer;
-  writer.buffer_.reset(new char[firstWriteBufferSize]);
-  writer.capacity_ = firstWriteBufferSize;
+  writer.buffer_.reset(new char[kFirstWriteBufferSize]);
+  writer.capacity_ = kFirstWriteBufferSize;
   return writer;
 }
 
@@ -33,15 +33,15 @@ void TextLineWriter::flush() {
   held_ = 0;
 }
 
-// Makes the buffer `needed` bytes large, or for a file writeBlockSize when
+// Makes the buffer `needed` bytes large, or for a file kWriteBlockSize when
 // that is less; it never shrinks. A writer in memory doubles its buffer, so
 // that it holds at most twice its lines.
 void TextLineWriter::grow(std::size_t needed) {
-  if (file_ && needed > writeBlockSize) needed = writeBlockSize;
+  if (file_ && needed > kWriteBlockSize) needed = kWriteBlockSize;
   if (needed <= capacity_) return;
   std::size_t capacity = capacity_;
   while (capacity < needed) capacity *= file_ ? 4 : 2;
-  if (file_ && capacity > writeBlockSize) capacity = writeBlockSize;
+  if (file_ && capacity > kWriteBlockSize) capacity = kWriteBlockSize;
   std::unique_ptr<char[]> grown(new char[capacity]);
   std::memcpy(grown.get(), buffer_.get(), held_);
   buffer_ = std::move(grown);
@@ -60,7 +60,7 @@ void TextLineWriter::append(const char* data, std::size_t size) {
     return;
   }
   while (size > 0) {
-    if (held_ == 0 && size >= writeBlockSize) {
+    if (held_ == 0 && size >= kWriteBlockSize) {
       if (const std::error_code e = file_->write(data, size); e && !error_) error_ = e;
       return;
     }
@@ -70,7 +70,7 @@ void TextLineWriter::append(const char* data, std::size_t size) {
     data += taken;
     size -= taken;
     if (held_ < capacity_) continue;
-    if (capacity_ < writeBlockSize) {
+    if (capacity_ < kWriteBlockSize) {
       grow(capacity_ + 1);
     } else {
       flush();
@@ -98,7 +98,7 @@ void TextLineWriter::writeLongLineBytes(std::initializer_list<std::string_view> 
 // buffer holds; a short one is gathered with the other lines.
 void TextLineWriter::writeLines(std::string_view lines) {
   if (!buffer_ || lines.empty()) return;
-  if (file_ && lines.size() >= directWriteSize) {
+  if (file_ && lines.size() >= kDirectWriteSize) {
     flush();
     if (const std::error_code e = file_->write(lines.data(), lines.size()); e && !error_) error_ = e;
     return;

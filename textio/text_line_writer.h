@@ -40,11 +40,11 @@ inline void copyPiece(char* to, const char* from, std::size_t n) {
 // the system calls cost little beside the copying of the bytes. The buffer
 // starts small and grows to this size before the first write, so that a
 // small include costs no megabyte.
-inline constexpr std::size_t writeBlockSize = 1024 * 1024;
-inline constexpr std::size_t firstWriteBufferSize = 16 * 1024;
+inline constexpr std::size_t kWriteBlockSize = 1024 * 1024;
+inline constexpr std::size_t kFirstWriteBufferSize = 16 * 1024;
 // Lines handed over whole (writeLines) of at least this size go to the file
 // in a write of their own rather than through the buffer: a copy saved.
-inline constexpr std::size_t directWriteSize = 32 * 1024;
+inline constexpr std::size_t kDirectWriteSize = 32 * 1024;
 
 class TextLineWriter {
  public:

@@ -103,7 +103,7 @@ TEST(TextLineWriter, AnyFailureIsReportedAndLeavesTheEarlierFile) {
     // Lines one by one, runs of lines short enough to be gathered, and runs
     // written straight.
     const std::string shortRun = std::string(98, 'x') + "\r\n";
-    const std::string longRun = std::string(directWriteSize + 10, 'y') + "\r\n";
+    const std::string longRun = std::string(kDirectWriteSize + 10, 'y') + "\r\n";
     for (int way = 0; way < 3; ++way) {
       SCOPED_TRACE(way);
       fs.files[u"out"] = "earlier";
@@ -151,8 +151,8 @@ template <typename Write>
 std::string writeMixedLines(TextLineWriter& writer, Write&& writeRun) {
   std::string expected;
   std::mt19937 random(5);
-  const std::size_t lengths[] = {0, 1, 2, 9, 600, directWriteSize - 3, directWriteSize - 2, directWriteSize,
-                                 writeBlockSize - 1, writeBlockSize + 7, 3 * writeBlockSize};
+  const std::size_t lengths[] = {0, 1, 2, 9, 600, kDirectWriteSize - 3, kDirectWriteSize - 2, kDirectWriteSize,
+                                 kWriteBlockSize - 1, kWriteBlockSize + 7, 3 * kWriteBlockSize};
   for (int i = 0; i < 3000; ++i) {
     const std::size_t length = i % 100 == 99 ? lengths[random() % std::size(lengths)] : random() % 80;
     const std::string text(length, static_cast<char>('a' + i % 26));
@@ -224,8 +224,8 @@ TEST(TextLineWriter, WritesInLargeBlocks) {
   TextLineWriter writer = TextLineWriter::createForWriting(fs, u"out");
   std::string expected;
   std::mt19937 random(3);
-  const std::size_t lengths[] = {0, 1, 3, 7, 8, 9, 15, 16, 17, 40, 4095, 70000, writeBlockSize - 1,
-                                 writeBlockSize, 3 * writeBlockSize + 5};
+  const std::size_t lengths[] = {0, 1, 3, 7, 8, 9, 15, 16, 17, 40, 4095, 70000, kWriteBlockSize - 1,
+                                 kWriteBlockSize, 3 * kWriteBlockSize + 5};
   for (int i = 0; i < 4000; ++i) {
     const std::size_t length = i % 500 == 499 ? lengths[random() % std::size(lengths)] : random() % 60;
     std::string a(length / 3, static_cast<char>('a' + i % 26));
@@ -247,7 +247,7 @@ TEST(TextLineWriter, WritesInLargeBlocks) {
 
 
 // Runs of lines taken over from writers in memory reach the file in order
-// among the other lines; a run of directWriteSize or more goes in one write
+// among the other lines; a run of kDirectWriteSize or more goes in one write
 // of its own, the bytes straight from where they are.
 TEST(TextLineWriter, TakesOverRunsOfLinesInOrder) {
   RecordingFileSystem fs;
@@ -257,7 +257,7 @@ TEST(TextLineWriter, TakesOverRunsOfLinesInOrder) {
     TextLineWriter memory = TextLineWriter::inMemory();
     memory.writeLines(run);
     writer.writeLines(memory.heldLines());
-    if (run.size() >= directWriteSize) longRuns.push_back(run.size());
+    if (run.size() >= kDirectWriteSize) longRuns.push_back(run.size());
   });
   ASSERT_TRUE(writer.close());
   EXPECT_EQ(fs.bytes, expected);

@@ -7,21 +7,12 @@ namespace ostrafel {
 
 WorkPool::WorkPool(unsigned threads) {
   workers_.reserve(threads);
-  for (unsigned i = 0; i < threads && addThread(); ++i) {
-  }
-}
-
-bool WorkPool::addThread() {
-  if (!mayStart_) return false;
   try {
-    workers_.emplace_back([this] { work(); });
-    return true;
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
   } catch (const std::system_error&) {
-    // No thread to be had (a limit on processes, or no memory for a
+    // No thread more to be had (a limit on processes, or no memory for a
     // stack): the work goes on on the threads the pool has, or on the one
     // that posts it.
-    mayStart_ = false;
-    return false;
   }
 }
 

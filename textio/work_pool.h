@@ -4,7 +4,6 @@
 #ifndef OSTRAFEL_TEXTIO_WORK_POOL_H_
 #define OSTRAFEL_TEXTIO_WORK_POOL_H_
 
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -30,11 +29,6 @@ class WorkPool {
   ~WorkPool();
 
   unsigned threads() const { return static_cast<unsigned>(workers_.size()); }
-  // One worker more, for work that turns out to need it; false when the
-  // system would not start it (nor, from then on, any other). Called by the
-  // pool's owner, the thread that posts.
-  bool addThread();
-
   // Runs `task` on a worker; the future gives its result, or what it threw.
   template <typename Task>
   std::future<std::invoke_result_t<Task&>> post(Task task) {
@@ -64,7 +58,6 @@ class WorkPool {
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
-  bool mayStart_ = true;  // no thread failed to start yet
   std::vector<std::thread> workers_;
 };
 
@@ -89,11 +82,6 @@ class InOrder {
   void post(Task task) {
     while (pending_.size() >= inFlight_) takeOldest();
     pending_.push_back(pool_.post(std::move(task)));
-  }
-  // True when post would wait for the oldest task to end.
-  bool wouldWait() const {
-    return pending_.size() >= inFlight_ &&
-           pending_.front().wait_for(std::chrono::seconds(0)) != std::future_status::ready;
   }
   // Takes every result left.
   void finish() {

@@ -1,8 +1,6 @@
 #include "textio/work_pool.h"
 
 #include <atomic>
-#include <chrono>
-#include <future>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -69,35 +67,6 @@ TEST(WorkPoolTest, ExceptionReachesTakerAndPendingTasksEndFirst) {
   }
   EXPECT_EQ(caught, "task 0 failed");
   EXPECT_EQ(ended.load(), 8);
-}
-
-// A thread added to a busy pool takes the next task; wouldWait tells when
-// posting would wait for the oldest task.
-TEST(WorkPoolTest, AddedThreadTakesWorkAndWouldWaitTellsAFullQueue) {
-  WorkPool pool(1);
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  std::vector<int> taken;
-  {
-    InOrder<int> inOrder(pool, 1, [&](int& result) { taken.push_back(result); });
-    EXPECT_FALSE(inOrder.wouldWait());
-    inOrder.post([released] {
-      released.wait();
-      return 1;
-    });
-    // The one worker waits, and one task is in flight.
-    EXPECT_TRUE(inOrder.wouldWait());
-    pool.addThread();
-    EXPECT_EQ(pool.threads(), 2u);
-    std::future<int> second = pool.post([] { return 2; });
-    // Only the added thread can run it while the first waits.
-    EXPECT_EQ(second.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_TRUE(inOrder.wouldWait());
-    release.set_value();
-    inOrder.finish();
-    EXPECT_FALSE(inOrder.wouldWait());
-  }
-  EXPECT_EQ(taken, std::vector<int>{1});
 }
 
 TEST(WorkPoolTest, DefaultThreadsLeaveTheCallersThreadAndAreBounded) {

@@ -317,10 +317,13 @@ TEST_P(FileSystemContractTest, AFileCutWhileItIsReadAtOffsetsIsAReadError) {
 TEST_P(FileSystemContractTest, SameFileByIdentity) {
   harness->put("a.inc", "a");
   harness->put("b.inc", "b");
-  EXPECT_TRUE(fs().isSameFile(harness->path("a.inc"), harness->path("a.inc")));
-  EXPECT_FALSE(fs().isSameFile(harness->path("a.inc"), harness->path("b.inc")));
-  EXPECT_FALSE(fs().isSameFile(harness->path("a.inc"), harness->path("missing.inc")));
-  EXPECT_FALSE(fs().isSameFile(harness->path("missing.inc"), harness->path("missing.inc")));
+  std::error_code error;
+  EXPECT_TRUE(fs().isSameFile(harness->path("a.inc"), harness->path("a.inc"), error));
+  EXPECT_FALSE(fs().isSameFile(harness->path("a.inc"), harness->path("b.inc"), error));
+  EXPECT_FALSE(fs().isSameFile(harness->path("a.inc"), harness->path("missing.inc"), error));
+  EXPECT_FALSE(fs().isSameFile(harness->path("missing.inc"), harness->path("missing.inc"), error));
+  // A missing file is no failure to look.
+  EXPECT_FALSE(error) << said(error);
 }
 
 TEST_P(FileSystemContractTest, ReplacementsInTurnEachReplaceTheLast) {

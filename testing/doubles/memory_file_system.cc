@@ -189,7 +189,12 @@ std::unique_ptr<OutputFile> MemoryFileSystem::createReplacement(const std::u16st
   return std::make_unique<MemoryOutputFile>(*this, path);
 }
 
-bool MemoryFileSystem::isSameFile(const std::u16string& a, const std::u16string& b) {
+bool MemoryFileSystem::isSameFile(const std::u16string& a, const std::u16string& b,
+                                  std::error_code& error) {
+  if (unknowable.count(a) || unknowable.count(b)) {
+    error = std::make_error_code(std::errc::permission_denied);
+    return false;
+  }
   if (!files.count(a) || !files.count(b)) return false;
   if (a == b) return true;
   for (const auto& [first, second] : samePaths) {

@@ -24,6 +24,8 @@ class MemoryFileSystem : public FileSystem {
   std::set<std::u16string> unreadable;
   // Files that are write-protected: they are not replaced.
   std::set<std::u16string> readOnly;
+  // Paths whose status cannot be looked at: isSameFile fails for them.
+  std::set<std::u16string> unknowable;
   // Pairs of paths that name the same file (in either order).
   std::set<std::pair<std::u16string, std::u16string>> samePaths;
   // The separators of its paths: Windows' rules unless a test asks for
@@ -63,7 +65,8 @@ class MemoryFileSystem : public FileSystem {
                                             std::error_code& error) override;
   std::unique_ptr<OutputFile> createReplacement(const std::u16string& path,
                                                 std::error_code& error) override;
-  bool isSameFile(const std::u16string& a, const std::u16string& b) override;
+  bool isSameFile(const std::u16string& a, const std::u16string& b,
+                  std::error_code& error) override;
   PathStyle pathStyle() const override { return style; }
 
   // Whether `path` names a folder: listed, or holding a file.
