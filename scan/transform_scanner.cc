@@ -411,6 +411,73 @@ class PartJoiner {
   std::exception_ptr failure_;
 };
 
+// Where the part after the one in `bytes` starts, `bytes` beginning at
+// offset `at`; reads more with `readMore` as the judgement needs, up to
+// `limit` bytes from `at`: a few lines at first (no more than a part of
+// `partBytes`), twice as many each time after. npos where there is no such
+// place within them. The threads judge each place with the same limit, and
+// so agree.
+template <typename ReadMore>
+std::size_t placeAfter(PartBytes& bytes, std::size_t at, std::size_t limit, std::size_t partBytes,
+                       bool& atEnd, const ReadMore& readMore) {
+  constexpr std::size_t npos = std::string_view::npos;
+  std::size_t step = std::min<std::size_t>(4096, partBytes);
+  for (;;) {
+    const std::size_t judged = bytes.size() - at;
+    const std::size_t found = firstCleanLineStart(bytes.view().substr(at, limit), atEnd && judged <= limit);
+    if (found != npos) return at + found;
+    if (atEnd || judged >= limit) return npos;
+    readMore(bytes, std::min(step, limit - judged));
+    step *= 2;
+  }
+}
+
+// The records and facts of `bytes`, whole lines, scanned on their own.
+std::unique_ptr<ScannedPart> scanPart(std::string_view bytes) {
+  auto part = std::make_unique<ScannedPart>();
+  TextLineReader lines = TextLineReader::overBytes(bytes);
+  scanBlocks(lines, part->table, part->collector);
+  return part;
+}
+
+// The part of the range that begins at offset `from`, read into `bytes`
+// (the calling thread's buffer) and scanned: from the place where a part
+// may start after `from` to the same place after from + partBytes (for the
+// `last` range, the input's end), each judged within `most` bytes. No part
+// where there is no such place; after a read error, the part runs to where
+// it struck, as the input then ends there.
+ScannedPiece scanRange(const TextLineReader& reader, std::uint64_t from, bool last,
+                       std::size_t partBytes, std::size_t most, PartBytes& bytes) {
+  constexpr std::size_t npos = std::string_view::npos;
+  std::error_code error;
+  ScannedPiece done;
+  try {
+    bytes.buffer.clear();
+    bytes.lead = 0;
+    bool atEnd = false;
+    const auto readMore = [&](PartBytes& into, std::size_t count) {
+      if (into.readMoreAt(reader, from + into.size(), count, error) < count) atEnd = true;
+    };
+    readMore(bytes, partBytes);
+    while (last && !atEnd) readMore(bytes, partBytes);
+    const std::size_t startAt = placeAfter(bytes, 0, most, partBytes, atEnd, readMore);
+    std::size_t endAt = bytes.size();
+    if (!last && bytes.size() >= partBytes && startAt != npos) {
+      endAt = placeAfter(bytes, partBytes, most, partBytes, atEnd, readMore);
+    }
+    if (error) endAt = bytes.size();
+    if (startAt != npos && endAt != npos && startAt <= endAt) {
+      done.start = from + startAt;
+      done.end = from + endAt;
+      done.part = scanPart(bytes.view().substr(startAt, endAt - startAt));
+    }
+  } catch (...) {
+    done.failure = std::current_exception();
+  }
+  done.readError = error;
+  return done;
+}
+
 // The scan of an input that reads at offsets, after its first part, `first`,
 // was read: the rest is cut at fixed offsets into ranges of partBytes, and
 // each range is read and scanned by one of several threads, from the place
@@ -431,30 +498,11 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
   const std::uint64_t base = reader.readOffset() - first.size();  // the input's first byte
   if (!size || *size <= base + partBytes) return false;
 
-  // Where the part after the one in `bytes` starts, `bytes` beginning at
-  // offset `at`; reads more with `readMore` as the judgement needs, up to
-  // `limit` bytes from `at`: a few lines at first (no more than a part),
-  // twice as many each time after. npos where there is no such place within
-  // them. The threads judge each place with the same limit, `most`, and so
-  // agree.
-  const auto placeAfter = [&](PartBytes& bytes, std::size_t at, std::size_t limit, bool& atEnd,
-                              const auto& readMore) {
-    std::size_t step = std::min<std::size_t>(4096, partBytes);
-    for (;;) {
-      const std::size_t judged = bytes.size() - at;
-      const std::size_t found = firstCleanLineStart(bytes.view().substr(at, limit), atEnd && judged <= limit);
-      if (found != npos) return at + found;
-      if (atEnd || judged >= limit) return npos;
-      readMore(bytes, std::min(step, limit - judged));
-      step *= 2;
-    }
-  };
-
   // The first part ends where the second starts, judged from base +
   // partBytes on, read here as the reading went so far. It holds at most
   // `most` bytes: beyond, the rest is scanned as before, in turn.
   bool firstAtEnd = false;
-  const std::size_t firstEnd = placeAfter(first, partBytes, most - partBytes, firstAtEnd,
+  const std::size_t firstEnd = placeAfter(first, partBytes, most - partBytes, partBytes, firstAtEnd,
                                           [&](PartBytes& bytes, std::size_t count) {
     if (bytes.readMoreInTurn(reader, count) < count) firstAtEnd = true;
   });
@@ -471,13 +519,6 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
 
   PartJoiner joiner(table, collector, base, 2 * std::uint64_t{pool->threads()} + 2);
   std::atomic<std::uint64_t> nextRange{1};
-
-  const auto scanPart = [](std::string_view bytes) {
-    auto part = std::make_unique<ScannedPart>();
-    TextLineReader lines = TextLineReader::overBytes(bytes);
-    scanBlocks(lines, part->table, part->collector);
-    return part;
-  };
 
   const auto scanFirst = [&] {
     ScannedPiece done;
@@ -504,39 +545,7 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
         joiner.handIn(k, ScannedPiece());
         continue;
       }
-      const std::uint64_t from = base + k * partBytes;
-      std::error_code error;
-      ScannedPiece done;
-      try {
-        bytes.buffer.clear();
-        bytes.lead = 0;
-        bool atEnd = false;
-        const auto readMore = [&](PartBytes& into, std::size_t count) {
-          if (into.readMoreAt(reader, from + into.size(), count, error) < count) atEnd = true;
-        };
-        if (k < lastRange) {
-          readMore(bytes, partBytes);
-        } else {
-          while (!atEnd) readMore(bytes, partBytes);
-        }
-        const std::size_t startAt = placeAfter(bytes, 0, most, atEnd, readMore);
-        std::size_t endAt = bytes.size();
-        if (k < lastRange && bytes.size() >= partBytes && startAt != npos) {
-          endAt = placeAfter(bytes, partBytes, most, atEnd, readMore);
-        }
-        // After a read error the part runs to where it struck, as the input
-        // then ends there.
-        if (error) endAt = bytes.size();
-        if (startAt != npos && endAt != npos && startAt <= endAt) {
-          done.start = from + startAt;
-          done.end = from + endAt;
-          done.part = scanPart(bytes.view().substr(startAt, endAt - startAt));
-        }
-      } catch (...) {
-        done.failure = std::current_exception();
-      }
-      done.readError = error;
-      joiner.handIn(k, std::move(done));
+      joiner.handIn(k, scanRange(reader, base + k * partBytes, k == lastRange, partBytes, most, bytes));
     }
   };
 
@@ -580,7 +589,6 @@ bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
 void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
                  const ScanParts& parts) {
   if (!ansiKeepsAscii()) return scanLineByLine(reader, table, facts);
-  ScanFactCollector collector(facts);
   const std::size_t partBytes = std::max<std::size_t>(parts.partBytes, 1);
   // The first part, read in turn: its buffer grows from this size as its
   // bytes come, so that a small input takes little more memory than it holds.
@@ -595,16 +603,19 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
       // The end of the input, or a read error, which ends it too: all of it
       // in one part, scanned here, where it lies.
       TextLineReader lines = TextLineReader::overBytes(bytes.view());
-      return scanBlocks(lines, table, collector);
+      return scan(lines, table, facts);
     }
   }
   // A file read at offsets is read and scanned on several threads at once.
-  if (reader.readsAtOffsets() && scanRanges(reader, table, collector, parts, bytes)) return;
+  if (reader.readsAtOffsets()) {
+    ScanFactCollector collector(facts);
+    if (scanRanges(reader, table, collector, parts, bytes)) return;
+  }
   // Otherwise (a compressed file, whose decompression takes the time, or a
   // first part with no place to end) the rest is scanned here, in the
   // reader's own blocks, after the bytes read so far.
   reader.putBack(bytes.takeBytes());
-  scanBlocks(reader, table, collector);
+  scan(reader, table, facts);
 }
 
 void scanLineByLine(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {

@@ -15,7 +15,8 @@ namespace ostrafel {
 // by line as scanLineByLine does; the records are the same either way. A
 // line too long to gather is searched as its pieces pass (LineWordsFinder),
 // and of an accepted one only the DEF name is kept.
-// `facts` gets the facts of the lines in the same pass.
+// `facts` gets the facts of the lines in the same pass. The scan on one
+// thread, which scanInParts takes for what it does not split.
 void scan(TextLineReader& reader, RecordTable& table, ScanFacts& facts);
 
 // How scanInParts splits its input.
