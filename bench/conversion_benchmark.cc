@@ -12,7 +12,7 @@
 #include "include_writer/include_writer.h"
 #include "run/conversion.h"
 #include "run/file_names.h"
-#include "run/warnings.h"
+#include "povray_rules/warnings.h"
 #include "scan/record_table.h"
 #include "scan/scan_facts.h"
 #include "scan/transform_scanner.h"
@@ -49,11 +49,10 @@ double timeScan(const std::u16string& path, RecordTable& table, ScanFacts& facts
   return secondsSince(start);
 }
 
-// The warnings' pass over the scanned table, with the cones it finds.
+// The warnings' pass over the scanned table.
 double timeWarnings(const RecordTable& table, const ScanFacts& facts, std::size_t& warnings) {
   const auto start = std::chrono::steady_clock::now();
-  std::vector<bool> leftOutCones;
-  warnings = includeWarnings(table, facts, "", u"w", &leftOutCones).size();
+  warnings = includeWarnings(table, facts, "", u"w", PointArrayForm::mixed).size();
   return secondsSince(start);
 }
 
@@ -63,8 +62,7 @@ double timeIncludeWriting(const std::u16string& path, const RecordTable& table,
   const auto start = std::chrono::steady_clock::now();
   TextLineWriter writer =
       TextLineWriter::createForWriting(realFileSystem(), outputPath(path, realFileSystem().pathStyle()));
-  writeInclude(writer, table, baseName(path, realFileSystem().pathStyle()), PointArrayForm::mixed, nullptr,
-               threads);
+  writeInclude(writer, table, baseName(path, realFileSystem().pathStyle()), PointArrayForm::mixed, threads);
   writer.close();
   return secondsSince(start);
 }

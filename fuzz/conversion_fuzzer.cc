@@ -212,6 +212,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(unchanged(fs) && fs.created == 0, "a refused run writes nothing");
     return 0;
   }
+  // A file of no bytes is what a failed export leaves: refused, the earlier
+  // include kept.
+  if (text->empty()) {
+    require(clean.status == ostrafel::ConversionStatus::cannotRead, "an empty input is refused");
+    require(failureSays(clean, u"cannot read ", path), "the refusal names the chosen file");
+    require(unchanged(fs) && fs.created == 0, "a refused run writes nothing");
+    return 0;
+  }
   if (output == path) {
     require(clean.status == ostrafel::ConversionStatus::sameFile, "a chosen include is refused");
     require(clean.message.title == ostrafel::kInfoTitle &&

@@ -49,11 +49,9 @@ void writeSpheres(TextLineWriter& writer, const RecordTable& table, const std::u
                   SectionThreads* threads = nullptr);
 
 // A union of one cone per pair of consecutive records, every record, but
-// for the pairs whose two ends are one point (see isDegenerateCone). Those
-// are the pairs set in `leftOutCones` when it is given for every pair
-// (element i for the records i + 1 and i + 2); otherwise found here.
+// for the pairs whose two ends are one point (see isDegenerateCone).
 void writeCones(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
-                const std::vector<bool>* leftOutCones = nullptr, SectionThreads* threads = nullptr);
+                SectionThreads* threads = nullptr);
 
 }  // namespace ostrafel
 

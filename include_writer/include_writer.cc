@@ -9,7 +9,7 @@ namespace ostrafel {
 // describe, so that every section has at least one point-data record.
 void writeInclude(TextLineWriter& writer, const RecordTable& table,
                   const std::u16string& baseName, PointArrayForm form,
-                  const std::vector<bool>* leftOutCones, const IncludeThreads& threads) {
+                  const IncludeThreads& threads) {
   writeHeader(writer, baseName);
   if (table.pointDataCount() <= 0) return;
   // One pool for all the sections, started by the first that needs it.
@@ -21,7 +21,7 @@ void writeInclude(TextLineWriter& writer, const RecordTable& table,
   writeSweep(writer, table, baseName, SweepSpline::cubic, &sectionThreads);
   writeSweep(writer, table, baseName, SweepSpline::linear, &sectionThreads);
   writeSpheres(writer, table, baseName, &sectionThreads);
-  writeCones(writer, table, baseName, leftOutCones, &sectionThreads);
+  writeCones(writer, table, baseName, &sectionThreads);
 }
 
 }  // namespace ostrafel

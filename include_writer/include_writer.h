@@ -40,12 +40,9 @@ struct IncludeThreads {
 };
 
 // Writes the header and, when the table holds point-data records, the eight
-// sections of declarations. `leftOutCones`, when given, says which cones the
-// cone section leaves out (see writeCones), found by a pass that read the
-// records' positions already.
+// sections of declarations.
 void writeInclude(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
                   PointArrayForm form = PointArrayForm::mixed,
-                  const std::vector<bool>* leftOutCones = nullptr,
                   const IncludeThreads& threads = IncludeThreads());
 
 }  // namespace ostrafel

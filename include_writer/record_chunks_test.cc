@@ -39,45 +39,27 @@ RecordTable chunkTable(int records, unsigned seed) {
   return table;
 }
 
-std::string includeFor(const RecordTable& table, PointArrayForm form, const std::vector<bool>* leftOutCones,
-                       const IncludeThreads& threads) {
-  return bytesWrittenBy([&](TextLineWriter& writer) {
-    writeInclude(writer, table, u"chunked scene", form, leftOutCones, threads);
-  });
+std::string includeFor(const RecordTable& table, PointArrayForm form, const IncludeThreads& threads) {
+  return bytesWrittenBy([&](TextLineWriter& writer) { writeInclude(writer, table, u"chunked scene", form, threads); });
 }
 
 // The include written in chunks on the pool is the one written on the
 // calling thread, byte for byte: for chunks of a few records, tables shorter
 // and longer than one chunk, every thread count, both forms of the point
-// array, and the cones left out whether found by the writer or given.
+// array.
 TEST(RecordChunks, TheIncludeIsTheSameOnEveryNumberOfThreads) {
   const IncludeThreads oneThread{.threads = 0};
   for (const std::int64_t chunk : {1, 2, 3, 7}) {
     for (const std::int64_t records : {std::int64_t{0}, std::int64_t{1}, std::int64_t{2}, chunk - 1, chunk,
                                        chunk + 1, 3 * chunk + 2, std::int64_t{40}}) {
       const RecordTable table = chunkTable(static_cast<int>(records), static_cast<unsigned>(chunk));
-      // The cones that the writer would find, and a choice of its own that
-      // it takes as given.
-      std::vector<bool> found, chosen;
-      for (std::int64_t i = 1; i < records; ++i) {
-        found.push_back(isDegenerateCone(table.recordAt(i), table.recordAt(i + 1)));
-        chosen.push_back(i % 3 == 1);
-      }
-      const std::vector<bool>* const cones[] = {nullptr, &found, &chosen};
-      for (const std::vector<bool>* leftOut : cones) {
-        for (const PointArrayForm form : {PointArrayForm::mixed, PointArrayForm::vectorsOnly}) {
-          const std::string expected = includeFor(table, form, leftOut, oneThread);
-          if (leftOut == &found) {
-            ASSERT_EQ(expected, includeFor(table, form, nullptr, oneThread));
-          }
-          for (const unsigned threads : {1u, 2u, 3u, 8u}) {
-            SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", records " << records << ", threads "
-                                            << threads << ", cones "
-                                            << (leftOut == nullptr ? "found" : leftOut == &found ? "given" : "chosen")
-                                            << ", form " << static_cast<int>(form));
-            const IncludeThreads chunked{.threads = threads, .chunkRecords = chunk, .fewestRecords = 0};
-            EXPECT_EQ(includeFor(table, form, leftOut, chunked), expected);
-          }
+      for (const PointArrayForm form : {PointArrayForm::mixed, PointArrayForm::vectorsOnly}) {
+        const std::string expected = includeFor(table, form, oneThread);
+        for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+          SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", records " << records << ", threads "
+                                          << threads << ", form " << static_cast<int>(form));
+          const IncludeThreads chunked{.threads = threads, .chunkRecords = chunk, .fewestRecords = 0};
+          EXPECT_EQ(includeFor(table, form, chunked), expected);
         }
       }
     }
@@ -115,7 +97,7 @@ TEST(RecordChunks, EverySectionAloneTakesTheThreads) {
       [&](TextLineWriter& w, SectionThreads* t) { writeSweep(w, table, name, SweepSpline::cubic, t); },
       [&](TextLineWriter& w, SectionThreads* t) { writeSweep(w, table, name, SweepSpline::linear, t); },
       [&](TextLineWriter& w, SectionThreads* t) { writeSpheres(w, table, name, t); },
-      [&](TextLineWriter& w, SectionThreads* t) { writeCones(w, table, name, nullptr, t); },
+      [&](TextLineWriter& w, SectionThreads* t) { writeCones(w, table, name, t); },
   };
   for (std::size_t n = 0; n < std::size(sections); ++n) {
     SCOPED_TRACE(n);
@@ -151,7 +133,7 @@ TEST(RecordChunks, FailuresAreKeptWhenWrittenOnThePool) {
   refusing.failCreate = true;
   TextLineWriter notOpen = TextLineWriter::createForWriting(refusing, u"out.inc");
   ASSERT_FALSE(notOpen.isOpen());
-  writeInclude(notOpen, table, u"c", PointArrayForm::mixed, nullptr, chunked);
+  writeInclude(notOpen, table, u"c", PointArrayForm::mixed, chunked);
   EXPECT_FALSE(notOpen.close());
   EXPECT_TRUE(refusing.files.empty());
 
@@ -161,7 +143,7 @@ TEST(RecordChunks, FailuresAreKeptWhenWrittenOnThePool) {
     full.files[u"out.inc"] = "earlier";
     full.writeLimit = limit;
     TextLineWriter writer = TextLineWriter::createForWriting(full, u"out.inc");
-    writeInclude(writer, table, u"c", PointArrayForm::mixed, nullptr, chunked);
+    writeInclude(writer, table, u"c", PointArrayForm::mixed, chunked);
     EXPECT_FALSE(writer.close());
     EXPECT_EQ(writer.error(), std::errc::no_space_on_device);
     EXPECT_EQ(full.files[u"out.inc"], "earlier");

@@ -47,9 +47,37 @@ class CommandLineTest : public testing::Test {
   int dialogRuns = 0;
 };
 
+// Standard output and error as one terminal shows them: in the order written.
+class TerminalConsole : public ScriptedConsole {
+ public:
+  std::u16string both;
+  void write(ConsoleStream stream, std::u16string_view text) override {
+    ScriptedConsole::write(stream, text);
+    both += text;
+  }
+};
+
+// Each file's summary is written whole before its warnings, and both before
+// the next file's: on a terminal no warning lands inside a summary.
+TEST(CommandLineOrder, EachSummaryComesBeforeItsWarnings) {
+  MemoryFileSystem fs;
+  fs.files[u"/m/a.x3d"] = "<X3D/>\n";
+  fs.files[u"/m/b.x3d"] = "<X3D/>\n";
+  TerminalConsole console;
+  EXPECT_EQ(runProgram({u"/m/a.x3d", u"/m/b.x3d"}, fs, console,
+                       [&] { return std::make_unique<TerminalDialogs>(console); }),
+            0);
+  const auto summary = [](const std::u16string& name) {
+    return name + u".inc created \n0  points\n-   array added\n-   prism added\n-   lathe added\n"
+                  u"-   cubic sweep added\n-   linear sweep added\n-   spheres added\n-   cones added\n";
+  };
+  EXPECT_EQ(console.both, summary(u"a") + u"ostrafel: warning: /m/a.x3d: " + kNoTransformWarning + u"\n" +
+                              summary(u"b") + u"ostrafel: warning: /m/b.x3d: " + kNoTransformWarning + u"\n");
+}
+
 TEST_F(CommandLineTest, ConvertsEachFileAndPrintsItsSummary) {
-  fs.files[u"/m/a.x3d"] = "";
-  fs.files[u"/m/b.x3d"] = "";
+  fs.files[u"/m/a.x3d"] = "<X3D/>\n";
+  fs.files[u"/m/b.x3d"] = "<X3D/>\n";
   EXPECT_EQ(run({u"/m/a.x3d", u"/m/b.x3d"}), 0);
   EXPECT_TRUE(fs.files.count(u"/m/a.inc"));
   EXPECT_TRUE(fs.files.count(u"/m/b.inc"));
@@ -63,7 +91,7 @@ TEST_F(CommandLineTest, ConvertsEachFileAndPrintsItsSummary) {
 }
 
 TEST_F(CommandLineTest, FailuresGoToStandardErrorAndTheExitCode) {
-  fs.files[u"/m/a.x3d"] = "";
+  fs.files[u"/m/a.x3d"] = "<X3D/>\n";
   EXPECT_EQ(run({u"/m/missing.x3d", u"/m/a.x3d"}), 1);
   EXPECT_EQ(console.error, u"ostrafel: cannot open /m/missing.x3d: " + kNoSuchFile +
                                u"\nostrafel: warning: /m/a.x3d: " + kNoTransformWarning + u"\n");
@@ -72,8 +100,8 @@ TEST_F(CommandLineTest, FailuresGoToStandardErrorAndTheExitCode) {
 }
 
 TEST_F(CommandLineTest, StrictMakesAWarningAFailureAndStillWritesTheInclude) {
-  fs.files[u"/m/a.x3d"] = "";
-  fs.files[u"/m/vase.x3d"] = "";
+  fs.files[u"/m/a.x3d"] = "<X3D/>\n";
+  fs.files[u"/m/vase.x3d"] = "<X3D/>\n";
   for (int i = 1; i <= 5; ++i) {
     fs.files[u"/m/vase.x3d"] += "<Transform DEF=\"pointData_" + std::to_string(i) +
                                 "_TRANSFORM\"\n translation=\"-" + std::to_string(1 + i % 2) + " " +
@@ -138,7 +166,7 @@ TEST_F(CommandLineTest, Povray37DeclaresTheArrayWithoutMixedAndKeepsTheShapes) {
 }
 
 TEST_F(CommandLineTest, VersionPrintsTheProjectsVersionAndConvertsNothing) {
-  fs.files[u"/m/a.x3d"] = "";
+  fs.files[u"/m/a.x3d"] = "<X3D/>\n";
   EXPECT_EQ(run({u"--version", u"/m/a.x3d"}), 0);
   // The version on a line of its own, then the licence, as GNU tools print it.
   EXPECT_EQ(console.output.substr(0, console.output.find(u'\n') + 1), u"ostrafel " OSTRAFEL_VERSION "\n");
@@ -164,8 +192,8 @@ TEST_F(CommandLineTest, OptionsAndUsage) {
   EXPECT_EQ(run({u"--"}), 2);
 
   // After "--" a name that starts with "-" is a file; so is a lone "-".
-  fs.files[u"--help.x3d"] = "";
-  fs.files[u"-"] = "";
+  fs.files[u"--help.x3d"] = "<X3D/>\n";
+  fs.files[u"-"] = "<X3D/>\n";
   console.output.clear();
   console.error.clear();
   EXPECT_EQ(run({u"--", u"--help.x3d"}), 0);
@@ -191,8 +219,8 @@ TEST_F(CommandLineTest, AnIncludeIsWrittenOncePerCall) {
   fs.files[u"/m/scene.x3d"] =
       "<Transform DEF=\"pointData_1_TRANSFORM\"\n translation=\"1 2 3\"\n scale=\"1 1 1\"\n"
       " rotation=\"0 0 1 0\"\n";
-  fs.files[u"/m/scene.X3D"] = "";
-  fs.files[u"/m/b.x3d"] = "";
+  fs.files[u"/m/scene.X3D"] = "<X3D/>\n";
+  fs.files[u"/m/b.x3d"] = "<X3D/>\n";
   EXPECT_EQ(run({u"/m/scene.x3d", u"/m/scene.X3D", u"/m/b.x3d", u"/m/b.x3d"}), 1);
   EXPECT_EQ(withoutWarnings(console.error),
             u"ostrafel: /m/scene.X3D: /m/scene.inc was already written from /m/scene.x3d\n"
@@ -202,8 +230,8 @@ TEST_F(CommandLineTest, AnIncludeIsWrittenOncePerCall) {
 
   // An include that could not be written is no reason to refuse the next.
   fs = MemoryFileSystem();
-  fs.files[u"/m/a.x3d"] = "";
-  fs.files[u"/m/a.X3D"] = "";
+  fs.files[u"/m/a.x3d"] = "<X3D/>\n";
+  fs.files[u"/m/a.X3D"] = "<X3D/>\n";
   fs.failCreate = true;
   console.error.clear();
   EXPECT_EQ(run({u"/m/a.x3d"}), 1);
@@ -215,7 +243,7 @@ TEST_F(CommandLineTest, AnIncludeIsWrittenOncePerCall) {
 
 TEST_F(CommandLineTest, NamesPrintedCannotDriveTheTerminal) {
   const std::u16string evil = u"/m/\x1b]0;owned\a";
-  fs.files[evil + u".x3d"] = "";
+  fs.files[evil + u".x3d"] = "<X3D/>\n";
   EXPECT_EQ(run({evil + u".x3d", evil + u"-missing.x3d"}), 1);
   EXPECT_EQ(console.output.substr(0, 30), u"\\033]0;owned\\007.inc created \n");
   EXPECT_EQ(withoutWarnings(console.error), u"ostrafel: cannot open /m/\\033]0;owned\\007-missing.x3d: " +
@@ -245,7 +273,7 @@ TEST_F(CommandLineTest, StandardOutputThatFailsIsAFailure) {
     SCOPED_TRACE(c.what);
     console = ScriptedConsole();
     console.outputFails = std::make_error_code(c.cause);
-    fs.files[u"/m/a.x3d"] = "";
+    fs.files[u"/m/a.x3d"] = "<X3D/>\n";
     EXPECT_EQ(run({u"/m/a.x3d"}), c.exitCode);
     EXPECT_EQ(withoutWarnings(console.error),
               c.said ? u"ostrafel: write error: " + errorText(console.outputFails) + u"\n" : u"");
@@ -338,7 +366,7 @@ TEST_F(CommandLineWithoutConsoleTest, EachFileMessageIsTheDialogRunsWithTheExitC
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs = MemoryFileSystem();
-    fs.files[u"/m/a.x3d"] = "";
+    fs.files[u"/m/a.x3d"] = "<X3D/>\n";
     fs.files[u"/m/g.inc"] = "chosen";
     fs.failCreate = c.failCreate;
     const std::vector<RunMessage> dialogRun = dialogRunMessages(c.path);
@@ -358,8 +386,8 @@ TEST_F(CommandLineWithoutConsoleTest, EachFileMessageIsTheDialogRunsWithTheExitC
 }
 
 TEST_F(CommandLineWithoutConsoleTest, OneBoxPerFileInTurn) {
-  fs.files[u"/m/a.x3d"] = "";
-  fs.files[u"/m/b.x3d"] = "";
+  fs.files[u"/m/a.x3d"] = "<X3D/>\n";
+  fs.files[u"/m/b.x3d"] = "<X3D/>\n";
   EXPECT_EQ(runWithoutConsole({u"/m/a.x3d", u"--", u"/m/missing.x3d", u"/m/b.x3d"}), 1);
   EXPECT_EQ(dialogsMade, 1);
   EXPECT_EQ(calls, (std::vector<std::u16string>{u"init", u"message", u"message", u"message"}));

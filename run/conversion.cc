@@ -10,7 +10,7 @@
 
 #include "include_writer/include_writer.h"
 #include "run/file_names.h"
-#include "run/warnings.h"
+#include "povray_rules/warnings.h"
 #include "scan/record_table.h"
 #include "scan/scan_facts.h"
 #include "scan/text_ops.h"
@@ -123,6 +123,10 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   reader.close();
   if (readError) return fail(ConversionStatus::cannotRead, readError);
   const std::string leadingBytes = input.leadingBytes();
+  // A file of no bytes is what a failed export leaves behind (Blender with
+  // "H3D Extensions" on): its include, a header alone, would replace the
+  // last good one.
+  if (leadingBytes.empty()) return fail(ConversionStatus::cannotRead, FileError::empty);
 
   // Blender's line layout keeps its line scan; any other is read as XML.
   std::vector<std::u16string> notes;
@@ -146,18 +150,14 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   // Where that cannot be told, the include is not written.
   if (sameFileError) return fail(ConversionStatus::cannotWrite, sameFileError);
 
-  // The warnings' pass reads every record's position; the cones that it
-  // finds to leave out spare the writer a second reading.
-  std::vector<bool> leftOutCones;
-  std::vector<std::u16string> warnings =
-      includeWarnings(table, facts, leadingBytes, conversion.baseName, &leftOutCones);
+  std::vector<std::u16string> warnings = includeWarnings(table, facts, leadingBytes, conversion.baseName, form);
   warnings.insert(warnings.begin(), notes.begin(), notes.end());
 
   TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.outputPath);
   try {
     IncludeThreads threads;
     threads.pool = parts.pool;
-    writeInclude(writer, table, conversion.baseName, form, &leftOutCones, threads);
+    writeInclude(writer, table, conversion.baseName, form, threads);
   } catch (const std::bad_alloc&) {
     // The writer, destroyed unclosed, leaves the earlier include as it was.
     return fail(ConversionStatus::cannotWrite, FileError::outOfMemory);

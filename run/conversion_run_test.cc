@@ -77,7 +77,7 @@ TEST(ConversionRun, WritesTheIncludeBesideTheInputAndShowsTheSummary) {
 
 TEST(ConversionRun, SecondRunReplacesTheFirstInclude) {
   MemoryFileSystem fs;
-  fs.files[u"/m/scene.x3d"] = "";
+  fs.files[u"/m/scene.x3d"] = "<X3D/>\n";
   fs.files[u"/m/scene.inc"] = "written by an earlier run, and longer than the header" +
                               std::string(500, '.');
   ScriptedDialogs dialogs(u"/m/scene.x3d");
@@ -97,7 +97,7 @@ TEST(ConversionRun, FaultsLeaveTheFilesAsTheyWere) {
     std::u16string chosen;
     bool unreadable, failCreate, failWrite, failCommit, failRead;
     std::u16string text;
-    bool readOnly = false, outOfMemory = false;
+    bool readOnly = false, outOfMemory = false, emptyInput = false;
   };
   // The memory file system fails as the real ones do, with these causes.
   const auto because = [](std::errc cause) {
@@ -119,12 +119,16 @@ TEST(ConversionRun, FaultsLeaveTheFilesAsTheyWere) {
       {"chosen file is its own include", u"/m/scene.inc", false, false, false, false, false, u"cannot write /m/scene.inc over the chosen file"},
       {"include write-protected", u"/m/scene.x3d", false, false, false, false, false, u"cannot write /m/scene.inc\rit is read-only", true, false},
       {"memory runs out", u"/m/scene.x3d", false, false, false, false, false, u"cannot read /m/scene.x3d\rout of memory", false, true},
+      // What a failed export leaves: it must not replace the last good include.
+      {"input empty", u"/m/scene.x3d", false, false, false, false, false,
+       u"cannot read /m/scene.x3d\rthe file is empty", false, false, true},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.name);
     MemoryFileSystem fs;
     fs.files[u"/m/scene.x3d"] = "<Transform DEF=\"pointData_1_TRANSFORM\"\n";
     fs.files[u"/m/scene.inc"] = "earlier include";
+    if (fault.emptyInput) fs.files[u"/m/scene.x3d"] = "";
     const auto before = fs.files;
     if (fault.unreadable) fs.unreadable.insert(fault.chosen);
     fs.failCreate = fault.failCreate;
@@ -147,7 +151,7 @@ TEST(ConversionRun, FaultsLeaveTheFilesAsTheyWere) {
 TEST(ConversionRun, NamesFollowTheIncludeWrittenUnderPosixRules) {
   MemoryFileSystem fs;
   fs.style = PathStyle::posix;
-  fs.files[u"/m/a\\b.x3d"] = "";
+  fs.files[u"/m/a\\b.x3d"] = "<X3D/>\n";
   ScriptedDialogs dialogs(u"/m/a\\b.x3d");
   ConversionRun(dialogs, fs).run();
   ASSERT_TRUE(fs.files.count(u"/m/a\\b.inc"));

@@ -46,10 +46,21 @@ header_only() {  # header_only NAME INCLUDE BASENAME
   check "$1: the include is the header alone" cmp -s "$2" <(header_lines "$3")
 }
 
-# -- An empty file.
+# -- An empty file, as a failed export leaves it: refused, and the earlier
+# include kept.
 : > "$dir/empty.x3d"
-convert "empty file" "$dir/empty.x3d"
-header_only "empty file" "$dir/empty.inc" empty
+echo "earlier include" > "$dir/empty.inc"
+code=0
+"$ostrafel" "$dir/empty.x3d" > "$dir/out" 2> "$dir/err" || code=$?
+check "empty file: exit status 1 (got $code)" test "$code" = 1
+check "empty file: refused as empty" \
+  test "$(cat "$dir/err")" = "ostrafel: cannot read $dir/empty.x3d: the file is empty"
+check "empty file: the earlier include is kept" test "$(cat "$dir/empty.inc")" = "earlier include"
+
+# -- A file of one line end only.
+echo > "$dir/newline.x3d"
+convert "one line end" "$dir/newline.x3d"
+header_only "one line end" "$dir/newline.inc" newline
 
 # -- A file of zero bytes (10 MB of them: ten million empty lines).
 head -c 10000000 /dev/zero > "$dir/zeros.x3d"

@@ -20,6 +20,8 @@ class FileErrorCategory : public std::error_category {
         return "out of memory";
       case FileError::changed:
         return "it changed while it was read";
+      case FileError::empty:
+        return "the file is empty";
     }
     return "unknown error " + std::to_string(value);
   }

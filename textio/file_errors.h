@@ -14,6 +14,7 @@ enum class FileError {
   readOnly,            // the file to replace is write-protected
   outOfMemory,         // memory ran out for the data of the file
   changed,             // the file was written while it was read
+  empty,               // the file holds no byte at all
 };
 
 const std::error_category& fileErrorCategory();

@@ -2,7 +2,7 @@
 # Times the program on four workloads against an anchor each and prints a
 # table: every time is the median of PAIRS interleaved runs (anchor, program,
 # anchor, program, ...), every ratio the median of the pairs' ratios; memory
-# is the peak RSS minus that of a run on an empty file. A measurement, not a
+# is the peak RSS minus that of a run on a file of one line end. A measurement, not a
 # test: it prints figures and fails only when a run fails.
 #
 #   A  200 MB in Blender's layout, 30 000 points        anchor: wc -l
@@ -47,7 +47,7 @@ echo "generating the workloads in $work ..." >&2
 "$build/bench/workload_generator" curve "$work/B.x3d" $((1000000 / scale))
 "$build/bench/workload_generator" longline "$work/C.x3d" $((200000000 / scale))
 cp "$repo/examples/curve.x3d" "$work/D.x3d"
-: > "$work/empty.x3d"
+echo > "$work/empty.x3d"  # one line end: a file of no bytes is refused
 line_bytes=$(wc -L < "$work/C.x3d")
 
 # measure LABEL CMD...: one timed run, appended to $work/LABEL as "seconds kB".
@@ -63,7 +63,7 @@ ratios() {
   paste -d' ' "$1" "$2" | awk '{ print $1 / $3 }' | sort -g |
     awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] }'
 }
-# The peak RSS of a run on an empty file, which the memory figures leave out.
+# The peak RSS of a run on a file of one empty line, which the memory figures leave out.
 for _ in 1 2 3; do
   measure empty.new "$program" "$work/empty.x3d"
   [ -z "$reference" ] || measure empty.ref "$reference" "$work/empty.x3d"

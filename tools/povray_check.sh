@@ -13,7 +13,8 @@
 # $povray (the POV-Ray command). POV-Ray 3.7 (Debian's povray) has no "array
 # mixed": it loads the include that "ostrafel --povray 3.7" writes,
 # unchanged, after a check that this one differs from the default include in
-# the point array only. POV-Ray 3.8 loads the default include unchanged.
+# the point array only, and it is judged by the warnings of that run. POV-Ray
+# 3.8 loads the default include unchanged, judged by the default run's.
 # $povray_refusals counts the cases that POV-Ray refused as warned.
 
 povray_refusals=0
@@ -77,7 +78,6 @@ povray_check() {
     fail "$name: standard error holds more than warnings: $(cat "$dir/stderr.txt")"
     return
   fi
-  grep -q 'POV-Ray refuses the include' "$dir/stderr.txt" && warned=yes
   count=$(grep -a '^#declare pointDataCount = ' "$inc" | sed 's/^#declare pointDataCount = \([0-9]*\) ;\r$/\1/')
   count=${count:-0}
   names=$(grep -a '^#declare [A-Za-z0-9_]* =.$' "$inc" | sed 's/^#declare \([A-Za-z0-9_]*\) =.$/\1/')
@@ -86,10 +86,12 @@ povray_check() {
     # point array it is the default one byte for byte.
     mkdir -p "$dir/v37"
     cp "$x3d" "$dir/v37/"
-    if ! "$ostrafel" --povray 3.7 "$dir/v37/$(basename "$x3d")" > /dev/null 2>&1; then
-      fail "$name: ostrafel --povray 3.7 failed"
+    if ! "$ostrafel" --povray 3.7 "$dir/v37/$(basename "$x3d")" > /dev/null 2> "$dir/v37/stderr.txt"; then
+      fail "$name: ostrafel --povray 3.7 failed: $(cat "$dir/v37/stderr.txt")"
       return
     fi
+    # The warnings of the include that POV-Ray 3.7 loads.
+    cp "$dir/v37/stderr.txt" "$dir/stderr.txt"
     if ! cmp -s <(grep -av '^#declare pointArray' "$inc") <(grep -av '^#declare pointArray' "$dir/v37/$base.inc"); then
       fail "$name: the include for POV-Ray 3.7 differs from the default one outside the point array"
       return
@@ -102,6 +104,7 @@ povray_check() {
   else
     cp "$inc" "$dir/load.inc"
   fi
+  grep -q 'POV-Ray refuses the include' "$dir/stderr.txt" && warned=yes
   # The sections that the warnings say POV-Ray refuses, by the suffix of
   # their declared names; values that are no numbers stop every section that
   # holds them, so those warnings are judged for the whole include only.

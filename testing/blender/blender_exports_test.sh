@@ -33,6 +33,8 @@ trap 'rm -rf "$work"' EXIT
 # The warnings of each scene: SCENE, then one bash pattern (`*` for any text)
 # per warning that the whole text after "ostrafel: warning: SCENE.x3d: " must
 # match; "-" for a scene without warnings. Every scene of the folder is here.
+# SCENE/3.7 adds a warning of the include for POV-Ray 3.7 (--povray 3.7)
+# alone; the other warnings are those of both includes.
 expected_warnings() {
   cat << 'TABLE'
 good -
@@ -46,11 +48,13 @@ parented_empty parented_empty_spheres, parented_empty_cones: 1 Transform that is
 parented_empty points inside another Transform: "pointData_001" (line 23) in "Empty" (line 18), "pointData_002" (line 50) in "Empty" (line 18), "pointData_003" (line 63) in "Empty" (line 18) and 5 more; their values are local to that parent, not where the point is in the scene: keep the points unparented
 parented_point parented_point_lathe: every point but the first and the last needs x >= 0 after the sign change *; POV-Ray refuses the include (POV-Ray 3.7: "Incorrect point in lathe", 3.8: "Lathe with cubic spline has a point with an x value < 0.0")
 parented_point points inside another Transform: "pointData_002" (line 44) in "pointData_001" (line 18), "pointData_003" (line 57) in "pointData_001" (line 18), * and 4 more; their values are local to that parent*
-shift_d_copy points out of the order of their names: the shapes follow the order of the file, in which "pointData_005_001" (line 110) comes after "pointData_006" (line 97); rename the points in the order of the curve, or bring them into it: the file keeps the order in which the objects were made (in Blender an object moved into another collection with M comes last)
+shift_d_copy points out of the order of their names: the shapes follow the order of the file, in which "pointData_005_001" (line 110) comes after "pointData_006" (line 97); rename the points in the order of the curve, or bring them into it: Blender writes the objects in the order of the view layer, a child collection's objects before the collection's own, and each collection's in the order in which they were made or moved into it (with M)
 front_view front_view_prism_z: the outline in x and z has no area (the points lie on one line in that plane), so the prism shows nothing
-hierarchy_off no point data: no Transform is named pointData... (8 Transform DEF= lines seen, 8 of them mesh transforms (ifs, skipped)); the names pointData... are only on mesh transforms (..._ifs_TRANSFORM), as Blender writes them with "Hierarchy" off: export with "Hierarchy" on; *
-apply_scale apply_scale_sweep_cubic, apply_scale_sweep_linear, apply_scale_spheres, apply_scale_cones: every point has the radius 1 (an x scale of 1), more than the longest step from one point to the next, so the shapes swallow the curve; *: give each point its radius as its X scale in Object Mode
-mirrored mirrored_sweep_cubic, mirrored_sweep_linear, mirrored_spheres: the radius (the x scale) is negative in "pointData_001" (line 18) "-0.120", * and 5 more; a mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw
+hierarchy_off no point data: no Transform is named pointData... (8 Transform DEF= lines seen, 8 of them mesh transforms (ifs, skipped)); the names pointData... are only on mesh transforms (..._ifs_TRANSFORM), as Blender writes them with "Hierarchy" off: export with "Hierarchy" on; the include holds only its header
+apply_scale apply_scale_sweep_cubic, apply_scale_sweep_linear, apply_scale_spheres, apply_scale_cones: every point has the radius 1 (an x scale of 1), more than the longest step from one point to the next, so the shapes swallow the curve; objects sized in their meshes (Blender's Apply Scale, or scaling in Edit Mode) keep a scale of 1: give each point its radius as its X scale in Object Mode
+mirrored -
+mirrored/3.7 mirrored_sweep_cubic, mirrored_sweep_linear, mirrored_spheres: the radius (the x scale) is negative in "pointData_001" (line 18) "-0.120", * and 5 more; a mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw
+one_point one point-data record for the whole curve: where its points are one object (a curve converted to a mesh, an Array modifier, instances), each point must be an object of its own (Object > Apply > Make Instances Real; in Edit Mode Mesh > Separate > By Loose Parts), named pointData_001, pointData_002, ...
 one_point one_point_lathe: a cubic lathe needs at least 4 points, the file has 1 point-data record; POV-Ray refuses the include ("Prism with cubic splines must have at least four points")
 one_point one_point_prism_z, one_point_prism_y: a linear prism needs at least 3 points, the outline of 1 point-data record has 2 (with the closing point); POV-Ray refuses the include ("Prism with linear splines must have at least three points")
 one_point one_point_sweep_cubic: a cubic sphere sweep needs at least 4 spheres, 1 point-data record gives 3; POV-Ray refuses the include ("Too few modeling spheres for interpolation type")
@@ -59,22 +63,52 @@ two_points two_points_prism_z: the outline in x and z has no area *
 two_points two_points_prism_y: the outline in x and y has no area *
 three_points three_points_lathe: a cubic lathe needs at least 4 points, the file has 3 point-data records; POV-Ray refuses the include ("Prism with cubic splines must have at least four points")
 no_names no point data: no Transform is named pointData... (16 Transform DEF= lines seen, 8 of them mesh transforms (ifs, skipped)); name the objects of the curve pointData_001, pointData_002, ...; the include holds only its header
+small_vase small_vase_sweep_cubic, small_vase_sweep_linear, small_vase_spheres, small_vase_cones: the radius is 0 in the include, which keeps three decimals, in "pointData_001" (line 18) "0.000", "pointData_002" (line 45) "0.000", "pointData_003" (line 58) "0.000" and 5 more; the sweeps, spheres and cones vanish there: model the scene larger, so that every radius (the x scale) is 0.001 or more
+small_vase pointArray and every shape: the points span only 0.024 (less than 0.1), and the include keeps three decimals: each coordinate is cut to the grid of 0.001, which moves a point by up to 0.001 in each axis (4% of that span) and changes the shape of the curve: model the scene larger
+tiny_radius tiny_radius_sweep_cubic, tiny_radius_sweep_linear, tiny_radius_spheres, tiny_radius_cones: the radius is 0 in the include, which keeps three decimals, in "pointData_001" (line 18) "0.000", * and 5 more; the sweeps, spheres and cones vanish there: *
+two_curves 2 curves in one file, by the names of the points: "pointData_a" (6 points), "pointData_b" (6 points); the shapes join them into one, from the end of one curve to the start of the next: each curve needs a file of its own (Blender: select its points and export with "Selection Only")
+hidden_points numbers missing among the points: "pointData_005", "pointData_009"; Blender does not export hidden objects (H) or objects disabled in viewports: show them (Alt+H) and export again, or number the points without gaps
+instanced_vertices no point data: the points are copies of one object, "OB_pointData_001" (line 121), in 12 mesh transforms (..._ifs_TRANSFORM), as Blender writes an object instanced on the vertices or faces of another: each point must be an object of its own (Object > Apply > Make Instances Real), named pointData_001, pointData_002, ...; the include holds only its header
+converted_curve converted_curve_lathe: a cubic lathe needs at least 4 points, the file has 1 point-data record; *
+converted_curve converted_curve_prism_z, converted_curve_prism_y: a linear prism needs at least 3 points, *
+converted_curve converted_curve_sweep_cubic: a cubic sphere sweep needs at least 4 spheres, *
+converted_curve one point-data record for the whole curve: where its points are one object (a curve converted to a mesh, *
+array_modifier array_modifier_lathe: a cubic lathe needs at least 4 points, the file has 1 point-data record; *
+array_modifier array_modifier_prism_z, array_modifier_prism_y: a linear prism needs at least 3 points, *
+array_modifier array_modifier_sweep_cubic: a cubic sphere sweep needs at least 4 spheres, *
+array_modifier one point-data record for the whole curve: where its points are one object (a curve converted to a mesh, an Array modifier, *
+empties_hierarchy_off no point data: the file holds no Transform at all (no Transform DEF= line), as Blender writes Empties with "Hierarchy" off: export with "Hierarchy" on; the include holds only its header
+empties_size empties_size_sweep_cubic, empties_size_sweep_linear, empties_size_spheres, empties_size_cones: every point has the radius 1 (an x scale of 1), more than the longest step from one point to the next, so the shapes swallow the curve; the points are Empties, whose Size does not reach the file: give each point its radius as its X scale in Object Mode
+h3d_extensions -
+utf8_names utf8_names_lathe: every point but the first and the last needs x >= 0 after the sign change (x <= 0 in the X3D file); "pointData_ä_004" (line 131) has x -1.012; POV-Ray refuses the include *
+utf8_names utf8_names_spheres, utf8_names_cones: 3 Transforms that are not point data joined in too: "Würfel" (line 18), "Light" (line 53), "Camera" (line 66); export only the points *
+child_collection points out of the order of their names: the shapes follow the order of the file, in which "pointData_001" (line 84) comes after "pointData_008" (line 71); rename the points in the order of the curve, or bring them into it: Blender writes the objects in the order of the view layer, a child collection's objects before the collection's own, *
 TABLE
 }
 
 # The number of points in each scene's include.
 expected_points() {
   case $1 in
-    hierarchy_off | no_names) echo 0 ;;
-    one_point) echo 1 ;;
+    hierarchy_off | no_names | instanced_vertices | empties_hierarchy_off) echo 0 ;;
+    one_point | converted_curve | array_modifier) echo 1 ;;
     two_points) echo 2 ;;
     three_points) echo 3 ;;
     shift_d_copy | shift_d_moved) echo 7 ;;
+    hidden_points) echo 10 ;;
+    two_curves) echo 12 ;;
     *) echo 8 ;;
   esac
 }
 
-scenes=$(expected_warnings | cut -d ' ' -f 1 | awk '!seen[$0]++')
+# The failure of each scene that is refused: the file that Blender leaves
+# when its export fails is empty.
+expected_failure() {
+  case $1 in
+    h3d_extensions) echo "ostrafel: cannot read $1.x3d: the file is empty" ;;
+  esac
+}
+
+scenes=$(expected_warnings | cut -d ' ' -f 1 | sed 's#/3\.7$##' | awk '!seen[$0]++')
 for x3d in "$exports"/*.x3d; do
   scene=$(basename "$x3d" .x3d)
   printf '%s\n' "$scenes" | grep -qxF "$scene" || fail "$scene.x3d: a scene that the table lacks"
@@ -85,14 +119,17 @@ if $load; then
     "$work" || exit $?
 fi
 
-# warnings_match SCENE STDERR: every warning printed matches one pattern of
-# the table and every pattern one warning; the mismatches are printed.
+# warnings_match SCENE STDERR [3.7]: every warning printed matches one
+# pattern of the table (with 3.7, the scene's SCENE/3.7 ones too) and every
+# pattern one warning; the mismatches are printed.
 warnings_match() {
   local scene=$1 err=$2 prefix="ostrafel: warning: $1.x3d: " ok=0 line text pattern i found
   local -a patterns=() used=()
+  local keys="$scene"
+  [ "${3:-}" = 3.7 ] && keys="$scene\|$scene\/3\.7"
   while IFS= read -r pattern; do
     [ "$pattern" = - ] || patterns+=("$pattern")
-  done < <(expected_warnings | sed -n "s/^$scene //p")
+  done < <(expected_warnings | sed -n "s/^\($keys\) //p")
   for i in "${!patterns[@]}"; do used[i]=no; done
   while IFS= read -r line; do
     if [ "${line#"$prefix"}" = "$line" ]; then
@@ -130,6 +167,22 @@ strict_run_matches() {
   test "$1" = "$2" && cmp -s "$3/err.txt" "$3/strict.txt" && test -f "$3/$4.inc"
 }
 
+# summary_first FILE: standard output and error in one, as a terminal shows
+# them: the summary's nine lines come whole before the first warning.
+summary_first() {
+  head -n 9 "$1" | tail -n 1 | grep -qx -- '-   cones added' && ! head -n 9 "$1" | grep -q 'warning'
+}
+
+# refused_as_table SCENE DIR: the scene that the program refuses exits 1
+# with the table's message alone and keeps the include there was.
+refused_as_table() {
+  local code=0
+  echo "earlier include" > "$2/$1.inc"
+  (cd "$2" && "$ostrafel" "$1.x3d" > out.txt 2> err.txt) || code=$?
+  test "$code" = 1 && test "$(cat "$2/err.txt")" = "$(expected_failure "$1")" && test ! -s "$2/out.txt" &&
+    test "$(cat "$2/$1.inc")" = "earlier include"
+}
+
 for scene in $scenes; do
   dir=$work/$scene
   mkdir -p "$dir"
@@ -138,6 +191,14 @@ for scene in $scenes; do
     continue
   fi
   cp "$exports/$scene.x3d" "$dir/"
+  if [ -n "$(expected_failure "$scene")" ]; then
+    if $load; then
+      pass "$scene: refused, as the table says: nothing for POV-Ray to load"
+    else
+      check "$scene: refused with \"$(expected_failure "$scene")\", the earlier include kept" refused_as_table "$scene" "$dir"
+    fi
+    continue
+  fi
   if $load; then
     povray_check "Blender's $scene.x3d" "$dir/$scene.x3d"
     continue
@@ -155,6 +216,18 @@ for scene in $scenes; do
     pass "$scene: the warnings of the table and no others ($(wc -l < "$dir/err.txt"))"
   else
     fail "$scene: the warnings of the table and no others"
+  fi
+  mkdir -p "$dir/v37"
+  cp "$exports/$scene.x3d" "$dir/v37/"
+  (cd "$dir/v37" && "$ostrafel" --povray 3.7 "$scene.x3d" > /dev/null 2> err.txt)
+  if warnings_match "$scene" "$dir/v37/err.txt" 3.7; then
+    pass "$scene: with --povray 3.7, the warnings of the table for POV-Ray 3.7 and no others ($(wc -l < "$dir/v37/err.txt"))"
+  else
+    fail "$scene: with --povray 3.7, the warnings of the table for POV-Ray 3.7 and no others"
+  fi
+  if [ "$points" != 0 ] && [ -s "$dir/err.txt" ]; then
+    (cd "$dir/v37" && "$ostrafel" "$scene.x3d" > both.txt 2>&1)
+    check "$scene: on one terminal the summary comes whole before the warnings" summary_first "$dir/v37/both.txt"
   fi
   rm "$dir/$scene.inc"
   code=0

@@ -28,6 +28,7 @@ def fresh_scene(keep_startup):
     if not keep_startup:
         for obj in list(bpy.data.objects):
             bpy.data.objects.remove(obj)
+        return
     for obj in bpy.context.view_layer.objects:
         obj.select_set(False)
 
@@ -286,6 +287,139 @@ def no_names(path):
     points[0].name = "Icosphere"
     select_only(points)
     export(path)
+
+
+@scene("the vase modelled 2.4 cm tall in metres, its points of radius 0.4 mm")
+def small_vase(path):
+    fresh_scene(keep_startup=True)
+    positions = [(x * 0.01, y * 0.01, z * 0.01) for x, y, z in profile(8)]
+    select_only(add_points(positions, radius=0.0004))
+    export(path)
+
+
+@scene("the good profile with points of radius 0.4 mm")
+def tiny_radius(path):
+    fresh_scene(keep_startup=True)
+    select_only(add_points(profile(8), radius=0.0004))
+    export(path)
+
+
+@scene("two curves of 6 points in one file: pointData_a_001... and pointData_b_001...")
+def two_curves(path):
+    fresh_scene(keep_startup=True)
+    first = add_points(profile(6), names="pointData_a_%03d")
+    second = add_points([(x + 2.0, y, z) for x, y, z in profile(6)], names="pointData_b_%03d")
+    select_only(first + second)
+    export(path)
+
+
+@scene("12 points, pointData_005 hidden (H) and pointData_009 disabled in viewports; "
+       "exported without Selection Only, the startup objects deleted")
+def hidden_points(path):
+    fresh_scene(keep_startup=False)
+    points = add_points(profile(12))
+    points[4].hide_set(True)
+    points[8].hide_viewport = True
+    export(path, use_selection=False)
+
+
+@scene("a sphere pointData_001 instanced on the 12 vertices of a mesh (Instancing: Vertices)")
+def instanced_vertices(path):
+    fresh_scene(keep_startup=False)
+    mesh = bpy.data.meshes.new("Profile")
+    mesh.from_pydata(profile(12), [], [])
+    emitter = bpy.data.objects.new("Profile", mesh)
+    bpy.context.collection.objects.link(emitter)
+    emitter.instance_type = 'VERTS'
+    sphere = add_points([(0.0, 0.0, 0.0)])[0]
+    sphere.parent = emitter
+    export(path, use_selection=False)
+
+
+@scene("the profile as one mesh pointData_001 of 12 vertices and their edges, as a curve "
+       "converted to a mesh gives")
+def converted_curve(path):
+    fresh_scene(keep_startup=False)
+    positions = profile(12)
+    mesh = bpy.data.meshes.new("pointData_001")
+    mesh.from_pydata(positions, [(i, i + 1) for i in range(len(positions) - 1)], [])
+    obj = bpy.data.objects.new("pointData_001", mesh)
+    bpy.context.collection.objects.link(obj)
+    export(path, use_selection=False)
+
+
+@scene("one sphere pointData_001 with an Array modifier of 12 copies")
+def array_modifier(path):
+    fresh_scene(keep_startup=False)
+    obj = add_points([(0.5, 0.0, 0.0)])[0]
+    array = obj.modifiers.new("Array", 'ARRAY')
+    array.count = 12
+    array.relative_offset_displace = (0.0, 0.0, 2.0)
+    export(path, use_selection=False)
+
+
+def empties(positions, size=None):
+    """One Empty per position, named pointData_001..., its radius as its
+    scale, or with `size` as its Size (scale 1)."""
+    objects = []
+    for i, position in enumerate(positions):
+        obj = bpy.data.objects.new("pointData_%03d" % (i + 1), None)
+        bpy.context.collection.objects.link(obj)
+        obj.location = position
+        if size is None:
+            obj.scale = (0.12, 0.12, 0.12)
+        else:
+            obj.empty_display_size = size
+        objects.append(obj)
+    return objects
+
+
+@scene("8 Empties named pointData_001..., exported with Hierarchy off")
+def empties_hierarchy_off(path):
+    fresh_scene(keep_startup=False)
+    empties(profile(8))
+    export(path, use_selection=False, use_hierarchy=False)
+
+
+@scene("8 Empties named pointData_001..., sized with their Size, their scale left 1")
+def empties_size(path):
+    fresh_scene(keep_startup=False)
+    empties(profile(8), size=0.12)
+    export(path, use_selection=False)
+
+
+@scene("the good scene exported with H3D Extensions on: Blender raises an error, the file stays empty")
+def h3d_extensions(path):
+    fresh_scene(keep_startup=True)
+    select_only(add_points(profile(8)))
+    try:
+        bpy.ops.export_scene.x3d(filepath=path, check_existing=False, use_selection=True, use_h3d=True)
+    except RuntimeError as error:
+        print("Blender's export failed, as it does for every user: %s" % str(error).splitlines()[0])
+
+
+@scene("the startup Cube renamed W\u00fcrfel, points named pointData_\u00e4_001..., "
+       "pointData_\u00e4_004 moved to -X; exported without Selection Only")
+def utf8_names(path):
+    fresh_scene(keep_startup=True)
+    bpy.data.objects["Cube"].name = "W\u00fcrfel"
+    positions = profile(8)
+    x, y, z = positions[3]
+    positions[3] = (-x, y, z)
+    add_points(positions, names="pointData_\u00e4_%03d")
+    export(path, use_selection=False)
+
+
+@scene("pointData_001...004 in the Collection, pointData_005...008 in a child collection of it")
+def child_collection(path):
+    fresh_scene(keep_startup=False)
+    child = bpy.data.collections.new("Child")
+    bpy.context.collection.children.link(child)
+    points = add_points(profile(8))
+    for obj in points[4:]:
+        bpy.context.collection.objects.unlink(obj)
+        child.objects.link(obj)
+    export(path, use_selection=False)
 
 
 def main():

@@ -7,37 +7,15 @@
 #include <optional>
 #include <tuple>
 
-#include "include_writer/declared_names.h"
 #include "include_writer/povray_number.h"
-#include "run/warning_texts.h"
-#include "run/warnings.h"
-#include "scan/text_ops.h"
+#include "povray_rules/record_names.h"
+#include "povray_rules/warning_texts.h"
+#include "povray_rules/warnings.h"
 
 namespace ostrafel {
 namespace {
 
 using namespace warning_text;
-
-// "pointData_003" (line 40)
-std::u16string recordName(const RecordTable& table, const ScanFacts& facts, std::int64_t n) {
-  std::u16string text = u"\"" + shownName(table.recordAt(n).defName()) + u"\"";
-  const std::size_t i = static_cast<std::size_t>(n - 1);
-  if (i < facts.records.size()) text += u" (line " + number(facts.records[i].line) + u")";
-  return text;
-}
-
-// The records `numbers`, at most kNamedRecords by name, each with `detail`.
-template <typename Detail>
-std::u16string recordList(const RecordTable& table, const ScanFacts& facts,
-                          const std::vector<std::int64_t>& numbers, Detail detail) {
-  std::u16string text;
-  const std::size_t named = std::min(numbers.size(), kNamedRecords);
-  for (std::size_t i = 0; i < named; ++i) {
-    addNamedRecord(text, recordName(table, facts, numbers[i]), detail(numbers[i]));
-  }
-  endRecordList(text, static_cast<std::int64_t>(named), static_cast<std::int64_t>(numbers.size()));
-  return text;
-}
 
 // POV-Ray reads a number token of 256 characters or more as "String too
 // long" and stops.
@@ -56,14 +34,6 @@ bool readsAsNumber(std::string_view text) {
 std::optional<double> valueOf(const TransformRecord& record, TransformRecord::Text text) {
   return povrayNumber(record.bytes(text));
 }
-
-// The number of the record whose Transform line is `line`; 0 for none.
-std::int64_t recordOnLine(const ScanFacts& facts, std::int64_t line) {
-  const std::size_t i = facts.records.indexOfLine(line);
-  return i == RecordPlaces::npos ? 0 : static_cast<std::int64_t>(i) + 1;
-}
-
-std::u16string noDetail(std::int64_t) { return std::u16string(); }
 
 // True when the outline that a prism draws through the point-data records in
 // the plane of x and `second` encloses nothing: every point lies on one line
@@ -128,31 +98,79 @@ bool namedBefore(std::u16string_view a, std::u16string_view b) {
   return a.size() - i < b.size() - j;
 }
 
+// The records of `table` for which `holds` is true, in order.
+template <typename Holds>
+RecordList recordsWhere(const RecordTable& table, Holds holds) {
+  RecordList list;
+  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
+    if (holds(i, table.recordAt(i))) list.add(i);
+  }
+  return list;
+}
+
+void findNoPointData(const RecordTable& table, IncludeFacts& found) {
+  found.otherCase = recordsWhere(table, [](std::int64_t, const TransformRecord& r) {
+    return startsWithOtherCase(r.defName());
+  });
+  // A record that holds the name elsewhere: the object that instances copy.
+  for (std::int64_t i = 1; i <= table.recordCount() && found.instance == 0; ++i) {
+    if (table.recordAt(i).defName().find(u"pointData") != std::u16string::npos) found.instance = i;
+  }
+}
+
+// Values that are no numbers: the first section that holds one stops POV-Ray.
+void findNotNumbers(const RecordTable& table, const ScanFacts& facts, IncludeFacts& found) {
+  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
+    const TransformRecord& r = table.recordAt(i);
+    if (readsAsNumber(r.bytes(TransformRecord::kX)) && readsAsNumber(r.bytes(TransformRecord::kY)) &&
+        readsAsNumber(r.bytes(TransformRecord::kZ)) && readsAsNumber(r.bytes(TransformRecord::kRadius))) {
+      continue;
+    }
+    found.notNumbers.add(i);
+    found.pointDataBad = found.pointDataBad || isPointData(r);
+    const std::size_t place = static_cast<std::size_t>(i - 1);
+    if (place < facts.records.size()) {
+      found.attributesOnLine = found.attributesOnLine || facts.records[place].attributesOnTransformLine;
+      found.singleQuotes = found.singleQuotes || facts.records[place].singleQuotes;
+    }
+  }
+}
+
+// Every radius 1, though no point is as far as that from the one before.
+bool everyRadiusOneAndClose(const RecordTable& table) {
+  double longestStep = 0;
+  std::optional<std::array<double, 3>> previous;
+  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
+    const TransformRecord& r = table.recordAt(i);
+    if (!isPointData(r)) continue;
+    const std::optional<double> radius = valueOf(r, TransformRecord::kRadius);
+    const std::optional<double> x = valueOf(r, TransformRecord::kX);
+    const std::optional<double> y = valueOf(r, TransformRecord::kY);
+    const std::optional<double> z = valueOf(r, TransformRecord::kZ);
+    if (!(radius && *radius == 1 && x && y && z)) return false;
+    if (previous) {
+      const double dx = *x - (*previous)[0];
+      const double dy = *y - (*previous)[1];
+      const double dz = *z - (*previous)[2];
+      longestStep = std::max(longestStep, std::sqrt(dx * dx + dy * dy + dz * dz));
+    }
+    previous = std::array<double, 3>{*x, *y, *z};
+  }
+  return longestStep < 1;
+}
+
 }  // namespace
 
-std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const ScanFacts& facts,
-                                                 std::string_view leadingBytes,
-                                                 const std::u16string& baseName) {
-  std::vector<std::u16string> warnings;
-  if (looksLikeUtf16(leadingBytes)) {
-    warnings.push_back(utf16File());
-    return warnings;
+IncludeFacts plainIncludeFacts(const RecordTable& table, const ScanFacts& facts, std::string_view leadingBytes) {
+  IncludeFacts found;
+  found.utf8Names = namesAreUtf8(table);
+  found.utf16 = looksLikeUtf16(leadingBytes);
+  if (found.utf16) return found;
+  found.pointData = table.pointDataCount();
+  if (found.pointData == 0) {
+    findNoPointData(table, found);
+    return found;
   }
-
-  const std::int64_t count = table.pointDataCount();
-  if (count == 0) {
-    std::vector<std::int64_t> otherCase;
-    for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-      if (startsWithOtherCase(table.recordAt(i).defName())) otherCase.push_back(i);
-    }
-    warnings.push_back(noPointData(facts.transformLines, facts.meshTransformLines,
-                                   facts.meshPointDataLines > 0,
-                                   otherCase.empty() ? std::u16string()
-                                                     : recordList(table, facts, otherCase, noDetail)));
-    return warnings;
-  }
-
-  const std::u16string prefix = identifierPrefix(baseName);
   const std::int64_t first = [&] {
     for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
       if (isPointData(table.recordAt(i))) return i;
@@ -165,169 +183,41 @@ std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const
     }
     return std::int64_t{0};
   }();
-
-  // Values that are no numbers: the first section that holds one stops
-  // POV-Ray.
-  std::vector<std::int64_t> notNumbers;
-  bool attributesOnLine = false;
-  bool singleQuotes = false;
-  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    const TransformRecord& r = table.recordAt(i);
-    const bool x = readsAsNumber(r.bytes(TransformRecord::kX));
-    const bool y = readsAsNumber(r.bytes(TransformRecord::kY));
-    const bool z = readsAsNumber(r.bytes(TransformRecord::kZ));
-    const bool radius = readsAsNumber(r.bytes(TransformRecord::kRadius));
-    if (x && y && z && radius) continue;
-    notNumbers.push_back(i);
-    const std::size_t place = static_cast<std::size_t>(i - 1);
-    if (place < facts.records.size()) {
-      attributesOnLine = attributesOnLine || facts.records[place].attributesOnTransformLine;
-      singleQuotes = singleQuotes || facts.records[place].singleQuotes;
-    }
-  }
-  if (!notNumbers.empty()) {
-    bool pointDataBad = false;
-    for (std::int64_t i : notNumbers) pointDataBad = pointDataBad || isPointData(table.recordAt(i));
-    warnings.push_back(warning_text::notNumbers(
-        prefix, pointDataBad,
-        recordList(table, facts, notNumbers,
-                   [&](std::int64_t n) {
-                     const TransformRecord& r = table.recordAt(n);
-                     return u"translation <" + trimmed(r.xText()) + u", " + trimmed(r.yText()) + u", " +
-                            trimmed(r.zText()) + u"> scale " + u"\"" + trimmed(r.radiusText()) + u"\"";
-                   }),
-        attributesOnLine, singleQuotes));
-  }
-
-  if (count < 4) {
-    warnings.push_back(latheTooFewPoints(prefix, count));
-  }
-
-  std::vector<std::int64_t> negativeX;
-  for (std::int64_t i = first + 1; i < last; ++i) {
-    const TransformRecord& r = table.recordAt(i);
-    if (!isPointData(r)) continue;
+  findNotNumbers(table, facts, found);
+  found.negativeX = recordsWhere(table, [&](std::int64_t i, const TransformRecord& r) {
     const std::optional<double> x = valueOf(r, TransformRecord::kX);
-    if (x && *x < 0) negativeX.push_back(i);
-  }
-  if (!negativeX.empty()) {
-    warnings.push_back(latheNegativeX(
-        prefix, recordList(table, facts, negativeX, [&](std::int64_t n) {
-          return u"has x " + trimmed(table.recordAt(n).xText());
-        })));
-  }
-
-  if (count == 1) {
-    warnings.push_back(prismsTooFewPoints(prefix));
-    warnings.push_back(cubicSweepTooFewSpheres(prefix));
-  }
-
-  // Outside the expected layout the records are not what the scene holds:
-  // what follows would only repeat that.
-  if (!notNumbers.empty()) return warnings;
-
-  // The rest loads, but does not show what the points say.
-  if (count >= 2) {
-    for (const auto& [second, suffix, axes] :
-         {std::tuple{TransformRecord::kZ, u"_prism_z", u"x and z"},
-          std::tuple{TransformRecord::kY, u"_prism_y", u"x and y"}}) {
-      const std::optional<bool> flat = outlineIsFlat(table, second);
-      if (flat && *flat) {
-        warnings.push_back(flatOutline(prefix, suffix, axes));
-      }
-    }
-  }
-
-  std::vector<std::int64_t> negativeRadius;
-  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    const std::optional<double> radius = valueOf(table.recordAt(i), TransformRecord::kRadius);
-    if (radius && *radius < 0) negativeRadius.push_back(i);
-  }
-  if (!negativeRadius.empty()) {
-    warnings.push_back(negativeRadii(
-        prefix, recordList(table, facts, negativeRadius, [&](std::int64_t n) {
-          return u"\"" + trimmed(table.recordAt(n).radiusText()) + u"\"";
-        })));
-  }
-
-  // Every radius 1, though no point is as far as that from the one before:
-  // the spheres swallow their neighbours. Blender's Apply Scale does this,
-  // moving the size of the objects into their meshes.
-  if (count >= 2) {
-    bool allOne = true;
-    double longestStep = 0;
-    std::optional<std::array<double, 3>> previous;
-    for (std::int64_t i = 1; i <= table.recordCount() && allOne; ++i) {
-      const TransformRecord& r = table.recordAt(i);
-      if (!isPointData(r)) continue;
-      const std::optional<double> radius = valueOf(r, TransformRecord::kRadius);
-      const std::optional<double> x = valueOf(r, TransformRecord::kX);
-      const std::optional<double> y = valueOf(r, TransformRecord::kY);
-      const std::optional<double> z = valueOf(r, TransformRecord::kZ);
-      allOne = radius && *radius == 1 && x && y && z;
-      if (!allOne) break;
-      if (previous) {
-        const double dx = *x - (*previous)[0];
-        const double dy = *y - (*previous)[1];
-        const double dz = *z - (*previous)[2];
-        longestStep = std::max(longestStep, std::sqrt(dx * dx + dy * dy + dz * dz));
-      }
-      previous = std::array<double, 3>{*x, *y, *z};
-    }
-    if (allOne && longestStep < 1) {
-      warnings.push_back(everyRadiusOne(prefix));
-    }
-  }
-
-  std::vector<std::int64_t> others;
-  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
-    if (!isPointData(table.recordAt(i))) others.push_back(i);
-  }
-  if (!others.empty()) {
-    warnings.push_back(notPointDataJoinedIn(prefix, static_cast<std::int64_t>(others.size()),
-                                            recordList(table, facts, others, noDetail)));
-  }
-
-  std::vector<std::int64_t> nested;
-  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
+    return i > first && i < last && isPointData(r) && x && *x < 0;
+  });
+  found.flatZ = outlineIsFlat(table, TransformRecord::kZ).value_or(false);
+  found.flatY = outlineIsFlat(table, TransformRecord::kY).value_or(false);
+  found.negativeRadius = recordsWhere(table, [](std::int64_t, const TransformRecord& r) {
+    const std::optional<double> radius = valueOf(r, TransformRecord::kRadius);
+    return radius && *radius < 0;
+  });
+  found.allRadiusOne = found.pointData >= 2 && everyRadiusOneAndClose(table);
+  found.others = recordsWhere(table, [](std::int64_t, const TransformRecord& r) { return !isPointData(r); });
+  found.nested = recordsWhere(table, [&](std::int64_t i, const TransformRecord& r) {
     const std::size_t place = static_cast<std::size_t>(i - 1);
-    if (isPointData(table.recordAt(i)) && place < facts.records.size() &&
-        facts.records[place].parentLine > 0) {
-      nested.push_back(i);
-    }
-  }
-  if (!nested.empty()) {
-    warnings.push_back(pointsInsideAnotherTransform(
-        recordList(table, facts, nested,
-                   [&](std::int64_t n) {
-                     const RecordPlace place = facts.records[static_cast<std::size_t>(n - 1)];
-                     const std::int64_t parent = recordOnLine(facts, place.parentLine);
-                     if (parent > 0) return u"in " + recordName(table, facts, parent);
-                     return u"in the Transform of line " + number(place.parentLine);
-                   })));
-  }
-
-  std::vector<std::int64_t> outOfOrder;
+    return isPointData(r) && place < facts.records.size() && facts.records[place].parentLine > 0;
+  });
   std::u16string previousName;  // of the last point-data record, once decoded
   bool seenOne = false;
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
     const TransformRecord& r = table.recordAt(i);
     if (!isPointData(r)) continue;
     std::u16string name = r.defName();
-    if (seenOne && namedBefore(name, previousName)) outOfOrder.push_back(i);
+    if (seenOne && namedBefore(name, previousName)) found.outOfOrder.add(i);
     previousName = std::move(name);
     seenOne = true;
   }
-  if (!outOfOrder.empty()) {
-    warnings.push_back(pointsOutOfOrder(
-        recordList(table, facts, outOfOrder,
-                   [&](std::int64_t n) {
-                     std::int64_t before = n - 1;
-                     while (before > 0 && !isPointData(table.recordAt(before))) --before;
-                     return u"comes after " + recordName(table, facts, before);
-                   })));
-  }
-  return warnings;
+  found.curve = findCurveFacts(table);
+  return found;
+}
+
+std::vector<std::u16string> plainIncludeWarnings(const RecordTable& table, const ScanFacts& facts,
+                                                 std::string_view leadingBytes, const std::u16string& baseName,
+                                                 PointArrayForm form) {
+  return warningTexts(plainIncludeFacts(table, facts, leadingBytes), table, facts, baseName, form);
 }
 
 }  // namespace ostrafel

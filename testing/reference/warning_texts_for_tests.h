@@ -6,9 +6,9 @@ namespace ostrafel {
 
 // The warning about a file without a single Transform line.
 inline constexpr char16_t kNoTransformWarning[] =
-    u"no point data: no Transform is named pointData... (0 Transform DEF= lines seen, 0 of them "
-    u"mesh transforms (ifs, skipped)); name the objects of the curve pointData_001, "
-    u"pointData_002, ...; the include holds only its header";
+    u"no point data: the file holds no Transform at all (no Transform DEF= line), as Blender "
+    u"writes Empties with \"Hierarchy\" off: export with \"Hierarchy\" on; the include holds "
+    u"only its header";
 
 }  // namespace ostrafel
 

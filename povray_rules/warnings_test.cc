@@ -1,4 +1,4 @@
-#include "run/warnings.h"
+#include "povray_rules/warnings.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ std::string profile(int points) {
   return text;
 }
 
-std::vector<std::u16string> warningsOf(const std::string& text) {
+std::vector<std::u16string> warningsOf(const std::string& text, PointArrayForm form = PointArrayForm::mixed) {
   MemoryFileSystem fs;
   fs.files[u"/m/c.x3d"] = text;
   TextLineReader reader = TextLineReader::openForReading(fs, u"/m/c.x3d");
@@ -54,7 +54,7 @@ std::vector<std::u16string> warningsOf(const std::string& text) {
   scan(reader, table, factsToo);
   TextLineReader again = TextLineReader::openForReading(fs, u"/m/c.x3d");
   collectScanFacts(again, facts);
-  return includeWarnings(table, facts, text.substr(0, 64), u"c");
+  return includeWarnings(table, facts, text.substr(0, 64), u"c", form);
 }
 
 std::string joined(const std::vector<std::u16string>& warnings) {
@@ -71,7 +71,31 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
     const char* what;
     std::string x3d;
     std::vector<std::string> expected;  // one part of each warning, in order
+    PointArrayForm form = PointArrayForm::mixed;
   };
+  // Points of a profile, each with its mesh transform, as Blender writes them.
+  const auto meshPoint = [](const std::string& name, const std::string& translation, const std::string& scale) {
+    return transform(name, translation, scale) + transform(name + "_ifs", "0 0 0", "1 1 1") +
+           "</Transform>\n</Transform>\n";
+  };
+  std::string twoCurves;
+  for (const char* curve : {"a", "b"}) {
+    for (int i = 1; i <= 4; ++i) {
+      twoCurves += transform(std::string("pointData_") + curve + "_00" + std::to_string(i),
+                             "-" + std::to_string(i) + " " + std::to_string(i * i) + " 0") +
+                   "</Transform>\n";
+    }
+  }
+  // Blender's names, in UTF-8; pointData_\u00e4_004 on the wrong side.
+  std::string utf8Names;
+  for (int i = 1; i <= 5; ++i) {
+    utf8Names += transform("pointData_\xc3\xa4_00" + std::to_string(i), (i == 4 ? "1 " : "-1 ") + std::to_string(i) + " " + std::to_string(i % 2)) +
+                 "</Transform>\n";
+  }
+  utf8Names += transform("W\xc3\xbcrfel", "0 0 0") + "</Transform>\n";
+  std::string instances = transform("Profile", "0 0 0");
+  for (int i = 1; i <= 3; ++i) instances += transform("OB_pointData_001_ifs", std::to_string(i) + " 0 0") + "</Transform>\n";
+  instances += transform("OB_pointData_001", "0 0 0") + "</Transform>\n</Transform>\n";
   const std::string nested = transform("pointData_001", "-1 0 0") + transform("Armature", "0 0 0") +
                              transform("pointData_002", "-1 1 1") +
                              "</Transform>\n</Transform>\n</Transform>\n" + profile(4).substr(0);
@@ -79,7 +103,13 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
       {"a clean profile", profile(5), {}},
       {"no Transform at all",
        "<X3D/>\n",
-       {"no point data: no Transform is named pointData... (0 "}},
+       {"no point data: the file holds no Transform at all (no Transform DEF= line), as Blender "
+        "writes Empties with \"Hierarchy\" off: export with \"Hierarchy\" on; the include holds only its header"}},
+      {"an object instanced on the vertices of another",
+       instances,
+       {"no point data: the points are copies of one object, \"OB_pointData_001\" (line 24), in 3 mesh "
+        "transforms (..._ifs_TRANSFORM), as Blender writes an object instanced on the vertices or faces of "
+        "another: each point must be an object of its own (Object > Apply > Make Instances Real)"}},
       {"names on mesh transforms only",
        transform("OB_pointData_001_ifs", "1 0 0") + transform("OB_pointData_002_ifs", "1 1 0"),
        {"(2 Transform DEF= lines seen, 2 of them mesh transforms (ifs, skipped)); the names "
@@ -92,7 +122,9 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
        {"c_lathe: a cubic lathe needs at least 4 points, the file has 1 point-data record; "
         "POV-Ray refuses the include",
         "c_prism_z, c_prism_y: a linear prism needs at least 3 points",
-        "c_sweep_cubic: a cubic sphere sweep needs at least 4 spheres"}},
+        "c_sweep_cubic: a cubic sphere sweep needs at least 4 spheres",
+        "one point-data record for the whole curve: where its points are one object (a curve "
+        "converted to a mesh, an Array modifier, instances), each point must be an object of its own"}},
       {"three points",
        profile(3),
        {"c_lathe: a cubic lathe needs at least 4 points, the file has 3 "}},
@@ -112,9 +144,68 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
         "(line 1) "
         "translation <-, , > scale \"\"",
         "seen instead: attributes on the Transform line, single quotes"}},
-      {"a mirrored point",
+      {"a mirrored point, for POV-Ray 3.7",
        profile(4) + transform("pointData_005", "-1 5 0", "-0.1 0.1 0.1") + "</Transform>\n",
-       {"c_spheres: the radius (the x scale) is negative in \"pointData_005\" (line 25) \"-0.1\""}},
+       {"c_spheres: the radius (the x scale) is negative in \"pointData_005\" (line 25) \"-0.1\""},
+       PointArrayForm::vectorsOnly},
+      {"a mirrored point, for POV-Ray 3.8, which draws it",
+       profile(4) + transform("pointData_005", "-1 5 0", "-0.1 0.1 0.1") + "</Transform>\n",
+       {}},
+      {"two curves, each of its own stem",
+       twoCurves,
+       {"2 curves in one file, by the names of the points: \"pointData_a\" (4 points), \"pointData_b\" "
+        "(4 points); the shapes join them into one"}},
+      {"Blender's own names, one curve",
+       transform("pointData", "-1 0 0") + "</Transform>\n" + transform("pointData_001", "-2 1 1") +
+           "</Transform>\n" + transform("pointData_002", "-1 2 0") + "</Transform>\n" +
+           transform("pointData_003", "-2 3 2") + "</Transform>\n",
+       {}},
+      {"numbers missing, as hidden objects leave them",
+       transform("pointData_001", "-1 0 0") + "</Transform>\n" + transform("pointData_002", "-2 1 1") +
+           "</Transform>\n" + transform("pointData_004", "-1 2 0") + "</Transform>\n" +
+           transform("pointData_008", "-2 3 2") + "</Transform>\n",
+       {"numbers missing among the points: \"pointData_003\", \"pointData_005\", \"pointData_006\" and 1 "
+        "more; Blender does not export hidden objects (H) or objects disabled in viewports"}},
+      {"radii that the three decimals cut to 0",
+       transform("pointData_001", "-1 0 0", "0.000 0.0004 0.0004") + "</Transform>\n" +
+           transform("pointData_002", "-2 1 1", "0.0004 1 1") + "</Transform>\n" +
+           transform("pointData_003", "-1 2 0") + "</Transform>\n" + transform("pointData_004", "-2 3 2") +
+           "</Transform>\n",
+       {"c_sweep_cubic, c_sweep_linear, c_spheres, c_cones: the radius is 0 in the include, which keeps "
+        "three decimals, in \"pointData_001\" (line 1) \"0.000\", \"pointData_002\" (line 7) \"0.000\"; "
+        "the sweeps, spheres and cones vanish there"}},
+      {"a curve 2.4 cm tall",
+       transform("pointData_001", "-0.005 0 0", "0.001 1 1") + "</Transform>\n" +
+           transform("pointData_002", "-0.008 0.008 0.002", "0.001 1 1") + "</Transform>\n" +
+           transform("pointData_003", "-0.010 0.016 0.003", "0.001 1 1") + "</Transform>\n" +
+           transform("pointData_004", "-0.003 0.024 0.001", "0.001 1 1") + "</Transform>\n",
+       {"pointArray and every shape: the points span only 0.024 (less than 0.1), and the include keeps three "
+        "decimals: each coordinate is cut to the grid of 0.001, which moves a point by up to 0.001 in each "
+        "axis (4% of that span)"}},
+      {"a curve 0.1 across",
+       transform("pointData_001", "-0.05 0 0", "0.01 1 1") + "</Transform>\n" +
+           transform("pointData_002", "-0.08 0.05 0.02", "0.01 1 1") + "</Transform>\n" +
+           transform("pointData_003", "-0.1 0.08 0.03", "0.01 1 1") + "</Transform>\n" +
+           transform("pointData_004", "-0.03 0.1 0.01", "0.01 1 1") + "</Transform>\n",
+       {}},
+      {"Empties sized by their Size: every radius 1",
+       transform("pointData_001", "-0.5 0 0", "1 1 1") + "</Transform>\n" +
+           transform("pointData_002", "-0.8 0.3 0.2", "1 1 1") + "</Transform>\n" +
+           transform("pointData_003", "-1.0 0.7 0.3", "1 1 1") + "</Transform>\n",
+       {"c_lathe: a cubic lathe needs at least 4 points",
+        "every point has the radius 1 (an x scale of 1), more than the longest step from one point to the "
+        "next, so the shapes swallow the curve; the points are Empties, whose Size does not reach the file"}},
+      {"meshes sized in Edit Mode: every radius 1",
+       meshPoint("pointData_001", "-0.5 0 0", "1 1 1") + meshPoint("pointData_002", "-0.8 0.3 0.2", "1 1 1") +
+           meshPoint("pointData_003", "-1.0 0.7 0.3", "1 1 1") + meshPoint("pointData_004", "-0.9 1.0 0.1", "1 1 1"),
+       {"every point has the radius 1 (an x scale of 1), more than the longest step from one point to the "
+        "next, so the shapes swallow the curve; objects sized in their meshes (Blender's Apply Scale, or "
+        "scaling in Edit Mode) keep a scale of 1"}},
+      {"names in UTF-8, shown decoded",
+       utf8Names,
+       {"c_lathe: every point but the first and the last needs x >= 0",
+        "\"pointData_?_004\" (line 19) has x -1",
+        "1 Transform that is not point data joined in too: \"W?rfel\" (line 31)"}},
       {"applied scale: every radius 1, the points closer than that",
        transform("pointData_001", "-0.5 0 0", "1.000000 1.000000 1.000000") +
            transform("pointData_002", "-0.8 0.3 0.2", "1.000000 1.000000 1.000000") +
@@ -165,7 +256,8 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
        profile(4) + transform("pointData_005" + std::string(100, 'x'), "-1 5 0", "-0.1 0.1 0.1") +
            "</Transform>\n",
        {"the radius (the x scale) is negative in \"pointData_005" + std::string(47, 'x') +
-        "...\" (line 25)"}},
+        "...\" (line 25)"},
+       PointArrayForm::vectorsOnly},
       {"an outline on one line",
        transform("pointData_1", "-1 0 0") + transform("pointData_2", "-2 1 0") +
            transform("pointData_3", "-3 2 0") + transform("pointData_4", "-4 3 0"),
@@ -178,7 +270,7 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string all = joined(warningsOf(c.x3d));
+    const std::string all = joined(warningsOf(c.x3d, c.form));
     std::size_t from = 0;
     for (const std::string& part : c.expected) {
       const std::size_t at = all.find(part, from);
@@ -249,38 +341,19 @@ Scanned scanned(const std::string& text) {
   return s;
 }
 
-std::string includeOf(const RecordTable& table, const std::vector<bool>* leftOutCones) {
-  MemoryFileSystem fs;
-  fs.folders.insert(u"/m");
-  TextLineWriter writer = TextLineWriter::createForWriting(fs, u"/m/c.inc");
-  writeInclude(writer, table, u"c", PointArrayForm::mixed, leftOutCones);
-  EXPECT_TRUE(writer.close());
-  return fs.files[u"/m/c.inc"];
-}
-
-// The warnings of `text`, after checking that both ways give them, and that
-// the cones that the pass finds to leave out are those of isDegenerateCone,
-// so that the include is the same with them as without.
+// The warnings of `text`, after checking that both ways find the same facts
+// and give the same warnings, for both forms of the include.
 std::vector<std::u16string> expectSameAsPlain(const std::string& text) {
   const Scanned s = scanned(text);
   const std::string leading = text.substr(0, 64);
-  std::vector<bool> leftOutCones;
-  const std::vector<std::u16string> warnings =
-      includeWarnings(s.table, s.facts, leading, u"c", &leftOutCones);
-  const std::vector<std::u16string> plain = plainIncludeWarnings(s.table, s.facts, leading, u"c");
-  EXPECT_EQ(joined(warnings), joined(plain));
-  EXPECT_TRUE(warnings == plain);  // to the last character, beyond ASCII too
-  EXPECT_TRUE(warnings == includeWarnings(s.table, s.facts, leading, u"c"));
-  if (s.table.pointDataCount() > 0 && s.table.recordCount() > 1) {
-    EXPECT_EQ(leftOutCones.size(), static_cast<std::size_t>(s.table.recordCount() - 1));
-    for (std::int64_t n = 1; n < s.table.recordCount(); ++n) {
-      EXPECT_EQ(leftOutCones[static_cast<std::size_t>(n - 1)],
-                isDegenerateCone(s.table.recordAt(n), s.table.recordAt(n + 1)))
-          << "the cone from record " << n;
-    }
-    EXPECT_EQ(includeOf(s.table, &leftOutCones), includeOf(s.table, nullptr));
+  EXPECT_TRUE(findIncludeFacts(s.table, s.facts, leading) == plainIncludeFacts(s.table, s.facts, leading));
+  for (const PointArrayForm form : {PointArrayForm::vectorsOnly, PointArrayForm::mixed}) {
+    const std::vector<std::u16string> warnings = includeWarnings(s.table, s.facts, leading, u"c", form);
+    const std::vector<std::u16string> plain = plainIncludeWarnings(s.table, s.facts, leading, u"c", form);
+    EXPECT_EQ(joined(warnings), joined(plain));
+    EXPECT_TRUE(warnings == plain);  // to the last character, beyond ASCII too
   }
-  return warnings;
+  return includeWarnings(s.table, s.facts, leading, u"c");
 }
 
 TEST(IncludeWarnings, OnePassGivesTheTextsOfTheRulesOneByOne) {

@@ -1,6 +1,7 @@
-#include "run/warning_texts.h"
+#include "povray_rules/warning_texts.h"
 
-#include "run/warnings.h"
+#include <cmath>
+
 #include "scan/text_ops.h"
 
 namespace ostrafel::warning_text {
@@ -54,7 +55,22 @@ std::u16string utf16File() {
 }
 
 std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransformLines,
-                           bool namesOnlyOnMeshes, const std::u16string& otherCaseList) {
+                           std::int64_t meshPointDataLines, const std::u16string& instance,
+                           const std::u16string& otherCaseList) {
+  if (transformLines == 0) {
+    return u"no point data: the file holds no Transform at all (no Transform DEF= line), as "
+           u"Blender writes Empties with \"Hierarchy\" off: export with \"Hierarchy\" on; the "
+           u"include holds only its header";
+  }
+  if (!instance.empty() && meshPointDataLines > 0) {
+    return u"no point data: the points are copies of one object, " + instance + u", in " +
+           plural(meshPointDataLines, u"mesh transform", u"mesh transforms") +
+           u" (..._ifs_TRANSFORM), as Blender writes an object instanced on the vertices or "
+           u"faces of another: each point must be an object of its own (Object > Apply > Make "
+           u"Instances Real), named pointData_001, pointData_002, ...; the include holds only its "
+           u"header";
+  }
+  const bool namesOnlyOnMeshes = meshPointDataLines > 0;
   std::u16string text = u"no point data: no Transform is named pointData... (" +
                         plural(transformLines, u"Transform DEF= line", u"Transform DEF= lines") +
                         u" seen, " + number(meshTransformLines) +
@@ -62,7 +78,9 @@ std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransfo
   if (namesOnlyOnMeshes) {
     text +=
         u"the names pointData... are only on mesh transforms (..._ifs_TRANSFORM), as "
-        u"Blender writes them with \"Hierarchy\" off: export with \"Hierarchy\" on; ";
+        u"Blender writes them with \"Hierarchy\" off: export with \"Hierarchy\" on; the include "
+        u"holds only its header";
+    return text;
   }
   if (!otherCaseList.empty()) text += u"the case of the letters counts: " + otherCaseList + u"; ";
   text +=
@@ -131,13 +149,15 @@ std::u16string negativeRadii(const std::u16string& prefix, const std::u16string&
          u"; a mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw";
 }
 
-std::u16string everyRadiusOne(const std::u16string& prefix) {
+std::u16string everyRadiusOne(const std::u16string& prefix, bool empties) {
   return prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix + u"_spheres, " +
          prefix +
          u"_cones: every point has the radius 1 (an x scale of 1), more than the longest "
-         u"step from one point to the next, so the shapes swallow the curve; objects sized in "
-         u"their meshes (Blender's Apply Scale, or scaling in Edit Mode) keep a scale of 1: give "
-         u"each point its radius as its X scale in Object Mode";
+         u"step from one point to the next, so the shapes swallow the curve; " +
+         (empties ? u"the points are Empties, whose Size does not reach the file: "
+                  : u"objects sized in their meshes (Blender's Apply Scale, or scaling in Edit Mode) "
+                    u"keep a scale of 1: ") +
+         u"give each point its radius as its X scale in Object Mode";
 }
 
 std::u16string notPointDataJoinedIn(const std::u16string& prefix, std::int64_t count,
@@ -158,9 +178,49 @@ std::u16string pointsOutOfOrder(const std::u16string& list) {
   return u"points out of the order of their names: the shapes follow the order of "
          u"the file, in which " +
          list +
-         u"; rename the points in the order of the curve, or bring them into it: the file keeps "
-         u"the order in which the objects were made (in Blender an object moved into another "
-         u"collection with M comes last)";
+         u"; rename the points in the order of the curve, or bring them into it: Blender writes "
+         u"the objects in the order of the view layer, a child collection's objects before the "
+         u"collection's own, and each collection's in the order in which they were made or "
+         u"moved into it (with M)";
+}
+
+std::u16string severalCurves(std::int64_t count, const std::u16string& list) {
+  return number(count) +
+         u" curves in one file, by the names of the points: " + list +
+         u"; the shapes join them into one, from the end of one curve to the start of the next: "
+         u"each curve needs a file of its own (Blender: select its points and export with "
+         u"\"Selection Only\")";
+}
+
+std::u16string missingNumbers(const std::u16string& list) {
+  return u"numbers missing among the points: " + list +
+         u"; Blender does not export hidden objects (H) or objects disabled in viewports: show "
+         u"them (Alt+H) and export again, or number the points without gaps";
+}
+
+std::u16string onePointForTheCurve() {
+  return u"one point-data record for the whole curve: where its points are one object (a curve "
+         u"converted to a mesh, an Array modifier, instances), each point must be an object of its "
+         u"own (Object > Apply > Make Instances Real; in Edit Mode Mesh > Separate > By Loose "
+         u"Parts), named pointData_001, pointData_002, ...";
+}
+
+std::u16string zeroRadii(const std::u16string& prefix, const std::u16string& list) {
+  return prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix + u"_spheres, " +
+         prefix + u"_cones: the radius is 0 in the include, which keeps three decimals, in " + list +
+         u"; the sweeps, spheres and cones vanish there: model the scene larger, so that every "
+         u"radius (the x scale) is 0.001 or more";
+}
+
+std::u16string smallCurve(double span) {
+  const auto thousandths = static_cast<std::int64_t>(std::llround(span * 1000));
+  const std::u16string size = u"0." + std::u16string(thousandths < 10 ? 2 : thousandths < 100 ? 1 : 0, u'0') +
+                              number(thousandths);
+  const auto percent = static_cast<std::int64_t>(std::llround(100 * 0.001 / span));
+  return u"pointArray and every shape: the points span only " + size +
+         u" (less than 0.1), and the include keeps three decimals: each coordinate is cut to the "
+         u"grid of 0.001, which moves a point by up to 0.001 in each axis (" + number(percent) +
+         u"% of that span) and changes the shape of the curve: model the scene larger";
 }
 
 }  // namespace ostrafel::warning_text

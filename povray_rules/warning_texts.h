@@ -1,15 +1,17 @@
-// The texts of the warnings about an include, put together from what each
-// rule found. The rules (warnings.cc) and the tests' rule-by-rule reference
-// both use them, so that the two differ only in how they find what they
-// report.
-#ifndef OSTRAFEL_RUN_WARNING_TEXTS_H_
-#define OSTRAFEL_RUN_WARNING_TEXTS_H_
+// The pieces of the warnings' texts about an include, one function for each
+// rule, which warningTexts puts together from what the rules found.
+#ifndef OSTRAFEL_POVRAY_RULES_WARNING_TEXTS_H_
+#define OSTRAFEL_POVRAY_RULES_WARNING_TEXTS_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace ostrafel::warning_text {
+
+// Every warning about a refusal says this, so that scripts and tests can tell
+// refusals from the rest.
+inline constexpr char16_t kRefusal[] = u"POV-Ray refuses the include";
 
 // Records named in one warning; the rest are counted.
 inline constexpr std::size_t kNamedRecords = 3;
@@ -34,8 +36,11 @@ void addNamedRecord(std::u16string& text, const std::u16string& name, const std:
 void endRecordList(std::u16string& text, std::int64_t named, std::int64_t count);
 
 std::u16string utf16File();
+// `instance` names a record such as OB_pointData_001, the object that
+// Blender copies onto the vertices or faces of another; empty for none.
 std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransformLines,
-                           bool namesOnlyOnMeshes, const std::u16string& otherCaseList);
+                           std::int64_t meshPointDataLines, const std::u16string& instance,
+                           const std::u16string& otherCaseList);
 std::u16string notNumbers(const std::u16string& prefix, bool inPointData, const std::u16string& list,
                           bool attributesOnLine, bool singleQuotes);
 std::u16string latheTooFewPoints(const std::u16string& prefix, std::int64_t count);
@@ -44,12 +49,19 @@ std::u16string prismsTooFewPoints(const std::u16string& prefix);
 std::u16string cubicSweepTooFewSpheres(const std::u16string& prefix);
 std::u16string flatOutline(const std::u16string& prefix, const char16_t* suffix, const char16_t* axes);
 std::u16string negativeRadii(const std::u16string& prefix, const std::u16string& list);
-std::u16string everyRadiusOne(const std::u16string& prefix);
+// `empties`: the points have no mesh, as Empties have none.
+std::u16string everyRadiusOne(const std::u16string& prefix, bool empties);
 std::u16string notPointDataJoinedIn(const std::u16string& prefix, std::int64_t count,
                                     const std::u16string& list);
 std::u16string pointsInsideAnotherTransform(const std::u16string& list);
 std::u16string pointsOutOfOrder(const std::u16string& list);
+std::u16string severalCurves(std::int64_t count, const std::u16string& list);
+std::u16string missingNumbers(const std::u16string& list);
+std::u16string onePointForTheCurve();
+std::u16string zeroRadii(const std::u16string& prefix, const std::u16string& list);
+// `span`: the largest extent of the points along x, y or z.
+std::u16string smallCurve(double span);
 
 }  // namespace ostrafel::warning_text
 
-#endif  // OSTRAFEL_RUN_WARNING_TEXTS_H_
+#endif  // OSTRAFEL_POVRAY_RULES_WARNING_TEXTS_H_
