@@ -182,6 +182,9 @@ TEST(TransformReadingTest, BlenderExportsInEveryLayoutGiveTheLineScansRecords) {
       EXPECT_EQ(xml.facts.records[i].parentLine, lines.facts.records[i].parentLine) << path << " record " << i;
     }
     EXPECT_EQ(xml.facts.lines, lines.facts.lines) << path;
+    // A scene without a Transform (Empties with Hierarchy off) has nothing
+    // to write in another layout.
+    if (x3d.find("<Transform") == std::string::npos) continue;
     for (const LayoutRewrite& rewrite : layoutRewrites()) {
       const std::string other = rewrite.rewrite(x3d);
       ASSERT_NE(other, x3d) << path << ", " << rewrite.name;
