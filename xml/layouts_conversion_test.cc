@@ -15,21 +15,10 @@
 #include "run/conversion.h"
 #include "testing/doubles/memory_file_system.h"
 #include "testing/layout_rewrites.h"
+#include "testing/test_files.h"
 
 namespace ostrafel {
 namespace {
-
-std::filesystem::path sourceDir() {
-  const char* dir = std::getenv("OSTRAFEL_SOURCE_DIR");
-  return dir != nullptr ? dir : ".";
-}
-
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 struct Converted {
   Conversion conversion;

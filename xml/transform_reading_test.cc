@@ -12,6 +12,7 @@
 #include "scan/transform_scanner.h"
 #include "testing/layout_rewrites.h"
 #include "testing/doubles/memory_file_system.h"
+#include "testing/test_files.h"
 
 namespace ostrafel {
 namespace {
@@ -144,18 +145,6 @@ TEST(TransformReadingTest, FaultsNameTheirLineAndSpareTheOtherTransforms) {
             "2: an attribute name appears twice in one tag\n"
             "4: an attribute value holds \"<\" (a closing quote may be missing)\n"
             "6: an attr");
-}
-
-std::filesystem::path sourceDir() {
-  const char* dir = std::getenv("OSTRAFEL_SOURCE_DIR");
-  return dir != nullptr ? dir : ".";
-}
-
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 // Blender's own exports: the XML reading of each, and of each written again

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testing/reference/xml_oracle.h"
+#include "testing/test_files.h"
 
 namespace ostrafel {
 namespace {
@@ -154,13 +155,6 @@ TEST(XmlDifferentialTest, GeneratedAndMutatedDocumentsReadAsLibexpatReadsThem) {
   EXPECT_EQ(wellFormed, 3000);
 }
 
-std::string bytesOf(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // The real files, and each with its DEF names given the pointData_ prefix:
 // the same reading, and records whose values are libexpat's attribute values
 // cut as the line scan cuts them.
@@ -174,7 +168,7 @@ TEST(XmlDifferentialTest, CorpusFilesReadAsLibexpatReadsThem) {
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     if (entry.path().extension() != ".x3d") continue;
     ++files;
-    const std::string original = bytesOf(entry.path());
+    const std::string original = fileBytes(entry.path());
     std::string prefixed = original;
     for (const std::string_view def : {"DEF=\"", "DEF='"}) {
       for (std::size_t at = prefixed.find(def); at != std::string::npos; at = prefixed.find(def, at + 1)) {
