@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "textio/processors.h"
+
 namespace ostrafel {
 
 WorkPool::WorkPool(unsigned threads) {
@@ -26,7 +28,7 @@ WorkPool::~WorkPool() {
 }
 
 unsigned WorkPool::defaultThreads() {
-  const unsigned processors = std::thread::hardware_concurrency();
+  const unsigned processors = usableProcessors();
   return processors <= 1 ? 0 : std::min(processors - 1, kMostThreads);
 }
 

@@ -43,8 +43,9 @@ class WorkPool {
     return result;
   }
 
-  // The workers a conversion takes on this machine: one less than its
-  // processors, for the thread that reads and writes, and at most
+  // The workers a conversion takes on this machine: one less than the
+  // processors it may run on (usableProcessors), for the thread that reads
+  // and writes, and at most
   // kMostThreads, beyond which the copies to and from the kernel, which do
   // not spread, take all the gain.
   static constexpr unsigned kMostThreads = 8;

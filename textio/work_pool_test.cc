@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "textio/processors.h"
+
 namespace ostrafel {
 namespace {
 
@@ -72,7 +74,7 @@ TEST(WorkPoolTest, ExceptionReachesTakerAndPendingTasksEndFirst) {
 TEST(WorkPoolTest, DefaultThreadsLeaveTheCallersThreadAndAreBounded) {
   const unsigned threads = WorkPool::defaultThreads();
   EXPECT_LE(threads, WorkPool::kMostThreads);
-  const unsigned processors = std::thread::hardware_concurrency();
+  const unsigned processors = usableProcessors();
   if (processors > 1) {
     EXPECT_EQ(threads, std::min(processors - 1, WorkPool::kMostThreads));
   } else {
