@@ -4,9 +4,12 @@
 #ifndef OSTRAFEL_TEXTIO_WORK_POOL_H_
 #define OSTRAFEL_TEXTIO_WORK_POOL_H_
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
@@ -61,6 +64,61 @@ class WorkPool {
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };
+
+// Calls task(i) once for each i from 0 to count - 1, on the pool's workers
+// and the calling thread at once, each taking the next index from a shared
+// counter; returns when every call has ended. What a call throws is thrown
+// here (the first one's), and no index is taken after it.
+template <typename Task>
+void forEachIndex(WorkPool& pool, std::size_t count, const Task& task) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  const auto takeIndexes = [&] {
+    for (std::size_t i = next.fetch_add(1); i < count && !failed.load(); i = next.fetch_add(1)) {
+      try {
+        task(i);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (!failure) failure = std::current_exception();
+        failed.store(true);
+      }
+    }
+  };
+  const std::size_t helpers = std::min<std::size_t>(pool.threads(), count == 0 ? 0 : count - 1);
+  std::vector<std::future<void>> running;
+  try {
+    running.reserve(helpers);
+    for (std::size_t h = 0; h < helpers; ++h) running.push_back(pool.post(takeIndexes));
+  } catch (...) {
+    // No room to post more: the threads posted so far and this one take
+    // every index.
+  }
+  takeIndexes();
+  for (std::future<void>& done : running) done.wait();
+  if (failure) std::rethrow_exception(failure);
+}
+
+// The results of make(i) for i from 0 to count - 1, each made on the pool
+// into a slot of its own and handed to take(i, result) on the calling thread
+// in the order of i. They are made `batch` at a time, each batch handed over
+// once all of it is made, so that no more than `batch` results are held at
+// once; the slots are used again from batch to batch, so that what their
+// results hold (buffers) is made once. take returns false to stop: no result
+// after it is made or handed over.
+template <typename Result, typename Make, typename Take>
+void forEachInOrder(WorkPool& pool, std::size_t count, std::size_t batch, const Make& make,
+                    const Take& take) {
+  std::vector<Result> slots(std::max<std::size_t>(1, std::min(batch, count)));
+  for (std::size_t first = 0; first < count; first += slots.size()) {
+    const std::size_t size = std::min(slots.size(), count - first);
+    forEachIndex(pool, size, [&](std::size_t i) { make(first + i, slots[i]); });
+    for (std::size_t i = 0; i < size; ++i) {
+      if (!take(first + i, slots[i])) return;
+    }
+  }
+}
 
 // Tasks posted to a pool whose results are handed to `take` in the order the
 // tasks were posted, with at most `inFlight` of them posted and not yet

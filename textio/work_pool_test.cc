@@ -3,6 +3,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,87 @@ TEST(WorkPoolTest, ExceptionReachesTakerAndPendingTasksEndFirst) {
   }
   EXPECT_EQ(caught, "task 0 failed");
   EXPECT_EQ(ended.load(), 8);
+}
+
+// Every index is taken exactly once, whatever the number of threads, and
+// the call returns only when all have ended.
+TEST(WorkPoolTest, ForEachIndexCallsEachIndexOnce) {
+  for (unsigned threads : {0u, 1u, 4u}) {
+    for (std::size_t count : {0u, 1u, 2u, 5u, 300u}) {
+      WorkPool pool(threads);
+      std::vector<std::atomic<int>> calls(count);
+      forEachIndex(pool, count, [&](std::size_t i) {
+        if (i % 7 == 0) std::this_thread::yield();
+        ++calls[i];
+      });
+      for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(calls[i].load(), 1) << threads << " threads, index " << i << " of " << count;
+      }
+    }
+  }
+}
+
+// What one call throws comes out of forEachIndex once every running call has
+// ended; indexes not yet taken are left.
+TEST(WorkPoolTest, ForEachIndexThrowsAfterTheRunningCallsEnd) {
+  for (unsigned threads : {0u, 3u}) {
+    WorkPool pool(threads);
+    std::atomic<int> running{0};
+    std::atomic<int> calls{0};
+    std::string caught;
+    try {
+      forEachIndex(pool, 1000, [&](std::size_t i) {
+        ++running;
+        ++calls;
+        std::this_thread::yield();
+        --running;
+        if (i == 10) throw std::runtime_error("index 10 failed");
+      });
+    } catch (const std::runtime_error& error) {
+      caught = error.what();
+    }
+    EXPECT_EQ(caught, "index 10 failed");
+    EXPECT_EQ(running.load(), 0);
+    EXPECT_LT(calls.load(), 1000) << threads << " threads";
+  }
+}
+
+// Results are handed over in index order, a batch at a time, in slots used
+// again; a take that answers false stops the making too.
+TEST(WorkPoolTest, ForEachInOrderHandsOverInOrderABatchAtATime) {
+  for (unsigned threads : {0u, 1u, 4u}) {
+    for (std::size_t batch : {1u, 3u, 64u}) {
+      WorkPool pool(threads);
+      std::atomic<std::size_t> made{0};
+      std::vector<std::size_t> taken;
+      forEachInOrder<std::vector<int>>(
+          pool, 100, batch,
+          [&](std::size_t i, std::vector<int>& slot) {
+            slot.assign(1, static_cast<int>(i * 3));
+            ++made;
+          },
+          [&](std::size_t i, std::vector<int>& slot) {
+            EXPECT_EQ(slot, std::vector<int>{static_cast<int>(i * 3)});
+            // Made and not taken: never more than a batch.
+            EXPECT_LE(made.load() - taken.size(), batch);
+            taken.push_back(i);
+            return true;
+          });
+      ASSERT_EQ(taken.size(), 100u) << threads << " threads, batch " << batch;
+      for (std::size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken[i], i);
+    }
+  }
+  WorkPool pool(2);
+  std::atomic<std::size_t> made{0};
+  std::size_t taken = 0;
+  forEachInOrder<int>(
+      pool, 100, 8, [&](std::size_t, int&) { ++made; },
+      [&](std::size_t i, int&) {
+        ++taken;
+        return i < 20;
+      });
+  EXPECT_EQ(taken, 21u);
+  EXPECT_EQ(made.load(), 24u);  // the batch that holds the 21st, no more
 }
 
 TEST(WorkPoolTest, DefaultThreadsLeaveTheCallersThreadAndAreBounded) {
