@@ -77,27 +77,27 @@ constexpr std::size_t kLongestDoctypeHead = 1024;
 
 std::string_view faultText(XmlFault fault) {
   switch (fault) {
-    case XmlFault::kBadMarkup:
+    case XmlFault::badMarkup:
       return "\"<\" opens no tag, comment or declaration";
-    case XmlFault::kBadTag:
+    case XmlFault::badTag:
       return "a tag breaks off or holds what no tag may";
-    case XmlFault::kBadAttribute:
+    case XmlFault::badAttribute:
       return "an attribute lacks \"=\" or its quoted value";
-    case XmlFault::kDuplicateAttribute:
+    case XmlFault::duplicateAttribute:
       return "an attribute name appears twice in one tag";
-    case XmlFault::kBadReference:
+    case XmlFault::badReference:
       return "an \"&\" begins no well-formed reference to a character";
-    case XmlFault::kUndefinedEntity:
+    case XmlFault::undefinedEntity:
       return "a reference names an entity that the file does not declare";
-    case XmlFault::kLessThanInValue:
+    case XmlFault::lessThanInValue:
       return "an attribute value holds \"<\" (a closing quote may be missing)";
-    case XmlFault::kMismatchedEndTag:
+    case XmlFault::mismatchedEndTag:
       return "an end tag closes no open element of its name";
-    case XmlFault::kUnclosedElement:
+    case XmlFault::unclosedElement:
       return "the file ends inside an element";
-    case XmlFault::kUnterminated:
+    case XmlFault::unterminated:
       return "the file ends inside a tag, comment or section";
-    case XmlFault::kTooDeep:
+    case XmlFault::tooDeep:
       return "elements are nested too deep; the rest of the file is not read";
   }
   return "not well-formed";
@@ -113,9 +113,9 @@ void XmlReader::feed(std::string_view bytes) {
 
 void XmlReader::finish() {
   if (stopped_) return;
-  if (state_ != State::kText) fault(XmlFault::kUnterminated, line_);
-  if (!openStarts_.empty()) fault(XmlFault::kUnclosedElement, line_);
-  state_ = State::kText;
+  if (state_ != State::text) fault(XmlFault::unterminated, line_);
+  if (!openStarts_.empty()) fault(XmlFault::unclosedElement, line_);
+  state_ = State::text;
 }
 
 void XmlReader::countByte(char c) {
@@ -159,7 +159,7 @@ const char* XmlReader::skipText(const char* p, const char* end) {
   countLines(p, less);
   countByte('<');
   tagLine_ = line_;
-  state_ = State::kLess;
+  state_ = State::less;
   return less + 1;
 }
 
@@ -212,14 +212,14 @@ const char* XmlReader::skipValue(const char* p, const char* end) {
     const char* less = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(stop - p)));
     if (less != nullptr) {
       countLines(p, less);
-      fault(XmlFault::kLessThanInValue);
-      state_ = State::kText;
+      fault(XmlFault::lessThanInValue);
+      state_ = State::text;
       return less;
     }
     countLines(p, stop);
     if (quote == nullptr) return end;
     countByte(*quote);
-    state_ = State::kInTag;
+    state_ = State::inTag;
     return quote + 1;
   }
   while (p < end) {
@@ -233,20 +233,20 @@ const char* XmlReader::skipValue(const char* p, const char* end) {
     if (p == end) return end;
     const char c = *p;
     if (c == '<') {
-      fault(XmlFault::kLessThanInValue);
-      state_ = State::kText;
+      fault(XmlFault::lessThanInValue);
+      state_ = State::text;
       return p;
     }
     countByte(c);
     ++p;
     if (c == quote_) {
       closeAttribute();
-      state_ = State::kInTag;
+      state_ = State::inTag;
       return p;
     }
     if (c == '&') {
       reference_.clear();
-      state_ = State::kReference;
+      state_ = State::reference;
       return p;
     }
     // Each tab and line end becomes a space; the LF of a CR LF adds none.
@@ -269,7 +269,7 @@ bool XmlReader::appendReference() {
   if (!reference_.empty() && reference_[0] == '#') {
     const long code = characterOf(std::string_view(reference_).substr(1));
     if (code < 0) {
-      fault(XmlFault::kBadReference);
+      fault(XmlFault::badReference);
       return false;
     }
     std::string bytes;
@@ -278,13 +278,13 @@ bool XmlReader::appendReference() {
     return true;
   }
   if (!isReferenceName(reference_)) {
-    fault(XmlFault::kBadReference);
+    fault(XmlFault::badReference);
     return false;
   }
   // Where the entities may be declared in a DTD that is not read, XML lets
   // a reference to an unknown one pass, and it stands for nothing.
   if (externalSubset_) return true;
-  fault(XmlFault::kUndefinedEntity);
+  fault(XmlFault::undefinedEntity);
   return false;
 }
 
@@ -294,9 +294,9 @@ void XmlReader::closeAttribute() {
 }
 
 void XmlReader::startTagDone(bool selfClosing) {
-  state_ = State::kText;
+  state_ = State::text;
   if (nameTooLong_) {
-    fault(XmlFault::kBadTag, tagLine_);
+    fault(XmlFault::badTag, tagLine_);
     return;
   }
   attributes_.clear();
@@ -311,14 +311,14 @@ void XmlReader::startTagDone(bool selfClosing) {
     attributes_[i].quote = quotes_[i];
     for (std::size_t j = 0; j < i; ++j) {
       if (attributes_[j].name == attributes_[i].name) {
-        fault(XmlFault::kDuplicateAttribute, attributes_[i].line);
+        fault(XmlFault::duplicateAttribute, attributes_[i].line);
         return;
       }
     }
   }
   if (!selfClosing) {
     if (openStarts_.size() >= limits_.deepest) {
-      fault(XmlFault::kTooDeep, tagLine_);
+      fault(XmlFault::tooDeep, tagLine_);
       stopped_ = true;
       return;
     }
@@ -336,7 +336,7 @@ void XmlReader::startTagDone(bool selfClosing) {
 }
 
 void XmlReader::endTagDone() {
-  state_ = State::kText;
+  state_ = State::text;
   // The innermost open element of this name; those inside it are closed
   // with it, once the fault is told.
   std::size_t depth = openStarts_.size();
@@ -347,10 +347,10 @@ void XmlReader::endTagDone() {
     --depth;
   }
   if (depth == 0) {
-    fault(XmlFault::kMismatchedEndTag, tagLine_);
+    fault(XmlFault::mismatchedEndTag, tagLine_);
     return;
   }
-  if (depth != openStarts_.size()) fault(XmlFault::kMismatchedEndTag, tagLine_);
+  if (depth != openStarts_.size()) fault(XmlFault::mismatchedEndTag, tagLine_);
   while (openStarts_.size() >= depth) {
     const std::size_t start = openStarts_.back();
     const std::string name = openNames_.substr(start);
@@ -362,17 +362,17 @@ void XmlReader::endTagDone() {
 
 const char* XmlReader::step(const char* p, const char* end) {
   switch (state_) {
-    case State::kText:
+    case State::text:
       return skipText(p, end);
-    case State::kComment:
-      return skipUntil(p, end, "-->", State::kText);
-    case State::kDoctypeComment:
-      return skipUntil(p, end, "-->", State::kDoctype);
-    case State::kCdata:
-      return skipUntil(p, end, "]]>", State::kText);
-    case State::kPi:
-      return skipUntil(p, end, "?>", State::kText);
-    case State::kValue:
+    case State::comment:
+      return skipUntil(p, end, "-->", State::text);
+    case State::doctypeComment:
+      return skipUntil(p, end, "-->", State::doctype);
+    case State::cdata:
+      return skipUntil(p, end, "]]>", State::text);
+    case State::pi:
+      return skipUntil(p, end, "?>", State::text);
+    case State::value:
       return skipValue(p, end);
     default:
       break;
@@ -386,23 +386,23 @@ const char* XmlReader::step(const char* p, const char* end) {
   };
   const auto giveUp = [&](XmlFault what) {
     fault(what);
-    state_ = State::kRecover;
+    state_ = State::recover;
     return p;
   };
   switch (state_) {
-    case State::kLess:
+    case State::less:
       name_.clear();
       nameTooLong_ = false;
       matched_ = 0;
-      if (c == '/') return take(State::kEndName);
-      if (c == '?') return take(State::kPi);
+      if (c == '/') return take(State::endName);
+      if (c == '?') return take(State::pi);
       if (c == '!') {
         doctypeHead_.clear();
-        return take(State::kBang);
+        return take(State::bang);
       }
       if (!isNameByte(c)) {
-        fault(XmlFault::kBadMarkup);
-        state_ = State::kText;
+        fault(XmlFault::badMarkup);
+        state_ = State::text;
         return p;
       }
       spans_.clear();
@@ -411,34 +411,34 @@ const char* XmlReader::step(const char* p, const char* end) {
       attributeBytes_.clear();
       afterValue_ = false;
       name_.push_back(c);
-      return take(State::kStartName);
-    case State::kBang: {
+      return take(State::startName);
+    case State::bang: {
       doctypeHead_.push_back(c);
       const std::string_view head = doctypeHead_;
-      const char* next = take(State::kBang);
-      if (head == "--") state_ = State::kComment;
-      else if (head == "[CDATA[") state_ = State::kCdata;
+      const char* next = take(State::bang);
+      if (head == "--") state_ = State::comment;
+      else if (head == "[CDATA[") state_ = State::cdata;
       else if (head == "DOCTYPE") {
-        state_ = State::kDoctype;
+        state_ = State::doctype;
         doctypeQuote_ = 0;
         doctypeBrackets_ = 0;
         doctypeOpening_ = 0;
       } else if (!std::string_view("--").starts_with(head) &&
                  !std::string_view("[CDATA[").starts_with(head) &&
                  !std::string_view("DOCTYPE").starts_with(head)) {
-        fault(XmlFault::kBadMarkup, tagLine_);
-        state_ = State::kRecover;
+        fault(XmlFault::badMarkup, tagLine_);
+        state_ = State::recover;
       }
       return next;
     }
-    case State::kDoctype:
+    case State::doctype:
       // A comment in the internal subset may hold quotes and brackets.
       if (doctypeQuote_ == 0 && doctypeBrackets_ > 0) {
         doctypeOpening_ = c == "<!--"[doctypeOpening_] ? doctypeOpening_ + 1 : (c == '<' ? 1 : 0);
         if (doctypeOpening_ == 4) {
           doctypeOpening_ = 0;
           matched_ = 0;
-          return take(State::kDoctypeComment);
+          return take(State::doctypeComment);
         }
       }
       if (doctypeQuote_ != 0) {
@@ -450,42 +450,42 @@ const char* XmlReader::step(const char* p, const char* end) {
       } else if (c == ']') {
         --doctypeBrackets_;
       } else if (c == '>' && doctypeBrackets_ <= 0) {
-        return take(State::kText);
+        return take(State::text);
       }
       if (doctypeBrackets_ == 0 && doctypeQuote_ == 0 && doctypeHead_.size() < kLongestDoctypeHead) {
         doctypeHead_.push_back(c);
         if (doctypeHead_.ends_with("PUBLIC") || doctypeHead_.ends_with("SYSTEM")) externalSubset_ = true;
       }
       if (doctypeBrackets_ > 0 && c == '%') externalSubset_ = true;
-      return take(State::kDoctype);
-    case State::kStartName:
+      return take(State::doctype);
+    case State::startName:
       if (isNameByte(c)) {
         if (name_.size() < limits_.longestName) name_.push_back(c);
         else nameTooLong_ = true;
-        return take(State::kStartName);
+        return take(State::startName);
       }
       wanted_ = events_.wantsAttributes(name_);
-      state_ = State::kInTag;
+      state_ = State::inTag;
       return p;
-    case State::kInTag:
+    case State::inTag:
       if (isSpace(c)) {
         afterValue_ = false;
-        return take(State::kInTag);
+        return take(State::inTag);
       }
       if (c == '>') {
         countByte(c);
         startTagDone(false);
         return p + 1;
       }
-      if (c == '/') return take(State::kSlash);
-      if (!isNameByte(c) || afterValue_) return giveUp(XmlFault::kBadTag);
+      if (c == '/') return take(State::slash);
+      if (!isNameByte(c) || afterValue_) return giveUp(XmlFault::badTag);
       if (wanted_) {
         spans_.push_back({attributeBytes_.size(), 0, 0, 0});
         lines_.push_back(line_);
         attributeBytes_.push_back(c);
       }
-      return take(State::kAttrName);
-    case State::kAttrName:
+      return take(State::attrName);
+    case State::attrName:
       if (isNameByte(c)) {
         if (wanted_) {
           if (attributeBytes_.size() - spans_.back().nameStart < limits_.longestName) {
@@ -494,18 +494,18 @@ const char* XmlReader::step(const char* p, const char* end) {
             nameTooLong_ = true;
           }
         }
-        return take(State::kAttrName);
+        return take(State::attrName);
       }
       if (wanted_) spans_.back().nameLength = attributeBytes_.size() - spans_.back().nameStart;
-      state_ = State::kBeforeEquals;
+      state_ = State::beforeEquals;
       return p;
-    case State::kBeforeEquals:
-      if (isSpace(c)) return take(State::kBeforeEquals);
-      if (c == '=') return take(State::kBeforeValue);
-      return giveUp(XmlFault::kBadAttribute);
-    case State::kBeforeValue:
-      if (isSpace(c)) return take(State::kBeforeValue);
-      if (c != '"' && c != '\'') return giveUp(XmlFault::kBadAttribute);
+    case State::beforeEquals:
+      if (isSpace(c)) return take(State::beforeEquals);
+      if (c == '=') return take(State::beforeValue);
+      return giveUp(XmlFault::badAttribute);
+    case State::beforeValue:
+      if (isSpace(c)) return take(State::beforeValue);
+      if (c != '"' && c != '\'') return giveUp(XmlFault::badAttribute);
       quote_ = c;
       valueLength_ = 0;
       valueCrPending_ = false;
@@ -514,48 +514,48 @@ const char* XmlReader::step(const char* p, const char* end) {
         spans_.back().valueStart = attributeBytes_.size();
         quotes_.push_back(c);
       }
-      return take(State::kValue);
-    case State::kReference:
+      return take(State::value);
+    case State::reference:
       if (c == ';') {
         countByte(c);
-        state_ = appendReference() ? State::kValue : State::kRecover;
+        state_ = appendReference() ? State::value : State::recover;
         return p + 1;
       }
       if (c == quote_ || c == '<' || isSpace(c) || reference_.size() >= kLongestReference) {
-        return giveUp(XmlFault::kBadReference);
+        return giveUp(XmlFault::badReference);
       }
       reference_.push_back(c);
-      return take(State::kReference);
-    case State::kSlash:
+      return take(State::reference);
+    case State::slash:
       if (c == '>') {
         countByte(c);
         startTagDone(true);
         return p + 1;
       }
-      return giveUp(XmlFault::kBadTag);
-    case State::kEndName:
+      return giveUp(XmlFault::badTag);
+    case State::endName:
       if (isNameByte(c)) {
         if (name_.size() < limits_.longestName) name_.push_back(c);
-        return take(State::kEndName);
+        return take(State::endName);
       }
-      if (name_.empty()) return giveUp(XmlFault::kBadTag);
-      state_ = State::kEndAfterName;
+      if (name_.empty()) return giveUp(XmlFault::badTag);
+      state_ = State::endAfterName;
       return p;
-    case State::kEndAfterName:
-      if (isSpace(c)) return take(State::kEndAfterName);
+    case State::endAfterName:
+      if (isSpace(c)) return take(State::endAfterName);
       if (c == '>') {
         countByte(c);
         endTagDone();
         return p + 1;
       }
-      return giveUp(XmlFault::kBadTag);
-    case State::kRecover:
+      return giveUp(XmlFault::badTag);
+    case State::recover:
       // On at the next tag: after the next ">", or at the next "<".
       if (c == '<') {
-        state_ = State::kText;
+        state_ = State::text;
         return p;
       }
-      return take(c == '>' ? State::kText : State::kRecover);
+      return take(c == '>' ? State::text : State::recover);
     default:
       return p;
   }

@@ -25,17 +25,17 @@
 namespace ostrafel {
 
 enum class XmlFault {
-  kBadMarkup,           // "<" not followed by a name, "/", "!" or "?"
-  kBadTag,              // a start or end tag that breaks off or holds what no tag may
-  kBadAttribute,        // an attribute without "=" or without a quoted value
-  kDuplicateAttribute,  // the same attribute name twice in one tag
-  kBadReference,        // "&" without a well-formed reference, or one to no character
-  kUndefinedEntity,     // a reference to an entity that the document does not declare
-  kLessThanInValue,     // "<" inside an attribute value
-  kMismatchedEndTag,    // an end tag that closes no open element of its name
-  kUnclosedElement,     // the input ends inside an element
-  kUnterminated,        // the input ends inside a tag, comment, CDATA section or the like
-  kTooDeep,             // more open elements than the reader keeps; it stops reading
+  badMarkup,           // "<" not followed by a name, "/", "!" or "?"
+  badTag,              // a start or end tag that breaks off or holds what no tag may
+  badAttribute,        // an attribute without "=" or without a quoted value
+  duplicateAttribute,  // the same attribute name twice in one tag
+  badReference,        // "&" without a well-formed reference, or one to no character
+  undefinedEntity,     // a reference to an entity that the document does not declare
+  lessThanInValue,     // "<" inside an attribute value
+  mismatchedEndTag,    // an end tag that closes no open element of its name
+  unclosedElement,     // the input ends inside an element
+  unterminated,        // the input ends inside a tag, comment, CDATA section or the like
+  tooDeep,             // more open elements than the reader keeps; it stops reading
 };
 
 // A text for a fault, such as "an attribute name appears twice in one tag".
@@ -93,9 +93,9 @@ class XmlReader {
 
  private:
   enum class State {
-    kText, kLess, kBang, kComment, kCdata, kDoctype, kDoctypeComment, kPi,
-    kStartName, kInTag, kAttrName, kBeforeEquals, kBeforeValue, kValue, kReference,
-    kSlash, kEndName, kEndAfterName, kRecover,
+    text, less, bang, comment, cdata, doctype, doctypeComment, pi,
+    startName, inTag, attrName, beforeEquals, beforeValue, value, reference,
+    slash, endName, endAfterName, recover,
   };
   const char* step(const char* p, const char* end);
   const char* skipText(const char* p, const char* end);
@@ -113,7 +113,7 @@ class XmlReader {
 
   XmlEvents& events_;
   Limits limits_;
-  State state_ = State::kText;
+  State state_ = State::text;
   std::int64_t line_ = 1;
   bool lastWasCr_ = false;
   bool lineStarted_ = false;

@@ -81,27 +81,27 @@ const std::vector<Case>& cases() {
       {"an unknown entity where an external DTD may declare it",
        "<!DOCTYPE a SYSTEM 'a.dtd'><a v='x&nbsp;y'/>", {"<a v=xy", "</a"}},
       {"an unknown entity without a DTD", "<a v='&nbsp;'/>\n<b/>",
-       {faultAt(1, XmlFault::kUndefinedEntity), "<b", "</b"}},
+       {faultAt(1, XmlFault::undefinedEntity), "<b", "</b"}},
       {"a reference to no character", "<a v='&#0;'/><b v='&#xD800;'/><c v='&#;'/><d v='&;'/>",
-       {faultAt(1, XmlFault::kBadReference), faultAt(1, XmlFault::kBadReference),
-        faultAt(1, XmlFault::kBadReference), faultAt(1, XmlFault::kBadReference)}},
-      {"a bare ampersand", "<a v='1 & 2'/><b/>", {faultAt(1, XmlFault::kBadReference), "<b", "</b"}},
+       {faultAt(1, XmlFault::badReference), faultAt(1, XmlFault::badReference),
+        faultAt(1, XmlFault::badReference), faultAt(1, XmlFault::badReference)}},
+      {"a bare ampersand", "<a v='1 & 2'/><b/>", {faultAt(1, XmlFault::badReference), "<b", "</b"}},
       {"a duplicate attribute, on its own line", "<a x='1'\n   x='2'/>\n<b/>",
-       {faultAt(2, XmlFault::kDuplicateAttribute), "<b", "</b"}},
-      {"a missing closing quote", "<a x='1 2 3/>\n<b/>", {faultAt(2, XmlFault::kLessThanInValue), "<b", "</b"}},
+       {faultAt(2, XmlFault::duplicateAttribute), "<b", "</b"}},
+      {"a missing closing quote", "<a x='1 2 3/>\n<b/>", {faultAt(2, XmlFault::lessThanInValue), "<b", "</b"}},
       {"attributes without a space between them", "<a x='1'y='2'/><b/>",
-       {faultAt(1, XmlFault::kBadTag), "<b", "</b"}},
-      {"an attribute without a value", "<a x y='2'/><b/>", {faultAt(1, XmlFault::kBadAttribute), "<b", "</b"}},
-      {"an unquoted value", "<a x=1/><b/>", {faultAt(1, XmlFault::kBadAttribute), "<b", "</b"}},
+       {faultAt(1, XmlFault::badTag), "<b", "</b"}},
+      {"an attribute without a value", "<a x y='2'/><b/>", {faultAt(1, XmlFault::badAttribute), "<b", "</b"}},
+      {"an unquoted value", "<a x=1/><b/>", {faultAt(1, XmlFault::badAttribute), "<b", "</b"}},
       {"a stray less-than sign", "<a>< b/>\n1 < 2</a>",
-       {"<a", faultAt(1, XmlFault::kBadMarkup), faultAt(2, XmlFault::kBadMarkup), "</a"}},
-      {"a bad declaration", "<!ELEMENT a><a/>", {faultAt(1, XmlFault::kBadMarkup), "<a", "</a"}},
+       {"<a", faultAt(1, XmlFault::badMarkup), faultAt(2, XmlFault::badMarkup), "</a"}},
+      {"a bad declaration", "<!ELEMENT a><a/>", {faultAt(1, XmlFault::badMarkup), "<a", "</a"}},
       {"an end tag that closes elements inside it", "<a><b>\n</a>",
-       {"<a", "<b", faultAt(2, XmlFault::kMismatchedEndTag), "</b", "</a"}},
-      {"an end tag of no open element", "<a></b></a>", {"<a", faultAt(1, XmlFault::kMismatchedEndTag), "</a"}},
-      {"an element left open", "<a>\n<b>\n", {"<a", "<b", faultAt(3, XmlFault::kUnclosedElement)}},
-      {"a comment left open", "<a/><!-- <b/>", {"<a", "</a", faultAt(1, XmlFault::kUnterminated)}},
-      {"a tag left open", "<a x='1", {faultAt(1, XmlFault::kUnterminated)}},
+       {"<a", "<b", faultAt(2, XmlFault::mismatchedEndTag), "</b", "</a"}},
+      {"an end tag of no open element", "<a></b></a>", {"<a", faultAt(1, XmlFault::mismatchedEndTag), "</a"}},
+      {"an element left open", "<a>\n<b>\n", {"<a", "<b", faultAt(3, XmlFault::unclosedElement)}},
+      {"a comment left open", "<a/><!-- <b/>", {"<a", "</a", faultAt(1, XmlFault::unterminated)}},
+      {"a tag left open", "<a x='1", {faultAt(1, XmlFault::unterminated)}},
   };
   return kCases;
 }
@@ -120,7 +120,7 @@ TEST(XmlReaderTest, ValuesOfUnwantedElementsAreSearchedForTheQuoteAndLessThanOnl
   EXPECT_EQ(eventsOf(document, 5, "Transform"),
             (std::vector<std::string>{"<X3D", "<Transform DEF=t translation=1 2 3", "</Transform",
                                       "<Coordinate", "</Coordinate",
-                                      faultAt(2, XmlFault::kLessThanInValue), "<Transform", "</Transform",
+                                      faultAt(2, XmlFault::lessThanInValue), "<Transform", "</Transform",
                                       "</X3D"}));
 }
 
@@ -176,8 +176,8 @@ TEST(XmlReaderTest, LongValuesAreCutAndLongNamesRefused) {
   XmlReader reader(log, limits);
   reader.feed("<a v='123&amp;56789' w='12'/><abcdefghi/><b abcdefghi='1'/><c/>");
   reader.finish();
-  EXPECT_EQ(log.events, (std::vector<std::string>{"<a v=123& w=12", "</a", faultAt(1, XmlFault::kBadTag),
-                                                  faultAt(1, XmlFault::kBadTag), "<c", "</c"}));
+  EXPECT_EQ(log.events, (std::vector<std::string>{"<a v=123& w=12", "</a", faultAt(1, XmlFault::badTag),
+                                                  faultAt(1, XmlFault::badTag), "<c", "</c"}));
 }
 
 TEST(XmlReaderTest, NestingDeeperThanTheLimitStopsTheReading) {
@@ -188,7 +188,7 @@ TEST(XmlReaderTest, NestingDeeperThanTheLimitStopsTheReading) {
   reader.feed("<a><a><a>\n<a><a>");
   reader.finish();
   EXPECT_TRUE(reader.stopped());
-  EXPECT_EQ(log.events, (std::vector<std::string>{"<a", "<a", "<a", faultAt(2, XmlFault::kTooDeep)}));
+  EXPECT_EQ(log.events, (std::vector<std::string>{"<a", "<a", "<a", faultAt(2, XmlFault::tooDeep)}));
 }
 
 }  // namespace
