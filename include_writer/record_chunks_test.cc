@@ -20,8 +20,8 @@ namespace {
 // A table of `records` records that mixes what the chunks' seams can cut
 // through: records that are not point data (the point array's numbering and
 // the sections that skip them), runs of records at one place (the cones left
-// out), and now and then texts so long that their lines pass the short-line
-// buffer, or the first buffer of a writer in memory.
+// out), and now and then texts so long that their lines pass the room left
+// in a writer's buffer, or the first buffer of a writer in memory.
 RecordTable chunkTable(int records, unsigned seed) {
   RecordTable table;
   std::u16string x = u"0", y = u"0", z = u"0";
