@@ -108,12 +108,13 @@ int main(int argc, char** argv) {
   const long long records = table.recordCount();
   long long partRecords = 0;
   const double partSeconds = timeScanInParts(path, partRecords);
-  IncludeThreads oneThread;
-  oneThread.threads = 0;
+  WorkPool pool(WorkPool::defaultThreads());
+  IncludeThreads onPool;
+  onPool.pool = &pool;
   std::size_t warnings = 0;
   const double warningsSeconds = timeWarnings(table, facts, warnings);
-  const double includeOneSeconds = timeIncludeWriting(path, table, oneThread);
-  const double includeSeconds = timeIncludeWriting(path, table, IncludeThreads());
+  const double includeOneSeconds = timeIncludeWriting(path, table, IncludeThreads());
+  const double includeSeconds = timeIncludeWriting(path, table, onPool);
   table = RecordTable();
   facts = ScanFacts();
   Conversion conversion;
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
               megabytes / partSeconds, partRecords, ScanParts().threads);
   std::printf("warnings        %.3f s  (%zu warnings)\n", warningsSeconds, warnings);
   std::printf("include, 1      %.3f s  (written on the calling thread alone)\n", includeOneSeconds);
-  std::printf("include, pool   %.3f s  (%u threads)\n", includeSeconds, WorkPool::defaultThreads());
+  std::printf("include, pool   %.3f s  (%u threads)\n", includeSeconds, pool.threads());
   std::printf("conversion      %.3f s  %8.1f MB/s  %s\n", runSeconds, megabytes / runSeconds,
               conversion.converted() ? "converted" : "NOT converted");
   const std::size_t lineBreak = summary.find(u'\r');

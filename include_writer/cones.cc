@@ -12,7 +12,7 @@ namespace ostrafel {
 // transforms are nested. Each record's position is parsed once, for both
 // cones that meet there.
 void writeCones(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
-                SectionThreads* threads) {
+                const IncludeThreads& threads) {
   writer.writeLineBytes({""});
   writer.writeLineBytes({"//--- plotted cones"});
   writer.writeLineBytes({"#declare ", prefixBytes(baseName), "_cones ="});

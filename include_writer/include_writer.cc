@@ -12,16 +12,14 @@ void writeInclude(TextLineWriter& writer, const RecordTable& table,
                   const IncludeThreads& threads) {
   writeHeader(writer, baseName);
   if (table.pointDataCount() <= 0) return;
-  // One pool for all the sections, started by the first that needs it.
-  SectionThreads sectionThreads(threads);
-  writePointArray(writer, table, form, &sectionThreads);
-  writePrism(writer, table, baseName, PrismPlane::z, &sectionThreads);
-  writePrism(writer, table, baseName, PrismPlane::y, &sectionThreads);
-  writeLathe(writer, table, baseName, &sectionThreads);
-  writeSweep(writer, table, baseName, SweepSpline::cubic, &sectionThreads);
-  writeSweep(writer, table, baseName, SweepSpline::linear, &sectionThreads);
-  writeSpheres(writer, table, baseName, &sectionThreads);
-  writeCones(writer, table, baseName, &sectionThreads);
+  writePointArray(writer, table, form, threads);
+  writePrism(writer, table, baseName, PrismPlane::z, threads);
+  writePrism(writer, table, baseName, PrismPlane::y, threads);
+  writeLathe(writer, table, baseName, threads);
+  writeSweep(writer, table, baseName, SweepSpline::cubic, threads);
+  writeSweep(writer, table, baseName, SweepSpline::linear, threads);
+  writeSpheres(writer, table, baseName, threads);
+  writeCones(writer, table, baseName, threads);
 }
 
 }  // namespace ostrafel

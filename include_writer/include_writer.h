@@ -18,25 +18,20 @@ namespace ostrafel {
 // the vector <r, r, r>, so that pointArray[i][1].x is the radius.
 enum class PointArrayForm { mixed, vectorsOnly };
 
-// How the sections' lines are spread over threads: a section of many
-// records is cut into chunks of records, each chunk's lines put together on
-// a worker and written in order, so that the file is the same as from one
-// thread.
+// How the sections' lines are spread over the conversion's pool: a section
+// of many records is cut into chunks of records, each chunk's lines put
+// together on a worker or the calling thread and written in order, so that
+// the file is the same as from one thread.
 struct IncludeThreads {
-  static constexpr unsigned kDefaultThreads = static_cast<unsigned>(-1);
-  // The workers; kDefaultThreads for WorkPool::defaultThreads(), 0 for the
-  // calling thread alone.
-  unsigned threads = kDefaultThreads;
+  // The pool to write on; none, or one without workers, for the calling
+  // thread alone.
+  WorkPool* pool = nullptr;
   // The records of a chunk: enough that a task's cost is mostly its
   // formatting, few enough that the chunks held at once take little memory
-  // (at most two a thread, each up to about 240 kB).
+  // (two a thread, each up to about 240 kB).
   std::int64_t chunkRecords = 2048;
-  // A section of fewer records is written on the calling thread, and no
-  // thread is started for it.
+  // A section of fewer records is written on the calling thread alone.
   std::int64_t fewestRecords = 8192;
-  // A pool to write on, taken as it is, instead of one of the writer's own
-  // of `threads` workers: the one pool of a conversion.
-  WorkPool* pool = nullptr;
 };
 
 // Writes the header and, when the table holds point-data records, the eight

@@ -8,7 +8,7 @@ namespace ostrafel {
 // Lists every point-data record once, so that the count line agrees with the
 // points that follow; the last of them goes without a comma.
 void writeLathe(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
-                SectionThreads* threads) {
+                const IncludeThreads& threads) {
   writer.writeLineBytes({""});
   writer.writeLineBytes({"//--- lathe"});
   writer.writeLineBytes({"#declare ", prefixBytes(baseName), "_lathe ="});

@@ -34,11 +34,9 @@ inline std::string prefixBytes(const std::u16string& baseName) { return identifi
 
 // One line of the include from its pieces, for the lines written per
 // record: the fixed texts, string literals, are copied by their size known
-// at compile time, the records' texts by copyPiece. The line is put
-// together on the stack and written whole; a line too long for that is
-// written piece by piece.
-inline constexpr std::size_t kShortLine = 512;
-
+// at compile time, the records' texts by copyPiece, straight into the
+// writer's buffer; where it has not the room, the pieces go through
+// writeLineBytes, which makes it.
 template <std::size_t N>
 constexpr std::size_t pieceSize(const char (&)[N]) {
   return N - 1;
@@ -58,14 +56,12 @@ inline char* putPiece(char* out, std::string_view piece) {
 template <typename... Pieces>
 void writeLinePieces(TextLineWriter& writer, const Pieces&... pieces) {
   const std::size_t size = (pieceSize(pieces) + ...);
-  if (size > kShortLine) {
-    writer.writeLineBytes({std::string_view(pieces)...});
+  if (char* room = writer.roomForLine(size)) {
+    ((room = putPiece(room, pieces)), ...);
+    writer.lineFilled(size);
     return;
   }
-  char line[kShortLine];
-  char* out = line;
-  ((out = putPiece(out, pieces)), ...);
-  writer.writeLineBytes({std::string_view(line, static_cast<std::size_t>(out - line))});
+  writer.writeLineBytes({std::string_view(pieces)...});
 }
 
 inline std::string_view defNameOf(const TransformRecord& r) { return r.bytes(TransformRecord::kDefName); }

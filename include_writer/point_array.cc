@@ -9,7 +9,7 @@ namespace ostrafel {
 // Column 0 holds the position, column 1 the radius of the same record. Each
 // chunk of records starts at the entry after those of the chunks before it.
 void writePointArray(TextLineWriter& writer, const RecordTable& table, PointArrayForm form,
-                     SectionThreads* threads) {
+                     const IncludeThreads& threads) {
   const bool mixed = form == PointArrayForm::mixed;
   writer.writeLineBytes({"//--- pointArray "});
   writer.writeLineBytes({"#declare pointDataCount = ", DecimalBytes(table.pointDataCount()), " ;"});

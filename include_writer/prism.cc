@@ -21,7 +21,7 @@ void writeOutlinePoint(TextLineWriter& writer, const TransformRecord& record, Pr
 // so that the linear spline closes. Only the line of the table's last record
 // goes without a comma; POV-Ray takes the points either way.
 void writePrism(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
-                PrismPlane plane, SectionThreads* threads) {
+                PrismPlane plane, const IncludeThreads& threads) {
   const bool z = plane == PrismPlane::z;
   writer.writeLineBytes({"\r"});
   writer.writeLineBytes({z ? "//--- prism Z" : "//--- prism Y"});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,8 @@ namespace {
 // A table of `records` records that mixes what the chunks' seams can cut
 // through: records that are not point data (the point array's numbering and
 // the sections that skip them), runs of records at one place (the cones left
-// out), and now and then texts so long that their lines pass the short-line
-// buffer, or the first buffer of a writer in memory.
+// out), and now and then texts so long that their lines pass the room left
+// in a writer's buffer, or the first buffer of a writer in memory.
 RecordTable chunkTable(int records, unsigned seed) {
   RecordTable table;
   std::u16string x = u"0", y = u"0", z = u"0";
@@ -45,21 +46,20 @@ std::string includeFor(const RecordTable& table, PointArrayForm form, const Incl
 
 // The include written in chunks on the pool is the one written on the
 // calling thread, byte for byte: for chunks of a few records, tables shorter
-// and longer than one chunk, every thread count, both forms of the point
-// array.
+// and longer than one chunk and than one batch of chunks, every thread
+// count, both forms of the point array.
 TEST(RecordChunks, TheIncludeIsTheSameOnEveryNumberOfThreads) {
-  const IncludeThreads oneThread{.threads = 0};
-  for (const std::int64_t chunk : {1, 2, 3, 7}) {
-    for (const std::int64_t records : {std::int64_t{0}, std::int64_t{1}, std::int64_t{2}, chunk - 1, chunk,
-                                       chunk + 1, 3 * chunk + 2, std::int64_t{40}}) {
-      const RecordTable table = chunkTable(static_cast<int>(records), static_cast<unsigned>(chunk));
-      for (const PointArrayForm form : {PointArrayForm::mixed, PointArrayForm::vectorsOnly}) {
-        const std::string expected = includeFor(table, form, oneThread);
-        for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+  for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+    WorkPool pool(threads);
+    for (const std::int64_t chunk : {1, 2, 3, 7}) {
+      for (const std::int64_t records : {std::int64_t{0}, std::int64_t{1}, std::int64_t{2}, chunk - 1, chunk,
+                                         chunk + 1, 3 * chunk + 2, std::int64_t{40}}) {
+        const RecordTable table = chunkTable(static_cast<int>(records), static_cast<unsigned>(chunk));
+        for (const PointArrayForm form : {PointArrayForm::mixed, PointArrayForm::vectorsOnly}) {
           SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", records " << records << ", threads "
                                           << threads << ", form " << static_cast<int>(form));
-          const IncludeThreads chunked{.threads = threads, .chunkRecords = chunk, .fewestRecords = 0};
-          EXPECT_EQ(includeFor(table, form, chunked), expected);
+          const IncludeThreads chunked{.pool = &pool, .chunkRecords = chunk, .fewestRecords = 0};
+          EXPECT_EQ(includeFor(table, form, chunked), includeFor(table, form, IncludeThreads()));
         }
       }
     }
@@ -71,63 +71,57 @@ TEST(RecordChunks, TheIncludeIsTheSameOnEveryNumberOfThreads) {
 TEST(RecordChunks, NumbersThePointArrayAcrossChunks) {
   RecordTable table;
   for (int i = 1; i <= 50; ++i) table.addRecord(makeRecord(u"pointData_" + decimalText(i), u"1", u"2", u"3", u"4"));
-  const IncludeThreads chunked{.threads = 3, .chunkRecords = 4, .fewestRecords = 0};
+  WorkPool pool(3);
+  const IncludeThreads chunked{.pool = &pool, .chunkRecords = 4, .fewestRecords = 0};
   const std::string bytes = bytesWrittenBy([&](TextLineWriter& writer) {
     writePointArray(writer, table, PointArrayForm::mixed);
   });
   EXPECT_NE(bytes.find("\r\n#declare pointArray[49][1] = 4 ;\r\n"), std::string::npos);
-  SectionThreads threads(chunked);
   EXPECT_EQ(bytesWrittenBy([&](TextLineWriter& writer) {
-              writePointArray(writer, table, PointArrayForm::mixed, &threads);
+              writePointArray(writer, table, PointArrayForm::mixed, chunked);
             }),
             bytes);
 }
 
-// Each section alone, given the threads to spread over, writes what it
-// writes without them.
-TEST(RecordChunks, EverySectionAloneTakesTheThreads) {
+// Each section alone, given the pool to spread over, writes what it writes
+// on the calling thread: with a pool of workers, with a pool that got none
+// (the calling thread does all), and with a section shorter than
+// fewestRecords.
+TEST(RecordChunks, EverySectionAloneTakesThePool) {
   const RecordTable table = chunkTable(30, 9);
-  const IncludeThreads chunked{.threads = 2, .chunkRecords = 3, .fewestRecords = 0};
   const std::u16string name = u"s";
-  const std::function<void(TextLineWriter&, SectionThreads*)> sections[] = {
-      [&](TextLineWriter& w, SectionThreads* t) { writePointArray(w, table, PointArrayForm::vectorsOnly, t); },
-      [&](TextLineWriter& w, SectionThreads* t) { writePrism(w, table, name, PrismPlane::z, t); },
-      [&](TextLineWriter& w, SectionThreads* t) { writePrism(w, table, name, PrismPlane::y, t); },
-      [&](TextLineWriter& w, SectionThreads* t) { writeLathe(w, table, name, t); },
-      [&](TextLineWriter& w, SectionThreads* t) { writeSweep(w, table, name, SweepSpline::cubic, t); },
-      [&](TextLineWriter& w, SectionThreads* t) { writeSweep(w, table, name, SweepSpline::linear, t); },
-      [&](TextLineWriter& w, SectionThreads* t) { writeSpheres(w, table, name, t); },
-      [&](TextLineWriter& w, SectionThreads* t) { writeCones(w, table, name, t); },
+  using Section = std::function<void(TextLineWriter&, const IncludeThreads&)>;
+  const Section sections[] = {
+      [&](TextLineWriter& w, const IncludeThreads& t) { writePointArray(w, table, PointArrayForm::vectorsOnly, t); },
+      [&](TextLineWriter& w, const IncludeThreads& t) { writePrism(w, table, name, PrismPlane::z, t); },
+      [&](TextLineWriter& w, const IncludeThreads& t) { writePrism(w, table, name, PrismPlane::y, t); },
+      [&](TextLineWriter& w, const IncludeThreads& t) { writeLathe(w, table, name, t); },
+      [&](TextLineWriter& w, const IncludeThreads& t) { writeSweep(w, table, name, SweepSpline::cubic, t); },
+      [&](TextLineWriter& w, const IncludeThreads& t) { writeSweep(w, table, name, SweepSpline::linear, t); },
+      [&](TextLineWriter& w, const IncludeThreads& t) { writeSpheres(w, table, name, t); },
+      [&](TextLineWriter& w, const IncludeThreads& t) { writeCones(w, table, name, t); },
   };
+  WorkPool two(2);
+  WorkPool none(0);
+  const IncludeThreads ways[] = {{.pool = &two, .chunkRecords = 3, .fewestRecords = 0},
+                                 {.pool = &none, .chunkRecords = 3, .fewestRecords = 0},
+                                 {.pool = &two, .chunkRecords = 3, .fewestRecords = 31}};
   for (std::size_t n = 0; n < std::size(sections); ++n) {
-    SCOPED_TRACE(n);
-    SectionThreads threads(chunked);
-    const std::string alone = bytesWrittenBy([&](TextLineWriter& w) { sections[n](w, nullptr); });
+    const std::string alone = bytesWrittenBy([&](TextLineWriter& w) { sections[n](w, IncludeThreads()); });
     EXPECT_GT(alone.size(), 300u);
-    EXPECT_EQ(bytesWrittenBy([&](TextLineWriter& w) { sections[n](w, &threads); }), alone);
+    for (std::size_t way = 0; way < std::size(ways); ++way) {
+      SCOPED_TRACE(testing::Message() << "section " << n << ", way " << way);
+      EXPECT_EQ(bytesWrittenBy([&](TextLineWriter& w) { sections[n](w, ways[way]); }), alone);
+    }
   }
-}
-
-// A pool is made only for a section of fewestRecords or more, and only when
-// there are threads for it.
-TEST(RecordChunks, ShortSectionsStartNoThreads) {
-  SectionThreads defaults;
-  EXPECT_EQ(defaults.poolFor(IncludeThreads().fewestRecords - 1), nullptr);
-  SectionThreads two(IncludeThreads{.threads = 2, .fewestRecords = 10});
-  EXPECT_EQ(two.poolFor(9), nullptr);
-  WorkPool* pool = two.poolFor(10);
-  ASSERT_NE(pool, nullptr);
-  EXPECT_EQ(pool->threads(), 2u);
-  EXPECT_EQ(two.poolFor(1000), pool);
-  SectionThreads none(IncludeThreads{.threads = 0, .fewestRecords = 0});
-  EXPECT_EQ(none.poolFor(1000), nullptr);
 }
 
 // On the pool too, a writer that is not open writes nothing, and a failed
 // write is the error that close() reports, the earlier file kept.
 TEST(RecordChunks, FailuresAreKeptWhenWrittenOnThePool) {
   const RecordTable table = chunkTable(200, 4);
-  const IncludeThreads chunked{.threads = 3, .chunkRecords = 7, .fewestRecords = 0};
+  WorkPool pool(3);
+  const IncludeThreads chunked{.pool = &pool, .chunkRecords = 7, .fewestRecords = 0};
 
   MemoryFileSystem refusing;
   refusing.failCreate = true;

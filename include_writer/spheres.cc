@@ -7,7 +7,7 @@ namespace ostrafel {
 // One sphere per record, every record: centred at the origin with the
 // record's radius, then moved to its position.
 void writeSpheres(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
-                  SectionThreads* threads) {
+                  const IncludeThreads& threads) {
   writer.writeLineBytes({""});
   writer.writeLineBytes({"//--- plotted spheres"});
   writer.writeLineBytes({"#declare ", prefixBytes(baseName), "_spheres ="});

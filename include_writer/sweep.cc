@@ -18,7 +18,7 @@ void writeSphereLine(TextLineWriter& writer, const TransformRecord& record, std:
 // doubled ends make the sweep pass through every point; the linear sweep
 // lists the same spheres. The count line agrees with them.
 void writeSweep(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
-                SweepSpline spline, SectionThreads* threads) {
+                SweepSpline spline, const IncludeThreads& threads) {
   const bool cubic = spline == SweepSpline::cubic;
   writer.writeLineBytes({""});
   writer.writeLineBytes({cubic ? "//--- cubic spline sweep" : "//--- linear spline sweep"});

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "include_writer/povray_number.h"
 #include "povray_rules/include_facts.h"
@@ -47,64 +48,76 @@ std::string renumbered(std::string_view name, std::string_view digits, std::int6
   return std::string(name.substr(0, at)) + text + std::string(name.substr(at + digits.size()));
 }
 
-// The points of one stem: how many, their numbers, and a name to renumber.
-struct Stem {
-  std::int64_t points = 0;
-  std::vector<std::int64_t> numbers;
-  std::string_view sampleName;
-  std::string_view sampleDigits;
-};
+}  // namespace
 
-// The numbers missing between the lowest and the highest of each stem.
-void findGaps(std::map<std::string_view, Stem>& stems, CurveFacts& found) {
-  for (auto& [name, stem] : stems) {
-    std::vector<std::int64_t>& numbers = stem.numbers;
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    for (std::size_t i = 1; i < numbers.size(); ++i) {
-      for (std::int64_t n = numbers[i - 1] + 1;
-           n < numbers[i] && found.missingNames.size() < warning_text::kNamedRecords; ++n) {
-        found.missingNames.push_back(renumbered(stem.sampleName, stem.sampleDigits, n));
+void CurveFactsFinder::add(std::int64_t n, std::string_view name, const std::optional<double> (&xyz)[3],
+                           const std::optional<double>& radius) {
+  const NameParts parts = namePartsOf(name);
+  // Points of one stem mostly follow each other.
+  if (lastStem_ == nullptr || lastStemName_ != parts.stem) {
+    lastStem_ = &stems_[parts.stem];
+    lastStemName_ = parts.stem;
+  }
+  Stem& stem = *lastStem_;
+  ++stem.points;
+  if (!parts.digits.empty() && parts.digits.size() <= kLongestNumber) {
+    const std::int64_t number = numberOf(parts.digits);
+    Run* run = stem.runs.empty() ? nullptr : &stem.runs.back();
+    if (run != nullptr && number >= run->first - 1 && number <= run->last + 1) {
+      run->first = std::min(run->first, number);
+      run->last = std::max(run->last, number);
+    } else {
+      stem.runs.push_back({number, number});
+    }
+    stem.sampleName = name;
+    stem.sampleDigits = parts.digits;
+  }
+  if (radius && *radius == 0) found_.zeroRadius.add(n);
+  for (int a = 0; a < 3; ++a) {
+    const double v = xyz[a].value_or(0);
+    low_[a] = std::min(low_[a], v);
+    high_[a] = std::max(high_[a], v);
+  }
+}
+
+// The numbers missing between the lowest and the highest of each stem: the
+// gaps between its runs, once they are sorted and those that meet joined.
+void CurveFactsFinder::findGaps() {
+  for (auto& [name, stem] : stems_) {
+    std::vector<Run>& runs = stem.runs;
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
+    std::int64_t covered = runs.empty() ? 0 : runs.front().last;  // every number up to here was seen
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+      for (std::int64_t n = covered + 1;
+           n < runs[i].first && found_.missingNames.size() < warning_text::kNamedRecords; ++n) {
+        found_.missingNames.push_back(renumbered(stem.sampleName, stem.sampleDigits, n));
       }
-      found.missing += numbers[i] - numbers[i - 1] - 1;
+      if (runs[i].first > covered + 1) found_.missing += runs[i].first - covered - 1;
+      covered = std::max(covered, runs[i].last);
     }
   }
 }
 
-}  // namespace
+CurveFacts CurveFactsFinder::finish() {
+  for (const auto& [name, stem] : stems_) {
+    if (stem.points >= 2) found_.curves.push_back({std::string(name), stem.points});
+  }
+  findGaps();
+  if (!stems_.empty()) found_.span = std::max({high_[0] - low_[0], high_[1] - low_[1], high_[2] - low_[2]});
+  return std::move(found_);
+}
 
 CurveFacts findCurveFacts(const RecordTable& table) {
-  CurveFacts found;
-  std::map<std::string_view, Stem> stems;
-  double low[3] = {INFINITY, INFINITY, INFINITY};
-  double high[3] = {-INFINITY, -INFINITY, -INFINITY};
+  CurveFactsFinder finder;
   for (std::int64_t n = 1; n <= table.recordCount(); ++n) {
     const TransformRecord r = table.recordAt(n);
     if (!isPointData(r)) continue;
-    const std::string_view name = r.bytes(TransformRecord::kDefName);
-    const NameParts parts = namePartsOf(name);
-    Stem& stem = stems[parts.stem];
-    ++stem.points;
-    if (!parts.digits.empty() && parts.digits.size() <= kLongestNumber) {
-      stem.numbers.push_back(numberOf(parts.digits));
-      stem.sampleName = name;
-      stem.sampleDigits = parts.digits;
-    }
-    const std::optional<double> radius = povrayNumber(r.bytes(TransformRecord::kRadius));
-    if (radius && *radius == 0) found.zeroRadius.add(n);
-    const TransformRecord::Text axes[3] = {TransformRecord::kX, TransformRecord::kY, TransformRecord::kZ};
-    for (int a = 0; a < 3; ++a) {
-      const double v = povrayNumber(r.bytes(axes[a])).value_or(0);
-      low[a] = std::min(low[a], v);
-      high[a] = std::max(high[a], v);
-    }
+    const std::optional<double> xyz[3] = {povrayNumber(r.bytes(TransformRecord::kX)),
+                                          povrayNumber(r.bytes(TransformRecord::kY)),
+                                          povrayNumber(r.bytes(TransformRecord::kZ))};
+    finder.add(n, r.bytes(TransformRecord::kDefName), xyz, povrayNumber(r.bytes(TransformRecord::kRadius)));
   }
-  for (const auto& [name, stem] : stems) {
-    if (stem.points >= 2) found.curves.push_back({std::string(name), stem.points});
-  }
-  findGaps(stems, found);
-  if (!stems.empty()) found.span = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
-  return found;
+  return finder.finish();
 }
 
 }  // namespace ostrafel

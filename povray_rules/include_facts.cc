@@ -196,6 +196,7 @@ class RecordPass {
     found_.flatZ = outlineZ_.isFlat(table_).value_or(false);
     found_.flatY = outlineY_.isFlat(table_).value_or(false);
     found_.allRadiusOne = found_.pointData >= 2 && allRadiusOne_ && longestStep_ < 1;
+    found_.curve = curve_.finish();
   }
 
  private:
@@ -228,6 +229,7 @@ class RecordPass {
     }
     last_ = i;
     previousName_ = r.bytes(TransformRecord::kDefName);
+    curve_.add(i, r.bytes(TransformRecord::kDefName), {x.value, y.value, z.value}, radius.value);
     outlineZ_.add(x.value, z.value);
     outlineY_.add(x.value, y.value);
     if (allRadiusOne_) stepWithRadiusOne(x, y, z, radius);
@@ -256,6 +258,7 @@ class RecordPass {
   std::int64_t lastNegativeX_ = 0;
   std::string_view previousName_;  // of the point-data record before
   Outline outlineZ_{TransformRecord::kZ}, outlineY_{TransformRecord::kY};
+  CurveFactsFinder curve_;
   bool allRadiusOne_ = true;
   double longestStep_ = 0;
   std::optional<std::array<double, 3>> previousPoint_;
@@ -303,11 +306,10 @@ IncludeFacts findIncludeFacts(const RecordTable& table, const ScanFacts& facts, 
     }
     return found;
   }
-  // One pass over the records for every rule: each value text is read once
-  // (a few milliseconds for 30,000 records, under a tenth of a second for a
-  // million).
+  // One pass over the records for every rule and the curve's facts: each
+  // value text is read once (a few milliseconds for 30,000 records, under a
+  // tenth of a second for a million).
   RecordPass(table, facts, found).run();
-  found.curve = findCurveFacts(table);
   return found;
 }
 

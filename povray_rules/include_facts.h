@@ -5,7 +5,10 @@
 #ifndef OSTRAFEL_POVRAY_RULES_INCLUDE_FACTS_H_
 #define OSTRAFEL_POVRAY_RULES_INCLUDE_FACTS_H_
 
+#include <cmath>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +91,41 @@ IncludeFacts findIncludeFacts(const RecordTable& table, const ScanFacts& facts, 
 
 // The curve facts of a table that holds point data.
 CurveFacts findCurveFacts(const RecordTable& table);
+
+// The curve facts gathered one point-data record at a time, in the table's
+// order, from the values that the caller has read already: `xyz` and
+// `radius` are povrayNumber of the record's texts. findCurveFacts reads them
+// itself; the pass over the records hands over its own.
+class CurveFactsFinder {
+ public:
+  void add(std::int64_t n, std::string_view name, const std::optional<double> (&xyz)[3],
+           const std::optional<double>& radius);
+  CurveFacts finish();
+
+ private:
+  // Numbers first to last of a stem, every one of them seen.
+  struct Run {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+  };
+  // The points of one stem: how many, the runs of their numbers in the
+  // order they came (one run for numbers that count up or down without a
+  // gap), and a name to renumber.
+  struct Stem {
+    std::int64_t points = 0;
+    std::vector<Run> runs;
+    std::string_view sampleName;
+    std::string_view sampleDigits;
+  };
+  void findGaps();
+
+  std::map<std::string_view, Stem> stems_;
+  Stem* lastStem_ = nullptr;  // the stem of the point before, named lastStemName_
+  std::string_view lastStemName_;
+  double low_[3] = {INFINITY, INFINITY, INFINITY};
+  double high_[3] = {-INFINITY, -INFINITY, -INFINITY};
+  CurveFacts found_;
+};
 
 }  // namespace ostrafel
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -13,10 +15,12 @@
 
 #include "include_writer/degenerate_cone.h"
 #include "include_writer/include_writer.h"
+#include "povray_rules/include_facts.h"
 #include "testing/reference/plain_warnings.h"
 #include "scan/scan_facts.h"
 #include "scan/transform_scanner.h"
 #include "testing/corpus.h"
+#include "testing/include_test_support.h"
 #include "testing/doubles/memory_file_system.h"
 #include "textio/text_line_writer.h"
 #include "testing/reference/line_facts.h"
@@ -430,6 +434,56 @@ TEST(IncludeWarnings, ChunksJoinAcrossTheirSeams) {
     SCOPED_TRACE(text);
     const std::vector<std::u16string> warnings = expectSameAsPlain(text);
     EXPECT_GE(warnings.size(), 2u);
+  }
+}
+
+// The numbers missing among a stem's points, however they come: counting
+// up or down, shuffled, repeated, with gaps, two stems taken in turn. Both
+// the pass over the records and findCurveFacts agree with the numbers
+// sorted and the gaps between them listed.
+TEST(CurveFacts, MissingNumbersInAnyOrder) {
+  struct Case {
+    const char* what;
+    std::vector<int> numbers;  // negative: a point of the stem "other_"
+  };
+  std::vector<int> shuffled;
+  for (int n = 1; n <= 60; ++n) {
+    if (n % 9 != 0) shuffled.push_back(n);
+  }
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+  const Case cases[] = {
+      {"counting up without a gap", {1, 2, 3, 4, 5}},
+      {"counting up with gaps", {1, 2, 5, 6, 10, 11, 12, 20}},
+      {"counting down with gaps", {20, 19, 17, 16, 12, 3, 2}},
+      {"repeated numbers", {1, 1, 2, 2, 4, 4, 4, 3, 7}},
+      {"shuffled, every ninth missing", shuffled},
+      {"runs that overlap and meet", {5, 6, 7, 1, 2, 3, 4, 6, 12, 11, 10, 9, 15}},
+      {"two stems in turn", {1, -1, 2, -3, 3, -5, 6, -6, 7, -20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordTable table;
+    std::map<std::string, std::set<int>> model;
+    for (const int n : c.numbers) {
+      const std::string stem = n < 0 ? "pointData_other_" : "pointData_";
+      const std::string digits = std::to_string(std::abs(n) + 1000).substr(1);
+      const std::string name = stem + digits;
+      table.addRecord(makeRecord(std::u16string(name.begin(), name.end()), u"1", u"2", u"3", u"0.1"));
+      model[stem].insert(std::abs(n));
+    }
+    std::int64_t missing = 0;
+    std::vector<std::string> names;
+    for (const auto& [stem, numbers] : model) {
+      for (int n = *numbers.begin(); n <= *numbers.rbegin(); ++n) {
+        if (numbers.count(n) != 0) continue;
+        ++missing;
+        if (names.size() < 3) names.push_back(stem + std::to_string(n + 1000).substr(1));
+      }
+    }
+    const CurveFacts alone = findCurveFacts(table);
+    EXPECT_EQ(alone.missing, missing);
+    EXPECT_EQ(alone.missingNames, names);
+    EXPECT_EQ(findIncludeFacts(table, ScanFacts(), "").curve, alone);
   }
 }
 

@@ -86,6 +86,21 @@ class TextLineWriter {
     held_ += size;
   }
 
+  // Room in the buffer for a line of `size` bytes and its CR LF, for the
+  // caller to put the line's bytes into and then call lineFilled(size), so
+  // that a line put together from pieces is copied once; null when the
+  // buffer has not that much room left, or the writer is not open: the line
+  // then goes through writeLineBytes.
+  char* roomForLine(std::size_t size) {
+    return buffer_ && size + 2 <= capacity_ - held_ ? buffer_.get() + held_ : nullptr;
+  }
+  void lineFilled(std::size_t size) {
+    char* end = buffer_.get() + held_ + size;
+    end[0] = '\r';
+    end[1] = '\n';
+    held_ += size + 2;
+  }
+
   // Appends bytes that are whole lines already, each ended by CR LF, such as
   // another writer's heldLines(). Does nothing on a writer that is not open.
   void writeLines(std::string_view lines);

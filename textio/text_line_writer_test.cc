@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -144,9 +145,10 @@ TEST(TextLineWriter, NotOpenDoesNothing) {
   EXPECT_FALSE(writer.close());
 }
 
-// One run of lines of every kind: wide text, pieces of bytes, and runs of
-// lines already put together, short and long, some far beyond the file
-// writer's buffer.
+// One run of lines of every kind: wide text, pieces of bytes, lines put
+// into the buffer's room (or written as pieces where it has none left), and
+// runs of lines already put together, short and long, some far beyond the
+// file writer's buffer.
 template <typename Write>
 std::string writeMixedLines(TextLineWriter& writer, Write&& writeRun) {
   std::string expected;
@@ -156,12 +158,20 @@ std::string writeMixedLines(TextLineWriter& writer, Write&& writeRun) {
   for (int i = 0; i < 3000; ++i) {
     const std::size_t length = i % 100 == 99 ? lengths[random() % std::size(lengths)] : random() % 80;
     const std::string text(length, static_cast<char>('a' + i % 26));
-    switch (i % 3) {
+    switch (i % 4) {
       case 0:
         writer.writeLine(std::u16string(text.begin(), text.end()));
         break;
       case 1:
         writer.writeLineBytes({text.substr(0, length / 2), text.substr(length / 2)});
+        break;
+      case 2:
+        if (char* room = writer.roomForLine(length)) {
+          std::memcpy(room, text.data(), length);
+          writer.lineFilled(length);
+        } else {
+          writer.writeLineBytes({text});
+        }
         break;
       default:
         writeRun(text + "\r\n");

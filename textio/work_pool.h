@@ -120,47 +120,6 @@ void forEachInOrder(WorkPool& pool, std::size_t count, std::size_t batch, const 
   }
 }
 
-// Tasks posted to a pool whose results are handed to `take` in the order the
-// tasks were posted, with at most `inFlight` of them posted and not yet
-// taken, so that the memory they hold stays bounded.
-template <typename Result>
-class InOrder {
- public:
-  InOrder(WorkPool& pool, std::size_t inFlight, std::function<void(Result&)> take)
-      : pool_(pool), inFlight_(inFlight == 0 ? 1 : inFlight), take_(std::move(take)) {}
-  InOrder(const InOrder&) = delete;
-  InOrder& operator=(const InOrder&) = delete;
-  // Tasks still running refer to what their poster holds: they end before
-  // it goes, taken or not (after an exception, not).
-  ~InOrder() {
-    for (std::future<Result>& pending : pending_) pending.wait();
-  }
-
-  // Takes the oldest results while `inFlight` are pending, then posts `task`.
-  template <typename Task>
-  void post(Task task) {
-    while (pending_.size() >= inFlight_) takeOldest();
-    pending_.push_back(pool_.post(std::move(task)));
-  }
-  // Takes every result left.
-  void finish() {
-    while (!pending_.empty()) takeOldest();
-  }
-
- private:
-  void takeOldest() {
-    std::future<Result> oldest = std::move(pending_.front());
-    pending_.pop_front();
-    Result result = oldest.get();
-    take_(result);
-  }
-
-  WorkPool& pool_;
-  std::size_t inFlight_;
-  std::function<void(Result&)> take_;
-  std::deque<std::future<Result>> pending_;
-};
-
 }  // namespace ostrafel
 
 #endif  // OSTRAFEL_TEXTIO_WORK_POOL_H_
