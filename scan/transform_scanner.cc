@@ -381,17 +381,53 @@ void scanRange(const TextLineReader& reader, std::uint64_t from, bool last, std:
 // that the ranges held beside the table take little memory.
 constexpr std::size_t kRangesPerThread = 4;
 
+// Where the ranges joined in input order end, and why the joining stopped
+// before the input's end, if it did.
+struct JoinedRanges {
+  std::uint64_t end = 0;
+  bool stopped = false;  // a range did not start where the joined ones end
+  std::error_code readError;
+};
+
+// Reads and scans the `count` ranges of partBytes on the pool's threads and
+// this one, a batch at a time, and joins them into `table` and `collector`
+// in input order, up to the first range that does not start where the
+// joined ones end or that a read error struck.
+JoinedRanges joinRanges(const TextLineReader& reader, WorkPool& pool, std::uint64_t count,
+                        std::size_t partBytes, std::size_t most, RecordTable& table,
+                        ScanFactCollector& collector) {
+  ReadBuffers buffers;
+  JoinedRanges joined;
+  forEachInOrder<ScannedRange>(
+      pool, count, kRangesPerThread * (pool.threads() + 1),
+      [&](std::size_t k, ScannedRange& range) {
+        PartBytes bytes = buffers.take();
+        scanRange(reader, k * partBytes, k + 1 == count, partBytes, most, bytes, range);
+        buffers.giveBack(std::move(bytes));
+      },
+      [&](std::size_t, ScannedRange& range) {
+        if (range.part && range.start == joined.end) {
+          table.append(range.part->table);
+          collector.appendPart(range.part->collector);
+          joined.end = range.end;
+        } else {
+          joined.stopped = true;
+        }
+        joined.readError = range.readError;
+        return !joined.stopped && !joined.readError;
+      });
+  return joined;
+}
+
 // The scan of an input of `size` bytes that reads at offsets: cut at fixed
 // offsets into ranges of partBytes, each read and scanned by one of the
-// pool's threads or this one, a batch at a time, from the place where a
-// part may start after its first offset to the same place after the next
-// range's first offset. Both ranges judge
-// that place from the same bytes, so their parts meet, and they are joined
-// in input order. A range that does not start where the joined ones end
-// (it has no place to start within mostPartBytes, or the file changed
-// while it was read) stops the joining: the rest of the input, from where
-// the joined ranges end, is scanned on this thread. A read error ends the
-// input where it struck.
+// pool's threads or this one, from the place where a part may start after
+// its first offset to the same place after the next range's first offset.
+// Both ranges judge that place from the same bytes, so their parts meet,
+// and they are joined in input order. Where the joining stops (a range has
+// no place to start within mostPartBytes, or the file changed while it was
+// read), the rest of the input, from where the joined ranges end, is
+// scanned on this thread. A read error ends the input where it struck.
 void scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& collector,
                 const ScanParts& parts, std::uint64_t size) {
   const std::size_t partBytes = std::max<std::size_t>(parts.partBytes, 1);
@@ -402,31 +438,10 @@ void scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
   if (pool == nullptr) {
     pool = &ownPool.emplace(static_cast<unsigned>(std::min<std::uint64_t>(parts.threads, count - 1)));
   }
-  ReadBuffers buffers;
-  std::uint64_t joinedEnd = 0;
-  bool stopped = false;
-  std::error_code readError;
-  forEachInOrder<ScannedRange>(
-      *pool, count, kRangesPerThread * (pool->threads() + 1),
-      [&](std::size_t k, ScannedRange& range) {
-        PartBytes bytes = buffers.take();
-        scanRange(reader, k * partBytes, k + 1 == count, partBytes, most, bytes, range);
-        buffers.giveBack(std::move(bytes));
-      },
-      [&](std::size_t, ScannedRange& range) {
-        if (range.part && range.start == joinedEnd) {
-          table.append(range.part->table);
-          collector.appendPart(range.part->collector);
-          joinedEnd = range.end;
-        } else {
-          stopped = true;
-        }
-        readError = range.readError;
-        return !stopped && !readError;
-      });
-  if (readError) return reader.endInput(readError);
-  if (!stopped) return reader.endInput(std::error_code());
-  TextLineReader rest = TextLineReader::restFrom(reader, joinedEnd);
+  const JoinedRanges joined = joinRanges(reader, *pool, count, partBytes, most, table, collector);
+  if (joined.readError) return reader.endInput(joined.readError);
+  if (!joined.stopped) return reader.endInput(std::error_code());
+  TextLineReader rest = TextLineReader::restFrom(reader, joined.end);
   scanBlocks(rest, table, collector);
   reader.endInput(rest.error());
 }
