@@ -47,26 +47,48 @@ std::string renumbered(std::string_view name, std::string_view digits, std::int6
   return std::string(name.substr(0, at)) + text + std::string(name.substr(at + digits.size()));
 }
 
-// The points of one stem: how many, their numbers, and a name to renumber.
+// A run of numbers that follow one another, from `low` to `high`.
+struct Run {
+  std::int64_t low;
+  std::int64_t high;
+};
+
+// The points of one stem: how many, their numbers as runs, and a name to
+// renumber. Numbered in order, as Blender names them, a curve's numbers
+// take one run more than they leave gaps, however many points it has.
 struct Stem {
   std::int64_t points = 0;
-  std::vector<std::int64_t> numbers;
+  std::vector<Run> runs;
   std::string_view sampleName;
   std::string_view sampleDigits;
+
+  void addNumber(std::int64_t n) {
+    if (!runs.empty()) {
+      Run& last = runs.back();
+      if (n >= last.low && n <= last.high) return;
+      if (n == last.high + 1 || n == last.low - 1) {
+        last.low = std::min(last.low, n);
+        last.high = std::max(last.high, n);
+        return;
+      }
+    }
+    runs.push_back({n, n});
+  }
 };
 
 // The numbers missing between the lowest and the highest of each stem.
 void findGaps(std::map<std::string_view, Stem>& stems, CurveFacts& found) {
   for (auto& [name, stem] : stems) {
-    std::vector<std::int64_t>& numbers = stem.numbers;
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    for (std::size_t i = 1; i < numbers.size(); ++i) {
-      for (std::int64_t n = numbers[i - 1] + 1;
-           n < numbers[i] && found.missingNames.size() < warning_text::kNamedRecords; ++n) {
+    std::vector<Run>& runs = stem.runs;
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.low < b.low; });
+    std::int64_t high = runs.empty() ? 0 : runs.front().high;
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+      for (std::int64_t n = high + 1; n < runs[i].low && found.missingNames.size() < warning_text::kNamedRecords;
+           ++n) {
         found.missingNames.push_back(renumbered(stem.sampleName, stem.sampleDigits, n));
       }
-      found.missing += numbers[i] - numbers[i - 1] - 1;
+      if (runs[i].low > high + 1) found.missing += runs[i].low - high - 1;
+      high = std::max(high, runs[i].high);
     }
   }
 }
@@ -86,7 +108,7 @@ CurveFacts findCurveFacts(const RecordTable& table) {
     Stem& stem = stems[parts.stem];
     ++stem.points;
     if (!parts.digits.empty() && parts.digits.size() <= kLongestNumber) {
-      stem.numbers.push_back(numberOf(parts.digits));
+      stem.addNumber(numberOf(parts.digits));
       stem.sampleName = name;
       stem.sampleDigits = parts.digits;
     }

@@ -462,5 +462,44 @@ TEST(IncludeWarnings, OnePassGivesTheTextsOfTheRulesOneByOneOnTheCorpus) {
   OSTRAFEL_SKIP_WITHOUT_CORPUS(corpus);
 }
 
+// The numbers missing from a curve's points are the same in whatever order
+// the points come, repeated numbers and several stems among them: against
+// the numbers gathered in a set.
+TEST(CurveFacts, NumbersMissingInAnyOrder) {
+  const std::vector<std::vector<int>> orders = {
+      {1, 2, 3, 5, 9, 10, 11, 20},  {20, 11, 10, 9, 5, 3, 2, 1}, {9, 1, 20, 3, 11, 2, 10, 5},
+      {1, 3, 3, 2, 2, 5, 20, 9, 10, 11, 10}, {4, 2, 3, 1}, {7}, {5, 6, 1, 2, 3, 4, 8, 7},
+      {100, 1},
+  };
+  for (const std::vector<int>& order : orders) {
+    std::string text;
+    for (int n : order) text += std::to_string(n) + " ";
+    SCOPED_TRACE(text);
+    RecordTable table;
+    std::set<int> numbers;
+    for (int n : order) {
+      for (const std::u16string stem : {u"pointData_a", u"pointData_b"}) {
+        const std::string digits = (n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n);
+        table.addRecord(TransformRecord(stem + std::u16string(digits.begin(), digits.end()), u"1",
+                                        u"2", u"3", u"0.1"));
+      }
+      numbers.insert(n);
+    }
+    std::int64_t missing = 0;
+    std::vector<std::string> names;
+    for (const std::string stem : {"pointData_a", "pointData_b"}) {
+      for (int n = *numbers.begin(); n < *numbers.rbegin(); ++n) {
+        if (numbers.count(n) != 0) continue;
+        ++missing;
+        const std::string digits = (n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n);
+        if (names.size() < warning_text::kNamedRecords) names.push_back(stem + digits);
+      }
+    }
+    const CurveFacts facts = findCurveFacts(table);
+    EXPECT_EQ(facts.missing, missing);
+    EXPECT_EQ(facts.missingNames, names);
+  }
+}
+
 }  // namespace
 }  // namespace ostrafel
