@@ -498,6 +498,40 @@ TEST(ScanInParts, RecordsAtEveryPlaceOfTheSeams) {
   }
 }
 
+// The ranges are scanned a batch at a time: a line too long to judge a
+// place to split by (the rest then goes to this thread), and a line that
+// runs on over many ranges (they then share one place to split), at every
+// range of the first batches, on no thread and on two.
+TEST(ScanInParts, LongLinesAtEveryRangeOfTheBatches) {
+  WorkPool pool(2);
+  const std::string record =
+      "<Transform DEF=\"pointData_3_TRANSFORM\"\ntranslation=\"1 2 3\"\nscale=\"1 1 1\"\nx\n</Transform>\n";
+  constexpr std::size_t kPart = 64;
+  struct Case {
+    const char* what;
+    std::size_t lineBytes;
+    std::size_t most;
+  };
+  const Case cases[] = {{"a line longer than a part may grow", 300, 128},
+                        {"a line over many ranges", 1500, 4096}};
+  for (const Case& c : cases) {
+    for (std::size_t range = 0; range < 40; ++range) {
+      std::string bytes = "<Scene>\n";
+      while (bytes.size() < range * kPart) bytes += record;
+      bytes += "<Transform DEF=\"long_TRANSFORM\" " + std::string(c.lineBytes, 'x') + "\n";
+      while (bytes.size() < (range + 30) * kPart) bytes += record;
+      const Scanned expected = scanOnce(bytes, static_cast<std::size_t>(-1));
+      for (WorkPool* onPool : {static_cast<WorkPool*>(nullptr), &pool}) {
+        SCOPED_TRACE(testing::Message() << c.what << " in range " << range << ", "
+                                        << (onPool ? "on two threads" : "on this thread"));
+        ScanParts parts = partsOf(kPart, 0, c.most);
+        parts.pool = onPool;
+        expectSame(scanInPartsOf(bytes, parts, static_cast<std::size_t>(-1), true), expected);
+      }
+    }
+  }
+}
+
 // A large file that can be read at offsets is read so by the threads, each
 // byte once but for the few lines at each seam that two threads judge.
 TEST(ScanInParts, ThreadsReadTheirRangesAtOffsets) {

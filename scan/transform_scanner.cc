@@ -1,17 +1,15 @@
 #include "scan/transform_scanner.h"
 
 #include <algorithm>
-#include <atomic>
-#include <future>
-#include <limits>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
+#include <array>
+#include <cstdint>
 #include <cstring>
-#include <map>
-#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "scan/line_words.h"
@@ -239,14 +237,13 @@ struct PartBytes {
   std::size_t size() const { return buffer.size() - lead; }
   std::string_view view() const { return buffer.view(lead, size()); }
 
-  // Reads up to `count` more bytes after these with `read(into, count)`,
-  // and gives how many came. The bytes are first moved, where making room
-  // moved them, so that the read lands well: `gapAt` gives how far past an
-  // address it should land.
-  template <typename GapAt, typename Read>
-  std::size_t readMore(std::size_t count, const GapAt& gapAt, const Read& read) {
+  // Reads up to `count` more bytes after these, the reader's input from
+  // `offset` on, and gives how many came. The bytes are first moved, where
+  // making room moved them, so that the read lands well.
+  std::size_t readMoreAt(const TextLineReader& reader, std::uint64_t offset, std::size_t count,
+                         std::error_code& error) {
     buffer.reserveMore(count + 64);
-    const std::size_t gap = gapAt(buffer.data() + buffer.size());
+    const std::size_t gap = TextLineReader::readAlignmentGapAt(offset, buffer.data() + buffer.size());
     if (gap != 0) {
       const std::size_t moved = size();
       const std::size_t to = (lead + gap) % 64;
@@ -256,32 +253,9 @@ struct PartBytes {
       lead = to;
     }
     const std::size_t had = buffer.size();
-    const std::size_t came = read(buffer.extend(count), count);
+    const std::size_t came = reader.readAt(offset, buffer.extend(count), count, error);
     buffer.truncate(had + came);
     return came;
-  }
-  // The next bytes of the reader's input.
-  std::size_t readMoreInTurn(TextLineReader& reader, std::size_t count) {
-    return readMore(
-        count, [&](const char* at) { return reader.readAlignmentGap(at); },
-        [&](char* into, std::size_t n) { return reader.readBytes(into, n); });
-  }
-  // The bytes of the reader's input from `offset` on.
-  std::size_t readMoreAt(const TextLineReader& reader, std::uint64_t offset, std::size_t count,
-                         std::error_code& error) {
-    return readMore(
-        count, [offset](const char* at) { return TextLineReader::readAlignmentGapAt(offset, at); },
-        [&](char* into, std::size_t n) { return reader.readAt(offset, into, n, error); });
-  }
-  // The buffer with the part's bytes at its start.
-  ByteBuffer takeBytes() {
-    if (lead != 0) {
-      const std::size_t moved = size();
-      std::memmove(buffer.data(), buffer.data() + lead, moved);
-      buffer.truncate(moved);
-      lead = 0;
-    }
-    return std::move(buffer);
   }
 };
 
@@ -318,101 +292,6 @@ std::size_t firstCleanLineStart(std::string_view bytes, bool atEnd) {
   return npos;
 }
 
-// A part of the input, scanned, handed in to be joined.
-struct ScannedPiece {
-  std::unique_ptr<ScannedPart> part;  // null where it has no place to start or end
-  std::uint64_t start = 0, end = 0;    // its offsets in the input
-  std::error_code readError;           // the input ends where this struck
-  std::exception_ptr failure;
-};
-
-// Joins the scanned parts into the table and the facts in input order. A
-// part handed in ahead of its turn waits here, at most `window` of them
-// past the next one to join, which bounds their memory; the thread that
-// hands in the part whose turn it is joins it and the ones after it that
-// are there, so that no thread waits for another's part. A failure, a read
-// error, or a part that does not start where the joined ones end (a file
-// changed while it was read) stops the joining: no part after it is joined.
-class PartJoiner {
- public:
-  PartJoiner(RecordTable& table, ScanFactCollector& collector, std::uint64_t start,
-             std::uint64_t window)
-      : table_(table), collector_(collector), joinedEnd_(start), window_(window) {}
-
-  // Hands in part `number`; every number from 0 on is handed in once.
-  void handIn(std::uint64_t number, ScannedPiece piece) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (number != next_) {
-      try {
-        ahead_.emplace(number, std::move(piece));
-      } catch (...) {
-        // Kept it cannot be: the joining stops, and no one waits for it.
-        if (!failure_) failure_ = std::current_exception();
-        stopped_.store(true);
-        room_.notify_all();
-      }
-      return;
-    }
-    joinInTurn(piece);
-    piece = ScannedPiece();
-    for (auto it = ahead_.begin(); it != ahead_.end() && it->first == next_; it = ahead_.erase(it)) {
-      joinInTurn(it->second);
-    }
-    if (waitingForRoom_ != 0) room_.notify_all();
-  }
-  // Waits until part `number` may be scanned ahead of its turn, or the
-  // joining stopped.
-  void waitForRoom(std::uint64_t number) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    ++waitingForRoom_;
-    room_.wait(lock, [&] { return number - std::min(number, next_) < window_ || stopped_.load(); });
-    --waitingForRoom_;
-  }
-  // Whether a part after the next ones is no longer joined.
-  bool stopped() const { return stopped_.load(); }
-
-  // Once every part is handed in: where the joined parts end, and why the
-  // joining stopped, if it did.
-  std::uint64_t joinedEnd() const { return joinedEnd_; }
-  std::error_code readError() const { return readError_; }
-  std::exception_ptr failure() const { return failure_; }
-
- private:
-  void joinInTurn(ScannedPiece& piece) {
-    ++next_;
-    if (stopped_.load()) return;
-    bool joined = false;
-    if (piece.failure) {
-      failure_ = piece.failure;
-    } else if (piece.part != nullptr && piece.start == joinedEnd_) {
-      try {
-        table_.append(piece.part->table);
-        collector_.appendPart(piece.part->collector);
-        joinedEnd_ = piece.end;
-        joined = true;
-      } catch (...) {
-        failure_ = std::current_exception();
-      }
-    }
-    // A read error ends the input where it struck, after this part.
-    if (piece.readError && !failure_) readError_ = piece.readError;
-    if (!joined || piece.readError) stopped_.store(true);
-  }
-
-  RecordTable& table_;
-  ScanFactCollector& collector_;
-  std::mutex mutex_;
-  std::condition_variable room_;  // the next part to join moved on
-  int waitingForRoom_ = 0;
-  std::uint64_t next_ = 0;  // the part whose turn it is
-  std::map<std::uint64_t, ScannedPiece> ahead_;
-  std::uint64_t joinedEnd_;
-  const std::uint64_t window_;
-  std::atomic<bool> stopped_{false};
-  std::error_code readError_;
-  std::exception_ptr failure_;
-};
-
 // Where the part after the one in `bytes` starts, `bytes` beginning at
 // offset `at`; reads more with `readMore` as the judgement needs, up to
 // `limit` bytes from `at`: a few lines at first (no more than a part of
@@ -434,189 +313,153 @@ std::size_t placeAfter(PartBytes& bytes, std::size_t at, std::size_t limit, std:
   }
 }
 
-// The records and facts of `bytes`, whole lines, scanned on their own.
-std::unique_ptr<ScannedPart> scanPart(std::string_view bytes) {
-  auto part = std::make_unique<ScannedPart>();
-  TextLineReader lines = TextLineReader::overBytes(bytes);
-  scanBlocks(lines, part->table, part->collector);
-  return part;
-}
-
-// The part of the range that begins at offset `from`, read into `bytes`
-// (the calling thread's buffer) and scanned: from the place where a part
-// may start after `from` to the same place after from + partBytes (for the
-// `last` range, the input's end), each judged within `most` bytes. No part
-// where there is no such place; after a read error, the part runs to where
-// it struck, as the input then ends there.
-ScannedPiece scanRange(const TextLineReader& reader, std::uint64_t from, bool last,
-                       std::size_t partBytes, std::size_t most, PartBytes& bytes) {
-  constexpr std::size_t npos = std::string_view::npos;
-  std::error_code error;
-  ScannedPiece done;
-  try {
-    bytes.buffer.clear();
-    bytes.lead = 0;
-    bool atEnd = false;
-    const auto readMore = [&](PartBytes& into, std::size_t count) {
-      if (into.readMoreAt(reader, from + into.size(), count, error) < count) atEnd = true;
-    };
-    readMore(bytes, partBytes);
-    while (last && !atEnd) readMore(bytes, partBytes);
-    const std::size_t startAt = placeAfter(bytes, 0, most, partBytes, atEnd, readMore);
-    std::size_t endAt = bytes.size();
-    if (!last && bytes.size() >= partBytes && startAt != npos) {
-      endAt = placeAfter(bytes, partBytes, most, partBytes, atEnd, readMore);
-    }
-    if (error) endAt = bytes.size();
-    if (startAt != npos && endAt != npos && startAt <= endAt) {
-      done.start = from + startAt;
-      done.end = from + endAt;
-      done.part = scanPart(bytes.view().substr(startAt, endAt - startAt));
-    }
-  } catch (...) {
-    done.failure = std::current_exception();
+// Read buffers for the ranges being scanned, made as many as are in use at
+// once, one a thread at most: a range takes the one given back last, most
+// often its own thread's, still in its processor's cache.
+class ReadBuffers {
+ public:
+  PartBytes take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spare_.empty()) return PartBytes();
+    PartBytes bytes = std::move(spare_.back());
+    spare_.pop_back();
+    return bytes;
   }
-  done.readError = error;
-  return done;
+  void giveBack(PartBytes bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    spare_.push_back(std::move(bytes));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<PartBytes> spare_;
+};
+
+// A range of the input, scanned: the records and facts of the part of its
+// bytes that lies between its two places to split.
+struct ScannedRange {
+  std::optional<ScannedPart> part;   // none where it has no place to start or end
+  std::uint64_t start = 0, end = 0;  // the part's offsets in the input
+  std::error_code readError;         // the input ends where this struck
+};
+
+// Reads the range that begins at offset `from` into `bytes` and scans its
+// part into `range`: from the place where a part may start after `from`
+// (the input's first byte is one) to the same place after from + partBytes
+// (for the `last` range, the input's end), each judged within `most`
+// bytes. No part where there is no such place; after a read error, the
+// part runs to where it struck, as the input then ends there.
+void scanRange(const TextLineReader& reader, std::uint64_t from, bool last, std::size_t partBytes,
+               std::size_t most, PartBytes& bytes, ScannedRange& range) {
+  constexpr std::size_t npos = std::string_view::npos;
+  bytes.buffer.clear();
+  bytes.lead = 0;
+  range.part.reset();
+  range.readError = std::error_code();
+  bool atEnd = false;
+  const auto readMore = [&](PartBytes& into, std::size_t count) {
+    if (into.readMoreAt(reader, from + into.size(), count, range.readError) < count) atEnd = true;
+  };
+  readMore(bytes, partBytes);
+  while (last && !atEnd) readMore(bytes, partBytes);
+  const std::size_t startAt = from == 0 ? 0 : placeAfter(bytes, 0, most, partBytes, atEnd, readMore);
+  std::size_t endAt = bytes.size();
+  if (!last && bytes.size() >= partBytes && startAt != npos) {
+    endAt = placeAfter(bytes, partBytes, most, partBytes, atEnd, readMore);
+  }
+  if (range.readError) endAt = bytes.size();
+  if (startAt == npos || endAt == npos || startAt > endAt) return;
+  range.start = from + startAt;
+  range.end = from + endAt;
+  ScannedPart& part = range.part.emplace();
+  TextLineReader lines = TextLineReader::overBytes(bytes.view().substr(startAt, endAt - startAt));
+  scanBlocks(lines, part.table, part.collector);
 }
 
-// The scan of an input that reads at offsets, after its first part, `first`,
-// was read: the rest is cut at fixed offsets into ranges of partBytes, and
-// each range is read and scanned by one of several threads, from the place
-// where a part may start after its first offset to the same place after the
-// next range's first offset. Both threads judge that place from the same
-// bytes, so the parts meet. Each thread reads into a buffer of its own,
-// which stays in its processor's cache, and the reads spread over the
-// processors. The parts are joined in input order by the threads that
-// scanned them. False, with nothing scanned, where the first part has no
-// place to end within mostPartBytes; the rest of the input is then scanned
-// from where the first part's bytes end, as before.
-bool scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& collector,
-                const ScanParts& parts, PartBytes& first) {
-  constexpr std::size_t npos = std::string_view::npos;
+// How many ranges a batch holds for each thread that scans: enough that
+// few threads wait at a batch's end for the last range of it, few enough
+// that the ranges held beside the table take little memory.
+constexpr std::size_t kRangesPerThread = 4;
+
+// Where the ranges joined in input order end, and why the joining stopped
+// before the input's end, if it did.
+struct JoinedRanges {
+  std::uint64_t end = 0;
+  bool stopped = false;  // a range did not start where the joined ones end
+  std::error_code readError;
+};
+
+// Reads and scans the `count` ranges of partBytes on the pool's threads and
+// this one, a batch at a time, and joins them into `table` and `collector`
+// in input order, up to the first range that does not start where the
+// joined ones end or that a read error struck.
+JoinedRanges joinRanges(const TextLineReader& reader, WorkPool& pool, std::uint64_t count,
+                        std::size_t partBytes, std::size_t most, RecordTable& table,
+                        ScanFactCollector& collector) {
+  ReadBuffers buffers;
+  JoinedRanges joined;
+  forEachInOrder<ScannedRange>(
+      pool, count, kRangesPerThread * (pool.threads() + 1),
+      [&](std::size_t k, ScannedRange& range) {
+        PartBytes bytes = buffers.take();
+        scanRange(reader, k * partBytes, k + 1 == count, partBytes, most, bytes, range);
+        buffers.giveBack(std::move(bytes));
+      },
+      [&](std::size_t, ScannedRange& range) {
+        if (range.part && range.start == joined.end) {
+          table.append(range.part->table);
+          collector.appendPart(range.part->collector);
+          joined.end = range.end;
+        } else {
+          joined.stopped = true;
+        }
+        joined.readError = range.readError;
+        return !joined.stopped && !joined.readError;
+      });
+  return joined;
+}
+
+// The scan of an input of `size` bytes that reads at offsets: cut at fixed
+// offsets into ranges of partBytes, each read and scanned by one of the
+// pool's threads or this one, from the place where a part may start after
+// its first offset to the same place after the next range's first offset.
+// Both ranges judge that place from the same bytes, so their parts meet,
+// and they are joined in input order. Where the joining stops (a range has
+// no place to start within mostPartBytes, or the file changed while it was
+// read), the rest of the input, from where the joined ranges end, is
+// scanned on this thread. A read error ends the input where it struck.
+void scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& collector,
+                const ScanParts& parts, std::uint64_t size) {
   const std::size_t partBytes = std::max<std::size_t>(parts.partBytes, 1);
   const std::size_t most = std::max(parts.mostPartBytes, partBytes);
-  const std::optional<std::uint64_t> size = reader.sizeHint();
-  const std::uint64_t base = reader.readOffset() - first.size();  // the input's first byte
-  if (!size || *size <= base + partBytes) return false;
-
-  // The first part ends where the second starts, judged from base +
-  // partBytes on, read here as the reading went so far. It holds at most
-  // `most` bytes: beyond, the rest is scanned as before, in turn.
-  bool firstAtEnd = false;
-  const std::size_t firstEnd = placeAfter(first, partBytes, most - partBytes, partBytes, firstAtEnd,
-                                          [&](PartBytes& bytes, std::size_t count) {
-    if (bytes.readMoreInTurn(reader, count) < count) firstAtEnd = true;
-  });
-  if (firstEnd == npos || reader.error()) return false;
-
-  // The ranges: k from 1 to lastRange reads from base + k * partBytes, the
-  // last one to the end of the input.
-  const std::uint64_t lastRange = std::max<std::uint64_t>(1, (*size - base - 1) / partBytes);
+  const std::uint64_t count = (size - 1) / partBytes + 1;
   std::optional<WorkPool> ownPool;
   WorkPool* pool = parts.pool;
   if (pool == nullptr) {
-    pool = &ownPool.emplace(static_cast<unsigned>(std::min<std::uint64_t>(parts.threads, lastRange)));
+    pool = &ownPool.emplace(static_cast<unsigned>(std::min<std::uint64_t>(parts.threads, count - 1)));
   }
-
-  PartJoiner joiner(table, collector, base, 2 * std::uint64_t{pool->threads()} + 2);
-  std::atomic<std::uint64_t> nextRange{1};
-
-  const auto scanFirst = [&] {
-    ScannedPiece done;
-    try {
-      done.part = scanPart(first.view().substr(0, firstEnd));
-      done.start = base;
-      done.end = base + firstEnd;
-    } catch (...) {
-      done.failure = std::current_exception();
-    }
-    joiner.handIn(0, std::move(done));
-  };
-
-  // Takes ranges in turn until none is left; every range taken is handed
-  // in, scanned or not, so that the joining goes on past it.
-  const auto scanRangesHere = [&] {
-    PartBytes bytes;
-    for (;;) {
-      const std::uint64_t k = nextRange.fetch_add(1);
-      if (k > lastRange) return;
-      joiner.waitForRoom(k);
-      // No part after a failure is joined: its range is not read.
-      if (joiner.stopped()) {
-        joiner.handIn(k, ScannedPiece());
-        continue;
-      }
-      joiner.handIn(k, scanRange(reader, base + k * partBytes, k == lastRange, partBytes, most, bytes));
-    }
-  };
-
-  const unsigned tasks = std::max(pool->threads(), 1u);
-  std::vector<std::future<void>> running;
-  running.reserve(tasks);
-  // Posted to a pool of no threads, each runs at once: the first part must
-  // be joined before.
-  if (pool->threads() == 0) scanFirst();
-  // Where posting fails, this thread takes the ranges left, so that the
-  // tasks posted end before their locals go.
-  std::exception_ptr postFailure;
-  try {
-    for (unsigned i = 0; i < tasks; ++i) running.push_back(pool->post(scanRangesHere));
-  } catch (...) {
-    postFailure = std::current_exception();
-  }
-  if (pool->threads() != 0) scanFirst();
-  scanRangesHere();
-  for (std::future<void>& done : running) done.get();
-
-  if (postFailure) std::rethrow_exception(postFailure);
-  if (joiner.failure()) std::rethrow_exception(joiner.failure());
-  if (joiner.readError()) {
-    reader.endInput(joiner.readError());
-  } else if (joiner.stopped()) {
-    // A part with no place to end within mostPartBytes (or a file changed
-    // while it was read): the rest, from where the joined parts end, is
-    // scanned here.
-    TextLineReader rest = TextLineReader::restFrom(reader, joiner.joinedEnd());
-    scanBlocks(rest, table, collector);
-    reader.endInput(rest.error());
-  } else {
-    reader.endInput(std::error_code());
-  }
-  return true;
+  const JoinedRanges joined = joinRanges(reader, *pool, count, partBytes, most, table, collector);
+  if (joined.readError) return reader.endInput(joined.readError);
+  if (!joined.stopped) return reader.endInput(std::error_code());
+  TextLineReader rest = TextLineReader::restFrom(reader, joined.end);
+  scanBlocks(rest, table, collector);
+  reader.endInput(rest.error());
 }
 
 }  // namespace
 
 void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
                  const ScanParts& parts) {
-  if (!ansiKeepsAscii()) return scanLineByLine(reader, table, facts);
-  const std::size_t partBytes = std::max<std::size_t>(parts.partBytes, 1);
-  // The first part, read in turn: its buffer grows from this size as its
-  // bytes come, so that a small input takes little more memory than it holds.
-  const std::size_t firstRead = static_cast<std::size_t>(
-      std::min<std::uint64_t>(64 * 1024, reader.sizeHint().value_or(64 * 1024) + 1));
-  PartBytes bytes;
-  while (bytes.size() < partBytes) {
-    const std::size_t had = bytes.size();
-    const std::size_t room = bytes.buffer.capacity() - bytes.buffer.size();
-    const std::size_t step = std::min(partBytes - had, std::max({room, had, firstRead}));
-    if (bytes.readMoreInTurn(reader, step) < step) {
-      // The end of the input, or a read error, which ends it too: all of it
-      // in one part, scanned here, where it lies.
-      TextLineReader lines = TextLineReader::overBytes(bytes.view());
-      return scan(lines, table, facts);
-    }
-  }
-  // A file read at offsets is read and scanned on several threads at once.
-  if (reader.readsAtOffsets()) {
+  // A file read at offsets is read and scanned on several threads at once;
+  // any other input (a compressed file, whose decompression takes the
+  // time), one of a single part, and the lines of a double-byte code page
+  // are scanned here.
+  const std::optional<std::uint64_t> size = reader.sizeHint();
+  if (ansiKeepsAscii() && size && *size > std::max<std::size_t>(parts.partBytes, 1) &&
+      reader.readsAtOffsets()) {
     ScanFactCollector collector(facts);
-    if (scanRanges(reader, table, collector, parts, bytes)) return;
+    return scanRanges(reader, table, collector, parts, *size);
   }
-  // Otherwise (a compressed file, whose decompression takes the time, or a
-  // first part with no place to end) the rest is scanned here, in the
-  // reader's own blocks, after the bytes read so far.
-  reader.putBack(bytes.takeBytes());
   scan(reader, table, facts);
 }
 

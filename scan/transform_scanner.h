@@ -19,26 +19,27 @@ namespace ostrafel {
 // thread, which scanInParts takes for what it does not split.
 void scan(TextLineReader& reader, RecordTable& table, ScanFacts& facts);
 
-// How scanInParts splits its input.
+// How scanInParts splits its input. The program takes the defaults but for
+// the pool; the tests choose small parts to split at many places.
 struct ScanParts {
-  std::size_t partBytes = 512 * 1024;  // read for each part
-  // A part grows up to this many bytes to end where it can; beyond, the
-  // rest of the input is scanned on the calling thread.
+  std::size_t partBytes = 512 * 1024;  // read for each range
+  // A range reads up to this many bytes to find where its part starts and
+  // ends; where it cannot, the rest of the input is scanned on the calling
+  // thread.
   std::size_t mostPartBytes = 4 * 1024 * 1024;
-  unsigned threads = WorkPool::defaultThreads();  // 0: every part on the calling thread
+  unsigned threads = WorkPool::defaultThreads();  // 0: every range on the calling thread
   // A pool to scan on, taken as it is, instead of the scan's own of
   // `threads` workers.
   WorkPool* pool = nullptr;
 };
 
 // The same records and facts as scan, for an input read from its start.
-// Where the reader reads at offsets (a plain file), the input beyond its
-// first part is cut into ranges that the threads of a pool each read and
-// scan, each part from a line start where no attribute lines are due, as
-// scan would from its first line on; their records and facts are joined in
-// input order. An input that fits in one part, and one that cannot be read
-// at offsets (a compressed file, whose decompression takes the time), are
-// scanned on the calling thread, without threads.
+// Where the reader reads at offsets (a plain file) and holds more than one
+// part, the input is cut into ranges of partBytes that the threads of a
+// pool each read and scan, each part from a line start where no attribute
+// lines are due, as scan would from its first line on; their records and
+// facts are joined in input order. Any other input (a compressed file,
+// whose decompression takes the time) is scanned on the calling thread.
 void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
                  const ScanParts& parts = ScanParts());
 

@@ -58,16 +58,15 @@ class DecodingInputFile final : public InputFile {
     } else {
       n = gzip_ ? inflateSome(buffer, size, error) : passOn(buffer, size, error);
     }
-    if (leading_->size() < kLeadingBytes) {
-      leading_->append(buffer, std::min(n, kLeadingBytes - leading_->size()));
-    }
+    keepLeading(buffer, n);
     return n;
   }
 
   std::optional<std::uint64_t> sizeHint() const override { return inner_->sizeHint(); }
   // A plain file's text lies at its offsets, once its first bytes have told
-  // it is plain.
+  // it is plain: asked before the first read, they are read at offsets.
   bool readsAtOffsets() const override {
+    if (!started_ && !firstBytesAsked_) startAtOffsets();
     return started_ && !gzip_ && !failed_ && pendingStart_ >= pendingEnd_ && inner_->readsAtOffsets();
   }
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
@@ -127,6 +126,40 @@ class DecodingInputFile final : public InputFile {
     fail(GzipError::notSupported, error);
     return 0;
 #endif
+  }
+
+  // Where the inner file reads at offsets, its first bytes, read so, tell
+  // whether it is plain: a plain file then reads at offsets from its first
+  // byte on, before any read. A compressed one, and one whose first bytes
+  // cannot be read, start at their first read as any other.
+  void startAtOffsets() const {
+    firstBytesAsked_ = true;
+    if (!inner_->readsAtOffsets()) return;
+    char first[kLeadingBytes];
+    std::size_t got = 0;
+    while (got < sizeof first) {
+      std::error_code error;
+      const std::size_t n = inner_->readAt(got, first + got, sizeof first - got, error);
+      if (error) return;
+      if (n == 0) break;
+      got += n;
+    }
+    if (got >= 2 && static_cast<unsigned char>(first[0]) == 0x1F &&
+        static_cast<unsigned char>(first[1]) == 0x8B) {
+      return;
+    }
+    started_ = true;
+    leading_->assign(first, got);
+  }
+
+  // Keeps what the `n` bytes handed out at `buffer` add to the first ones.
+  void keepLeading(const char* buffer, std::size_t n) {
+    const std::size_t kept = leading_->size();
+    if (kept < kLeadingBytes && handedOut_ + n > kept) {
+      const std::size_t end = std::min<std::uint64_t>(handedOut_ + n, kLeadingBytes);
+      leading_->append(buffer + (kept - handedOut_), end - kept);
+    }
+    handedOut_ += n;
   }
 
   void allocatePending(std::size_t size) {
@@ -214,7 +247,11 @@ class DecodingInputFile final : public InputFile {
   std::size_t pendingSize_ = 0;
   std::size_t pendingStart_ = 0;
   std::size_t pendingEnd_ = 0;
-  bool started_ = false;
+  std::uint64_t handedOut_ = 0;  // bytes of text read so far
+  // Whether the first bytes told the file plain or compressed: readsAtOffsets,
+  // asked before the first read, may tell a plain one (startAtOffsets).
+  mutable bool started_ = false;
+  mutable bool firstBytesAsked_ = false;
   bool innerEnded_ = false;
   bool gzip_ = false;
   bool failed_ = false;

@@ -158,12 +158,12 @@ TEST(DecodingFileSystem, GzipReadsAsItsContents) {
 }
 #endif
 
-// A plain file reads at offsets once its first bytes showed it plain and
-// the bytes read ahead to tell were handed out; from then on the bytes at
-// the offset of those handed out are the ones that read gives next. A
-// compressed file, a failed one, and one over a file that reads at no
-// offset never do.
-TEST(DecodingFileSystem, APlainFileReadsAtOffsetsAfterItsFirstBytes) {
+// A plain file over one that reads at offsets reads at offsets from its
+// opening on, its first bytes read so to show it plain; the bytes at the
+// offset of those handed out are the ones that read gives next. A
+// compressed file, one whose first bytes cannot be read, and one over a
+// file that reads at no offset never do.
+TEST(DecodingFileSystem, APlainFileReadsAtOffsetsFromItsOpening) {
   std::string text = "<X3D>\n";
   for (int i = 0; text.size() < 5000; ++i) text += "<Shape DEF=\"s" + std::to_string(i) + "\"/>\n";
   struct Case {
@@ -177,11 +177,12 @@ TEST(DecodingFileSystem, APlainFileReadsAtOffsetsAfterItsFirstBytes) {
     std::string read;
   };
   std::vector<Case> cases = {
-      {"plain, a first read of 100", text, static_cast<std::size_t>(-1), 100, true, -1, 100, text},
-      {"plain, the file's reads of one byte", text, 1, 100, true, -1, 2, text},
-      {"plain, a first read of one byte: the bytes read ahead first", text, 1000, 1, true, -1, 1000,
-       text},
+      {"plain, a first read of 100", text, static_cast<std::size_t>(-1), 100, true, -1, 0, text},
+      {"plain, the file's reads of one byte", text, 1, 100, true, -1, 0, text},
+      {"plain, a first read of one byte", text, 1000, 1, true, -1, 0, text},
       {"plain, empty", "", static_cast<std::size_t>(-1), 100, true, -1, 0, ""},
+      {"plain, shorter than the first bytes kept", "<X3D/>\n", static_cast<std::size_t>(-1), 100,
+       true, -1, 0, "<X3D/>\n"},
       {"plain, a read error at once", text, static_cast<std::size_t>(-1), 100, true, 0, std::nullopt,
        ""},
       {"plain, over a file that reads at no offset", text, static_cast<std::size_t>(-1), 100, false,
@@ -204,7 +205,6 @@ TEST(DecodingFileSystem, APlainFileReadsAtOffsetsAfterItsFirstBytes) {
     std::error_code error;
     std::unique_ptr<InputFile> file = fs.openForReading(u"/m/s.x3d", error);
     ASSERT_NE(file, nullptr);
-    EXPECT_FALSE(file->readsAtOffsets());  // nothing read yet
     std::optional<std::size_t> from;
     std::string read;
     std::string block(c.firstRead, '\0');
@@ -234,6 +234,8 @@ TEST(DecodingFileSystem, APlainFileReadsAtOffsetsAfterItsFirstBytes) {
     }
     EXPECT_EQ(from, c.from);
     EXPECT_EQ(read, c.read);
+    // The first bytes once, whether read at offsets or in turn.
+    EXPECT_EQ(fs.leadingBytes(), c.read.substr(0, kLeadingBytes));
     EXPECT_EQ(static_cast<bool>(error), c.readLimit >= 0) << error.message();
   }
 }

@@ -200,7 +200,7 @@ std::size_t findBytesCountingLineEnds(const char* p, std::size_t n, std::string_
 #endif
 }
 
-// The most that readBytes asks the file for at once: the system copies the
+// The most that readAt asks the file for at once: the system copies the
 // bytes of larger reads out of its cache more slowly (on Linux, 195 MB in
 // reads of 512 KiB took 0.055 s, in reads of 128 KiB 0.037 s).
 constexpr std::size_t kLargestRead = 128 * 1024;
@@ -245,46 +245,15 @@ TextLineReader TextLineReader::overBytes(std::string_view bytes) {
   return reader;
 }
 
-void TextLineReader::putBack(ByteBuffer bytes) {
-  if (bytes.empty()) return;
-  // Bytes of the block not yet handed out come after them.
-  if (consumed_ < filled_) bytes.append(block_ + consumed_, filled_ - consumed_);
-  putBack_ = std::move(bytes);
-  block_ = putBack_.data();
-  filled_ = putBack_.size();
-  consumed_ = 0;
-}
-
 TextLineReader::TextLineReader(std::unique_ptr<InputFile> file, std::size_t blockSize)
     : file_(std::move(file)), blockSize_(blockSize) {}
-
-std::size_t TextLineReader::readBytes(char* out, std::size_t size) {
-  if (size == 0) return 0;
-  std::size_t given = 0;
-  // An LF that ends the last line handed out is no byte of what follows:
-  // the next block's refill passes over it.
-  if (lineFeedMayFollow_ && !refill()) return 0;
-  if (consumed_ < filled_) {
-    given = std::min(size, filled_ - consumed_);
-    std::memcpy(out, block_ + consumed_, given);
-    consumed_ += given;
-  }
-  while (given < size && file_ && !error_ && !ended_) {
-    const std::size_t came = file_->read(out + given, std::min(size - given, kLargestRead), error_);
-    fileBytes_ += came;
-    if (came == 0) break;
-    given += came;
-  }
-  return given;
-}
 
 std::size_t TextLineReader::readAlignmentGapAt(std::uint64_t offset, const char* out) {
   return alignmentGap(offset, out);
 }
 
 bool TextLineReader::readsAtOffsets() const {
-  return file_ && !error_ && !ended_ && consumed_ >= filled_ && !lineFeedMayFollow_ &&
-         file_->readsAtOffsets();
+  return file_ && fileBytes_ == 0 && !error_ && !ended_ && file_->readsAtOffsets();
 }
 
 std::size_t TextLineReader::readAt(std::uint64_t offset, char* out, std::size_t size,
@@ -327,12 +296,6 @@ TextLineReader TextLineReader::restFrom(const TextLineReader& source, std::uint6
   return TextLineReader(std::unique_ptr<InputFile>(new RestAtOffsets(source, offset)), kReadBlockSize);
 }
 
-std::size_t TextLineReader::readAlignmentGap(const char* out) const {
-  // The bytes of the block not yet handed out come first.
-  const std::size_t fromBlock = filled_ - consumed_;
-  return (alignmentGap(fileBytes_, out) + kReadAlignment - fromBlock % kReadAlignment) % kReadAlignment;
-}
-
 TextLineReader TextLineReader::openForReading(FileSystem& fileSystem, const std::u16string& path) {
   std::error_code error;
   auto file = fileSystem.openForReading(path, error);
@@ -346,9 +309,8 @@ TextLineReader TextLineReader::openForReading(FileSystem& fileSystem, const std:
 bool TextLineReader::refill() {
   while (consumed_ >= filled_) {
     if (!file_ || error_ || ended_) return false;
-    if (!putBack_.empty()) putBack_ = ByteBuffer();
-    // The block is made at the first read that needs it: a caller that takes
-    // the bytes with readBytes never does.
+    // The block is made at the first read that needs it: a caller that reads
+    // only at offsets never does.
     if (!buffer_ && blockSize_ > 0) buffer_.reset(new char[blockSize_ + kReadAlignment]);
     char* const into = buffer_.get() + alignmentGap(fileBytes_, buffer_.get());
     filled_ = file_->read(into, blockSize_, error_);
@@ -548,7 +510,6 @@ void TextLineReader::close() {
   file_.reset();
   buffer_.reset();
   block_ = nullptr;
-  putBack_ = ByteBuffer();
   filled_ = consumed_ = 0;
   lineFeedMayFollow_ = false;
   line_ = ByteBuffer();

@@ -115,29 +115,14 @@ class TextLineReader {
 
   void close();
 
-  // Copies the input's next bytes, from where the line operations left off,
-  // into `out`: `size` bytes, or fewer only at the end of the input or at a
-  // read error (see error()). For a caller that splits the rest of the input
-  // into parts of whole lines on its own; linesRead does not count them.
-  std::size_t readBytes(char* out, std::size_t size);
-  // How many bytes past `out` a readBytes into it should begin for its reads
-  // from the file to be copied fastest (less than 64); a caller that places
-  // its bytes freely skips them.
-  std::size_t readAlignmentGap(const char* out) const;
   // How many bytes the file held when it was opened, where that is known.
   std::optional<std::uint64_t> sizeHint() const {
     return file_ ? file_->sizeHint() : std::nullopt;
   }
-  // Gives `bytes` back to be read before the rest of the input, as the
-  // block they came in; the line operations go on from their first byte.
-  void putBack(ByteBuffer bytes);
-
-  // Reading at offsets, for a caller that reads the rest of the input on
-  // several threads at once. readsAtOffsets: whether it can, with no byte
-  // read and not yet handed out; the input's bytes from readOffset() on are
-  // then those that the reads would bring next.
+  // Reading at offsets, for a caller that reads the input on several
+  // threads at once. readsAtOffsets: whether it can, which is before the
+  // reader's first read.
   bool readsAtOffsets() const;
-  std::uint64_t readOffset() const { return fileBytes_; }
   // Copies `size` bytes of the input from `offset` on into `out`, fewer only
   // at its end or at a read error, which sets `error`. Changes nothing in
   // the reader: several threads may call it at once.
@@ -163,8 +148,7 @@ class TextLineReader {
   std::unique_ptr<InputFile> file_;
   std::size_t blockSize_ = 0;  // of buffer_
   std::unique_ptr<char[]> buffer_;
-  const char* block_ = nullptr;  // the bytes of the block: buffer_, putBack_ or bytes in memory
-  ByteBuffer putBack_;
+  const char* block_ = nullptr;  // the bytes of the block: buffer_ or bytes in memory
   std::size_t filled_ = 0;    // bytes the last block brought
   std::size_t consumed_ = 0;  // of those, bytes handed out
   std::uint64_t fileBytes_ = 0;  // read from the file so far

@@ -64,10 +64,8 @@ TEST(TextLineReader, EndsLinesAtLfCrCrLfZeroAndEndOfFile) {
 // A read error ends the lines where it happens, as the end of the file
 // would, and only `error` tells the two apart.
 // The line-end cases above and a few across block ends: a reader over the
-// bytes in memory gives the lines of a reader of the file; so does a file
-// reader that hands its next bytes out with readBytes after some lines and
-// takes them back with putBack, whatever the size of those reads.
-TEST(TextLineReader, BytesInMemoryAndBytesPutBackGiveTheLinesOfTheFile) {
+// bytes in memory gives the lines of a reader of the file.
+TEST(TextLineReader, BytesInMemoryGiveTheLinesOfTheFile) {
   const std::string cases[] = {
       std::string("1\r\n2\n3\r4"), std::string("A\r\r\nB"),  std::string("A\n\rB"),
       std::string("A\0B\n", 4),    std::string("A\r"),         std::string("A\n\n"),
@@ -75,49 +73,10 @@ TEST(TextLineReader, BytesInMemoryAndBytesPutBackGiveTheLinesOfTheFile) {
       std::string(kReadBlockSize - 1, 'x') + "\r\nnext\r" + std::string(kReadBlockSize, 'y') + "\n\nend",
   };
   for (const std::string& bytes : cases) {
-    const Lines expected = linesOf(bytes);
     TextLineReader inMemory = TextLineReader::overBytes(bytes);
     Lines lines;
     while (!inMemory.atEnd()) lines.push_back(inMemory.readLine());
-    EXPECT_EQ(lines, expected) << bytes.size() << " bytes in memory";
-
-    for (std::size_t linesFirst : {0u, 1u, 2u}) {
-      for (std::size_t taken : {std::size_t{0}, std::size_t{1}, std::size_t{3}, kReadBlockSize + 5}) {
-        SCOPED_TRACE(testing::Message() << bytes.size() << " bytes, " << linesFirst << " lines read, then "
-                                        << taken << " bytes taken and put back");
-        MemoryFileSystem fs;
-        fs.files[u"in"] = bytes;
-        fs.readChunk = 4096;
-        TextLineReader reader = TextLineReader::openForReading(fs, u"in");
-        Lines read;
-        for (std::size_t i = 0; i < linesFirst && !reader.atEnd(); ++i) read.push_back(reader.readLine());
-        // What readBytes gives from here to the end: the bytes after the
-        // lines read, their line ends included, so that their lines are the
-        // ones left.
-        ByteBuffer rest;
-        {
-          TextLineReader again = TextLineReader::openForReading(fs, u"in");
-          for (std::size_t i = 0; i < linesFirst && !again.atEnd(); ++i) again.readLine();
-          std::size_t got = 0;
-          do {
-            got = again.readBytes(rest.extend(7), 7);
-            rest.truncate(rest.size() - 7 + got);
-          } while (got == 7);
-        }
-        EXPECT_TRUE(std::string_view(bytes).ends_with(rest.view()));
-        Lines restLines = read;
-        TextLineReader restReader = TextLineReader::overBytes(rest.view());
-        while (!restReader.atEnd()) restLines.push_back(restReader.readLine());
-        EXPECT_EQ(restLines, expected);
-
-        ByteBuffer next;
-        next.truncate(reader.readBytes(next.extend(taken), taken));
-        EXPECT_EQ(next.view(), rest.view().substr(0, std::min(taken, rest.size())));
-        reader.putBack(std::move(next));
-        while (!reader.atEnd()) read.push_back(reader.readLine());
-        EXPECT_EQ(read, expected);
-      }
-    }
+    EXPECT_EQ(lines, linesOf(bytes)) << bytes.size() << " bytes in memory";
   }
 }
 
@@ -540,75 +499,45 @@ std::string readAtOf(const TextLineReader& reader, std::uint64_t offset, std::si
   return bytes;
 }
 
-// The reader reads at offsets only where no byte that it read is left to
-// hand out (nor an LF to pass over); there the bytes from readOffset on are
-// those that readBytes gives next, and readAt changes nothing.
-TEST(TextLineReader, ReadsAtOffsetsWhereNoByteReadIsLeftToHandOut) {
+// The reader reads at offsets before its first read only, and readAt
+// changes nothing: its lines are still all of the file's.
+TEST(TextLineReader, ReadsAtOffsetsBeforeItsFirstRead) {
   constexpr std::size_t B = kReadBlockSize;
-  // The first block: a line, then one that ends in a CR as its last byte.
-  const std::string bytes =
-      "first\n" + std::string(B - 7, 'a') + "\r" + "\nsecond\n" + patterned(2 * B + 123);
-  const auto take = [](TextLineReader& reader, std::size_t size) {
-    std::string out(size, '\0');
-    out.resize(reader.readBytes(out.data(), size));
-    return out;
-  };
-  const auto lines = [](TextLineReader& reader, int count) {
-    for (int i = 0; i < count; ++i) reader.readLine();
-  };
+  const std::string bytes = "first\n" + std::string(B - 7, 'a') + "\r" + "\nsecond\n" + patterned(2 * B + 123);
   struct Case {
     const char* what;
     std::function<void(TextLineReader&)> before;
-    std::optional<std::uint64_t> offset;  // none: does not read at offsets
+    bool readsAtOffsets;
     bool fileReadsAtOffsets = true;
-    long long readLimit = -1;
   };
   const Case cases[] = {
-      {"nothing read yet", [](TextLineReader&) {}, 0},
-      {"a line read, the rest of its block left", [&](TextLineReader& r) { lines(r, 1); },
-       std::nullopt},
-      {"a line read, then the rest of its block taken",
-       [&](TextLineReader& r) { lines(r, 1), take(r, B - 6); }, B},
-      {"a line read, then bytes past its block taken",
-       [&](TextLineReader& r) { lines(r, 1), take(r, B + 10); }, B + 6 + 10},
-      {"a line that ends in a CR at the block's end: its LF may follow",
-       [&](TextLineReader& r) { lines(r, 2); }, std::nullopt},
-      {"then a byte taken: the next block's rest left",
-       [&](TextLineReader& r) { lines(r, 2), take(r, 1); }, std::nullopt},
-      {"then the next block taken, after its LF",
-       [&](TextLineReader& r) { lines(r, 2), take(r, B - 1); }, 2 * B},
-      {"taken bytes put back", [&](TextLineReader& r) {
-         lines(r, 1);
-         ByteBuffer back;
-         back.truncate(r.readBytes(back.extend(B - 6), B - 6));
-         r.putBack(std::move(back));
-       },
-       std::nullopt},
-      {"the input ended", [](TextLineReader& r) { r.endInput({}); }, std::nullopt},
-      {"a read error", [&](TextLineReader& r) { take(r, 3 * B); }, std::nullopt, true, B + 10},
-      {"a file that reads at no offset", [](TextLineReader&) {}, std::nullopt, false},
+      {"nothing read yet", [](TextLineReader&) {}, true},
+      {"asked whether at its end", [](TextLineReader& r) { r.atEnd(); }, false},
+      {"a line read", [](TextLineReader& r) { r.readLine(); }, false},
+      {"the input ended", [](TextLineReader& r) { r.endInput({}); }, false},
+      {"a file that reads at no offset", [](TextLineReader&) {}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem fs;
     fs.files[u"in"] = bytes;
     fs.readsAtOffsets = c.fileReadsAtOffsets;
-    fs.readLimit = c.readLimit;
     TextLineReader reader = TextLineReader::openForReading(fs, u"in");
     c.before(reader);
-    ASSERT_EQ(reader.readsAtOffsets(), c.offset.has_value());
-    if (!c.offset) continue;
-    EXPECT_EQ(reader.readOffset(), *c.offset);
-    const std::size_t at = static_cast<std::size_t>(*c.offset);
-    for (const std::size_t size : {std::size_t{1}, std::size_t{100}, bytes.size()}) {
-      SCOPED_TRACE(size);
-      std::error_code error;
-      EXPECT_EQ(readAtOf(reader, at, size, error), bytes.substr(at, size));
-      EXPECT_FALSE(error);
-      EXPECT_TRUE(reader.readsAtOffsets());
-      EXPECT_EQ(reader.readOffset(), *c.offset);
+    ASSERT_EQ(reader.readsAtOffsets(), c.readsAtOffsets);
+    if (!c.readsAtOffsets) continue;
+    for (const std::size_t at : {std::size_t{0}, std::size_t{5}, B, bytes.size() - 1}) {
+      for (const std::size_t size : {std::size_t{1}, std::size_t{100}, bytes.size()}) {
+        SCOPED_TRACE(testing::Message() << size << " bytes at " << at);
+        std::error_code error;
+        EXPECT_EQ(readAtOf(reader, at, size, error), bytes.substr(at, size));
+        EXPECT_FALSE(error);
+        EXPECT_TRUE(reader.readsAtOffsets());
+      }
     }
-    EXPECT_EQ(take(reader, bytes.size()), bytes.substr(at));
+    Lines lines;
+    while (!reader.atEnd()) lines.push_back(reader.readLine());
+    EXPECT_EQ(lines, linesOf(bytes));
     EXPECT_FALSE(reader.error());
   }
   // A reader over bytes in memory, and one not open, read at no offset.
@@ -707,8 +636,6 @@ TEST(TextLineReader, EndInputEndsTheInputWithTheErrorPassed) {
       EXPECT_TRUE(reader.atEnd());
       EXPECT_EQ(reader.readLine(), u"");
       EXPECT_FALSE(reader.readLineWith("x"));
-      char byte;
-      EXPECT_EQ(reader.readBytes(&byte, 1), 0u);
       EXPECT_FALSE(reader.readsAtOffsets());
       EXPECT_EQ(fs.reads, reads);
       EXPECT_EQ(reader.linesRead(), linesFirst);
