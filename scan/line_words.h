@@ -1,7 +1,8 @@
 // The words that the scan and its facts look for in a line that holds
-// "Transform", found in a line that comes in pieces because it is too long
-// to gather (TextLineReader::readLineWith with LinePieces): no more of the
-// line than a few bytes across each piece's start is kept.
+// "Transform", in one form for both ways a line comes: whole
+// (lineWordsOf), or in pieces because it is too long to gather
+// (TextLineReader::readLineWith with LinePieces, LineWordsFinder), of which
+// no more than a few bytes across each piece's start is kept.
 #ifndef OSTRAFEL_SCAN_LINE_WORDS_H_
 #define OSTRAFEL_SCAN_LINE_WORDS_H_
 
@@ -16,14 +17,15 @@ namespace ostrafel {
 // a mesh).
 constexpr bool opensRecord(bool transformDef, bool ifs) { return transformDef && !ifs; }
 
-// Which words a line holds. "translation=", "scale=" and "DEF='" count only
-// in a line that can be a record: they are not looked for, and false, once
-// the line holds "ifs".
+// Which words a line holds, and where the first "Transform DEF=" stands.
+// "pointData" counts only in a line with "ifs", the only place where it
+// matters; "translation=", "scale=" and "DEF='" only in a line without it,
+// one that can be a record.
 struct LineWords {
+  std::int64_t namedAt = -1;  // where "Transform DEF=" first begins, from 0; -1 for none
   bool transform = false;     // "Transform"
   bool closing = false;       // "</Transform"
   bool opening = false;       // "<Transform"
-  bool named = false;         // "Transform DEF="
   bool mesh = false;          // "ifs"
   bool pointData = false;     // "pointData"
   bool selfClosed = false;    // ends in "/>", perhaps followed by spaces and tabs
@@ -31,9 +33,15 @@ struct LineWords {
   bool scale = false;         // "scale="
   bool singleQuotes = false;  // "DEF='"
 
-  bool accepted() const { return opensRecord(named, mesh); }
+  bool named() const { return namedAt >= 0; }  // "Transform DEF="
+  bool accepted() const { return opensRecord(named(), mesh); }
   bool operator==(const LineWords&) const = default;
 };
+
+// The words of a whole line, from its bytes, where ansiKeepsAscii holds:
+// one pass over the line for "Transform" and "ifs", then the end and the
+// equals signs.
+LineWords lineWordsOf(std::string_view line);
 
 // Finds the words of a line as its pieces come, in their order: each word not
 // found yet is looked for in the piece and across the piece's start, in the

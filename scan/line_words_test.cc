@@ -14,15 +14,20 @@ bool holds(std::string_view line, std::string_view word) {
   return line.find(word) != std::string_view::npos;
 }
 
+std::int64_t placeOf(std::string_view line, std::string_view word, std::size_t from = 0) {
+  const std::size_t at = line.find(word, from);
+  return at == std::string_view::npos ? -1 : static_cast<std::int64_t>(at);
+}
+
 // The words of a whole line, each looked for on its own.
 LineWords wordsOfWholeLine(std::string_view line) {
   LineWords words;
+  words.namedAt = placeOf(line, "Transform DEF=");
   words.transform = holds(line, "Transform");
   words.closing = holds(line, "</Transform");
   words.opening = holds(line, "<Transform");
-  words.named = holds(line, "Transform DEF=");
   words.mesh = holds(line, "ifs");
-  words.pointData = holds(line, "pointData");
+  words.pointData = words.mesh && holds(line, "pointData");
   std::string_view marked = line;
   while (!marked.empty() && (marked.back() == ' ' || marked.back() == '\t')) marked.remove_suffix(1);
   words.selfClosed = marked.ends_with("/>");
@@ -32,14 +37,9 @@ LineWords wordsOfWholeLine(std::string_view line) {
   return words;
 }
 
-std::int64_t placeOf(std::string_view line, std::string_view word, std::size_t from = 0) {
-  const std::size_t at = line.find(word, from);
-  return at == std::string_view::npos ? -1 : static_cast<std::int64_t>(at);
-}
-
 std::string describe(const LineWords& w) {
-  std::string text;
-  for (bool b : {w.transform, w.closing, w.opening, w.named, w.mesh, w.pointData, w.selfClosed,
+  std::string text = "named at " + std::to_string(w.namedAt) + ": ";
+  for (bool b : {w.transform, w.closing, w.opening, w.mesh, w.pointData, w.selfClosed,
                  w.translation, w.scale, w.singleQuotes}) {
     text += b ? '1' : '0';
   }
@@ -47,7 +47,8 @@ std::string describe(const LineWords& w) {
 }
 
 // Feeds `line` in the pieces that the cuts at `cuts` (ascending) make and
-// checks the words and places against those of the whole line.
+// checks the words and places against those of the whole line, and the
+// words that one search of the whole line finds too.
 void expectWordsOfWholeLine(std::string_view line, const std::vector<std::size_t>& cuts) {
   LineWordsFinder finder;
   std::size_t from = 0;
@@ -57,8 +58,10 @@ void expectWordsOfWholeLine(std::string_view line, const std::vector<std::size_t
   }
   finder.add(line.substr(from));
   EXPECT_EQ(finder.length(), line.size());
-  EXPECT_EQ(describe(finder.words()), describe(wordsOfWholeLine(line)));
-  const std::int64_t named = placeOf(line, "Transform DEF=");
+  const LineWords whole = wordsOfWholeLine(line);
+  EXPECT_EQ(describe(finder.words()), describe(whole));
+  EXPECT_EQ(describe(lineWordsOf(line)), describe(whole));
+  const std::int64_t named = whole.namedAt;
   EXPECT_EQ(finder.namedAt(), named);
   EXPECT_EQ(finder.mesh(), holds(line, "ifs"));
   if (named >= 0) {
@@ -142,6 +145,27 @@ TEST(LineWordsFinder, RandomLinesInRandomPieces) {
     for (std::size_t at = 1 + random() % 5; at < line.size(); at += 1 + random() % 5) cuts.push_back(at);
     SCOPED_TRACE(testing::Message() << "round " << round << ": " << line);
     expectWordsOfWholeLine(line, cuts);
+  }
+}
+
+// The one search of a whole line against a search for each word on its own,
+// in lines of the words that the search looks for byte by byte ("T", "i")
+// around the places where sixteen bytes at a time end.
+TEST(LineWordsOf, OneSearchFindsWhatEachSearchFinds) {
+  const std::vector<std::string> parts = {
+      "<Transform", "</Transform", "Transform DEF=", "Transform", "<", "/", " DEF=", "DEF",
+      "ifs", "if", "fs", "<Transform DEF=", "</Transform DEF=", "T", "x", " ", "\"", "\xc3\xa9",
+      "pointData_0001_TRANSFORM", "              ", "translation=", "scale=", "DEF='", "/>", "=",
+      "\t"};
+  std::mt19937 random(99);
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    const int count = static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) line += parts[random() % parts.size()];
+    SCOPED_TRACE(line);
+    const LineWords words = lineWordsOf(line);
+    EXPECT_EQ(describe(words), describe(wordsOfWholeLine(line)));
+    EXPECT_EQ(words.accepted(), holds(line, "Transform DEF=") && !holds(line, "ifs"));
   }
 }
 

@@ -109,20 +109,10 @@ bool blenderTransformLine(std::string_view line);
 // and tabs, name + "=\"", numbers, and the closing quote last.
 bool blenderAttributeLine(std::string_view line, std::string_view name);
 
-// What a line holds of the texts that the scan and its facts ask about,
-// found in one search for "Transform" (and one for "ifs" where it matters).
-struct LineMarks {
-  static constexpr std::size_t npos = std::string_view::npos;
-  std::size_t transformDef = npos;  // where the first "Transform DEF=" begins
-  bool transform = false;           // "Transform"
-  bool opens = false;               // "<Transform"
-  bool closes = false;              // "</Transform"
-  bool mesh = false;                // "ifs"; only looked for when opens or transformDef is set
-
-  bool accepted() const { return opensRecord(transformDef != npos, mesh); }
-};
-// The marks of the bytes of a line, where ansiKeepsAscii holds.
-LineMarks lineMarksOf(std::string_view line);
+// The words of the line that `reader` read last: from its bytes where
+// ansiKeepsAscii holds, else from the decoded line (where namedAt is 0 for
+// any place of "Transform DEF=").
+LineWords lineWordsOf(const TextLineReader& reader);
 
 // Follows the lines of one scan: which Transforms are open, and where.
 class ScanFactCollector {
@@ -140,22 +130,20 @@ class ScanFactCollector {
   // follows the lines this one has seen, as if this one had gone on
   // through its lines. This one began at the input's first line.
   void appendPart(const ScanFactCollector& part);
-  // Called for every line read, after reading it, but attribute lines.
-  void noteLine(const TextLineReader& reader);
-  // The same, with the marks of the reader's line (lineMarksOf) at hand.
-  void noteLine(const TextLineReader& reader, const LineMarks& marks);
+  // Called for every line read, after reading it, but attribute lines,
+  // with its words; where the line came whole, with its bytes too, from
+  // which whether it is in Blender's layout is judged.
+  void noteLine(const LineWords& words);
+  void noteLine(const LineWords& words, std::string_view line);
   // Called instead for `count` lines that the scan passed over and that hold
   // no "Transform": they are only counted.
   void noteLinesWithoutTransform(std::int64_t count) { facts_.lines += count; }
   // Called when that line became a record.
-  void noteRecord(const TextLineReader& reader);
+  void noteRecord(const LineWords& words);
   // Called for each attribute line that the record consumed.
   void noteAttributeLine() { ++facts_.lines; }
   // Called for an attribute line that is not in Blender's layout.
   void noteOtherLayout() { ++facts_.otherLayoutLines; }
-  // noteLine and noteRecord for a line that came in pieces, by its words.
-  void noteLine(const LineWords& words);
-  void noteRecord(const LineWords& words);
 
  private:
   struct Open {

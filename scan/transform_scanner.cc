@@ -183,10 +183,10 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
 
     const std::string_view line = reader.undecodedLine();
     // One search of the line for the facts and the acceptance both.
-    const LineMarks marks = lineMarksOf(line);
-    collector.noteLine(reader, marks);
-    if (!marks.accepted()) continue;
-    const std::size_t p = marks.transformDef;
+    const LineWords words = lineWordsOf(line);
+    collector.noteLine(words, line);
+    if (!words.accepted()) continue;
+    const auto p = static_cast<std::size_t>(words.namedAt);
 
     // The DEF name is cut from the line's bytes from "Transform DEF=" on
     // where they lie; the line is no longer needed after this.
@@ -195,28 +195,26 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     const auto [nameStart, nameLength] = defNameIn(tail);
     bytes.append(tail.data() + nameStart, nameLength);
     lengths[TransformRecord::kDefName] = nameLength;
-    collector.noteRecord(reader);
+    collector.noteRecord(words);
     closeRecord(start);
   }
 }
 
-// The line-by-line scan, noting the facts of each line as it goes when
-// `collector` is given.
-void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector* collector) {
+// The line-by-line scan, noting the facts of each line as it goes.
+void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector& collector) {
   // Each line decoded in turn, into the same room; the attribute lines too.
   std::u16string line;
   std::u16string attributeLine;
   while (!reader.atEnd()) {
     reader.readUndecodedLine();
-    if (collector != nullptr) collector->noteLine(reader);
+    const LineWords words = lineWordsOf(reader);
+    collector.noteLine(words, reader.undecodedLine());
     decodeAnsi(reader.undecodedLine(), line);
     const std::int64_t p = findText(line, kTransformDef);
     if (!opensRecord(p != 0, findText(line, u"ifs") != 0)) continue;
-    if (collector != nullptr) collector->noteRecord(reader);
+    collector.noteRecord(words);
     table.addRecord(readRecord(line, p, reader, attributeLine));
-    if (collector != nullptr) {
-      for (int i = 0; i < 3; ++i) collector->noteAttributeLine();
-    }
+    for (int i = 0; i < 3; ++i) collector.noteAttributeLine();
   }
 }
 
@@ -312,7 +310,7 @@ std::size_t firstCleanLineStart(std::string_view bytes, bool atEnd) {
     if (clean >= 3 || (start == n && atEnd)) return start;
     const std::size_t next = nextLineStart(start, end);
     if (next == npos) return npos;
-    clean = lineMarksOf(std::string_view(p + start, end - start)).accepted() ? 0 : clean + 1;
+    clean = lineWordsOf(std::string_view(p + start, end - start)).accepted() ? 0 : clean + 1;
     start = next;
   }
   return npos;
@@ -622,7 +620,7 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
 
 void scanLineByLine(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
   ScanFactCollector collector(facts);
-  scanLines(reader, table, &collector);
+  scanLines(reader, table, collector);
 }
 
 void scan(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
