@@ -362,203 +362,232 @@ void XmlReader::endTagDone() {
 
 const char* XmlReader::step(const char* p, const char* end) {
   switch (state_) {
-    case State::kText:
-      return skipText(p, end);
-    case State::kComment:
-      return skipUntil(p, end, "-->", State::kText);
-    case State::kDoctypeComment:
-      return skipUntil(p, end, "-->", State::kDoctype);
-    case State::kCdata:
-      return skipUntil(p, end, "]]>", State::kText);
-    case State::kPi:
-      return skipUntil(p, end, "?>", State::kText);
-    case State::kValue:
-      return skipValue(p, end);
-    default:
-      break;
+    case State::kText: return skipText(p, end);
+    case State::kComment: return skipUntil(p, end, "-->", State::kText);
+    case State::kDoctypeComment: return skipUntil(p, end, "-->", State::kDoctype);
+    case State::kCdata: return skipUntil(p, end, "]]>", State::kText);
+    case State::kPi: return skipUntil(p, end, "?>", State::kText);
+    case State::kValue: return skipValue(p, end);
+    // Each of the states below takes one byte, or leaves it to the next state.
+    case State::kLess: return readAfterLess(p);
+    case State::kBang: return readBang(p);
+    case State::kDoctype: return readDoctype(p);
+    case State::kStartName: return readStartName(p);
+    case State::kInTag: return readInTag(p);
+    case State::kAttrName: return readAttributeName(p);
+    case State::kBeforeEquals: return readBeforeEquals(p);
+    case State::kBeforeValue: return readBeforeValue(p);
+    case State::kReference: return readReference(p);
+    case State::kSlash: return readAfterSlash(p);
+    case State::kEndName: return readEndName(p);
+    case State::kEndAfterName: return readAfterEndName(p);
+    case State::kRecover: return recover(p);
   }
+  return p;
+}
+
+const char* XmlReader::take(const char* p, State next) {
+  countByte(*p);
+  state_ = next;
+  return p + 1;
+}
+
+const char* XmlReader::giveUp(const char* p, XmlFault what) {
+  fault(what);
+  state_ = State::kRecover;
+  return p;
+}
+
+const char* XmlReader::readAfterLess(const char* p) {
   const char c = *p;
-  // Each of the states below takes one byte, or leaves it to the next state.
-  const auto take = [&](State next) {
-    countByte(c);
-    state_ = next;
-    return p + 1;
-  };
-  const auto giveUp = [&](XmlFault what) {
-    fault(what);
-    state_ = State::kRecover;
-    return p;
-  };
-  switch (state_) {
-    case State::kLess:
-      name_.clear();
-      nameTooLong_ = false;
-      matched_ = 0;
-      if (c == '/') return take(State::kEndName);
-      if (c == '?') return take(State::kPi);
-      if (c == '!') {
-        doctypeHead_.clear();
-        return take(State::kBang);
-      }
-      if (!isNameByte(c)) {
-        fault(XmlFault::kBadMarkup);
-        state_ = State::kText;
-        return p;
-      }
-      spans_.clear();
-      lines_.clear();
-      quotes_.clear();
-      attributeBytes_.clear();
-      afterValue_ = false;
-      name_.push_back(c);
-      return take(State::kStartName);
-    case State::kBang: {
-      doctypeHead_.push_back(c);
-      const std::string_view head = doctypeHead_;
-      const char* next = take(State::kBang);
-      if (head == "--") state_ = State::kComment;
-      else if (head == "[CDATA[") state_ = State::kCdata;
-      else if (head == "DOCTYPE") {
-        state_ = State::kDoctype;
-        doctypeQuote_ = 0;
-        doctypeBrackets_ = 0;
-        doctypeOpening_ = 0;
-      } else if (!std::string_view("--").starts_with(head) &&
-                 !std::string_view("[CDATA[").starts_with(head) &&
-                 !std::string_view("DOCTYPE").starts_with(head)) {
-        fault(XmlFault::kBadMarkup, tagLine_);
-        state_ = State::kRecover;
-      }
-      return next;
-    }
-    case State::kDoctype:
-      // A comment in the internal subset may hold quotes and brackets.
-      if (doctypeQuote_ == 0 && doctypeBrackets_ > 0) {
-        doctypeOpening_ = c == "<!--"[doctypeOpening_] ? doctypeOpening_ + 1 : (c == '<' ? 1 : 0);
-        if (doctypeOpening_ == 4) {
-          doctypeOpening_ = 0;
-          matched_ = 0;
-          return take(State::kDoctypeComment);
-        }
-      }
-      if (doctypeQuote_ != 0) {
-        if (c == doctypeQuote_) doctypeQuote_ = 0;
-      } else if (c == '"' || c == '\'') {
-        doctypeQuote_ = c;
-      } else if (c == '[') {
-        ++doctypeBrackets_;
-      } else if (c == ']') {
-        --doctypeBrackets_;
-      } else if (c == '>' && doctypeBrackets_ <= 0) {
-        return take(State::kText);
-      }
-      if (doctypeBrackets_ == 0 && doctypeQuote_ == 0 && doctypeHead_.size() < kLongestDoctypeHead) {
-        doctypeHead_.push_back(c);
-        if (doctypeHead_.ends_with("PUBLIC") || doctypeHead_.ends_with("SYSTEM")) externalSubset_ = true;
-      }
-      if (doctypeBrackets_ > 0 && c == '%') externalSubset_ = true;
-      return take(State::kDoctype);
-    case State::kStartName:
-      if (isNameByte(c)) {
-        if (name_.size() < limits_.longestName) name_.push_back(c);
-        else nameTooLong_ = true;
-        return take(State::kStartName);
-      }
-      wanted_ = events_.wantsAttributes(name_);
-      state_ = State::kInTag;
-      return p;
-    case State::kInTag:
-      if (isSpace(c)) {
-        afterValue_ = false;
-        return take(State::kInTag);
-      }
-      if (c == '>') {
-        countByte(c);
-        startTagDone(false);
-        return p + 1;
-      }
-      if (c == '/') return take(State::kSlash);
-      if (!isNameByte(c) || afterValue_) return giveUp(XmlFault::kBadTag);
-      if (wanted_) {
-        spans_.push_back({attributeBytes_.size(), 0, 0, 0});
-        lines_.push_back(line_);
-        attributeBytes_.push_back(c);
-      }
-      return take(State::kAttrName);
-    case State::kAttrName:
-      if (isNameByte(c)) {
-        if (wanted_) {
-          if (attributeBytes_.size() - spans_.back().nameStart < limits_.longestName) {
-            attributeBytes_.push_back(c);
-          } else {
-            nameTooLong_ = true;
-          }
-        }
-        return take(State::kAttrName);
-      }
-      if (wanted_) spans_.back().nameLength = attributeBytes_.size() - spans_.back().nameStart;
-      state_ = State::kBeforeEquals;
-      return p;
-    case State::kBeforeEquals:
-      if (isSpace(c)) return take(State::kBeforeEquals);
-      if (c == '=') return take(State::kBeforeValue);
-      return giveUp(XmlFault::kBadAttribute);
-    case State::kBeforeValue:
-      if (isSpace(c)) return take(State::kBeforeValue);
-      if (c != '"' && c != '\'') return giveUp(XmlFault::kBadAttribute);
-      quote_ = c;
-      valueLength_ = 0;
-      valueCrPending_ = false;
-      afterValue_ = true;
-      if (wanted_) {
-        spans_.back().valueStart = attributeBytes_.size();
-        quotes_.push_back(c);
-      }
-      return take(State::kValue);
-    case State::kReference:
-      if (c == ';') {
-        countByte(c);
-        state_ = appendReference() ? State::kValue : State::kRecover;
-        return p + 1;
-      }
-      if (c == quote_ || c == '<' || isSpace(c) || reference_.size() >= kLongestReference) {
-        return giveUp(XmlFault::kBadReference);
-      }
-      reference_.push_back(c);
-      return take(State::kReference);
-    case State::kSlash:
-      if (c == '>') {
-        countByte(c);
-        startTagDone(true);
-        return p + 1;
-      }
-      return giveUp(XmlFault::kBadTag);
-    case State::kEndName:
-      if (isNameByte(c)) {
-        if (name_.size() < limits_.longestName) name_.push_back(c);
-        return take(State::kEndName);
-      }
-      if (name_.empty()) return giveUp(XmlFault::kBadTag);
-      state_ = State::kEndAfterName;
-      return p;
-    case State::kEndAfterName:
-      if (isSpace(c)) return take(State::kEndAfterName);
-      if (c == '>') {
-        countByte(c);
-        endTagDone();
-        return p + 1;
-      }
-      return giveUp(XmlFault::kBadTag);
-    case State::kRecover:
-      // On at the next tag: after the next ">", or at the next "<".
-      if (c == '<') {
-        state_ = State::kText;
-        return p;
-      }
-      return take(c == '>' ? State::kText : State::kRecover);
-    default:
-      return p;
+  name_.clear();
+  nameTooLong_ = false;
+  matched_ = 0;
+  if (c == '/') return take(p, State::kEndName);
+  if (c == '?') return take(p, State::kPi);
+  if (c == '!') {
+    doctypeHead_.clear();
+    return take(p, State::kBang);
   }
+  if (!isNameByte(c)) {
+    fault(XmlFault::kBadMarkup);
+    state_ = State::kText;
+    return p;
+  }
+  spans_.clear();
+  lines_.clear();
+  quotes_.clear();
+  attributeBytes_.clear();
+  afterValue_ = false;
+  name_.push_back(c);
+  return take(p, State::kStartName);
+}
+
+const char* XmlReader::readBang(const char* p) {
+  doctypeHead_.push_back(*p);
+  const std::string_view head = doctypeHead_;
+  const char* next = take(p, State::kBang);
+  if (head == "--") state_ = State::kComment;
+  else if (head == "[CDATA[") state_ = State::kCdata;
+  else if (head == "DOCTYPE") {
+    state_ = State::kDoctype;
+    doctypeQuote_ = 0;
+    doctypeBrackets_ = 0;
+    doctypeOpening_ = 0;
+  } else if (!std::string_view("--").starts_with(head) &&
+             !std::string_view("[CDATA[").starts_with(head) &&
+             !std::string_view("DOCTYPE").starts_with(head)) {
+    fault(XmlFault::kBadMarkup, tagLine_);
+    state_ = State::kRecover;
+  }
+  return next;
+}
+
+const char* XmlReader::readDoctype(const char* p) {
+  const char c = *p;
+  // A comment in the internal subset may hold quotes and brackets.
+  if (doctypeQuote_ == 0 && doctypeBrackets_ > 0) {
+    doctypeOpening_ = c == "<!--"[doctypeOpening_] ? doctypeOpening_ + 1 : (c == '<' ? 1 : 0);
+    if (doctypeOpening_ == 4) {
+      doctypeOpening_ = 0;
+      matched_ = 0;
+      return take(p, State::kDoctypeComment);
+    }
+  }
+  if (doctypeQuote_ != 0) {
+    if (c == doctypeQuote_) doctypeQuote_ = 0;
+  } else if (c == '"' || c == '\'') {
+    doctypeQuote_ = c;
+  } else if (c == '[') {
+    ++doctypeBrackets_;
+  } else if (c == ']') {
+    --doctypeBrackets_;
+  } else if (c == '>' && doctypeBrackets_ <= 0) {
+    return take(p, State::kText);
+  }
+  if (doctypeBrackets_ == 0 && doctypeQuote_ == 0 && doctypeHead_.size() < kLongestDoctypeHead) {
+    doctypeHead_.push_back(c);
+    if (doctypeHead_.ends_with("PUBLIC") || doctypeHead_.ends_with("SYSTEM")) externalSubset_ = true;
+  }
+  if (doctypeBrackets_ > 0 && c == '%') externalSubset_ = true;
+  return take(p, State::kDoctype);
+}
+
+const char* XmlReader::readStartName(const char* p) {
+  if (isNameByte(*p)) {
+    if (name_.size() < limits_.longestName) name_.push_back(*p);
+    else nameTooLong_ = true;
+    return take(p, State::kStartName);
+  }
+  wanted_ = events_.wantsAttributes(name_);
+  state_ = State::kInTag;
+  return p;
+}
+
+const char* XmlReader::readInTag(const char* p) {
+  const char c = *p;
+  if (isSpace(c)) {
+    afterValue_ = false;
+    return take(p, State::kInTag);
+  }
+  if (c == '>') {
+    countByte(c);
+    startTagDone(false);
+    return p + 1;
+  }
+  if (c == '/') return take(p, State::kSlash);
+  if (!isNameByte(c) || afterValue_) return giveUp(p, XmlFault::kBadTag);
+  if (wanted_) {
+    spans_.push_back({attributeBytes_.size(), 0, 0, 0});
+    lines_.push_back(line_);
+    attributeBytes_.push_back(c);
+  }
+  return take(p, State::kAttrName);
+}
+
+const char* XmlReader::readAttributeName(const char* p) {
+  if (isNameByte(*p)) {
+    if (wanted_) {
+      if (attributeBytes_.size() - spans_.back().nameStart < limits_.longestName) {
+        attributeBytes_.push_back(*p);
+      } else {
+        nameTooLong_ = true;
+      }
+    }
+    return take(p, State::kAttrName);
+  }
+  if (wanted_) spans_.back().nameLength = attributeBytes_.size() - spans_.back().nameStart;
+  state_ = State::kBeforeEquals;
+  return p;
+}
+
+const char* XmlReader::readBeforeEquals(const char* p) {
+  if (isSpace(*p)) return take(p, State::kBeforeEquals);
+  if (*p == '=') return take(p, State::kBeforeValue);
+  return giveUp(p, XmlFault::kBadAttribute);
+}
+
+const char* XmlReader::readBeforeValue(const char* p) {
+  const char c = *p;
+  if (isSpace(c)) return take(p, State::kBeforeValue);
+  if (c != '"' && c != '\'') return giveUp(p, XmlFault::kBadAttribute);
+  quote_ = c;
+  valueLength_ = 0;
+  valueCrPending_ = false;
+  afterValue_ = true;
+  if (wanted_) {
+    spans_.back().valueStart = attributeBytes_.size();
+    quotes_.push_back(c);
+  }
+  return take(p, State::kValue);
+}
+
+const char* XmlReader::readReference(const char* p) {
+  const char c = *p;
+  if (c == ';') {
+    countByte(c);
+    state_ = appendReference() ? State::kValue : State::kRecover;
+    return p + 1;
+  }
+  if (c == quote_ || c == '<' || isSpace(c) || reference_.size() >= kLongestReference) {
+    return giveUp(p, XmlFault::kBadReference);
+  }
+  reference_.push_back(c);
+  return take(p, State::kReference);
+}
+
+const char* XmlReader::readAfterSlash(const char* p) {
+  if (*p != '>') return giveUp(p, XmlFault::kBadTag);
+  countByte(*p);
+  startTagDone(true);
+  return p + 1;
+}
+
+const char* XmlReader::readEndName(const char* p) {
+  if (isNameByte(*p)) {
+    if (name_.size() < limits_.longestName) name_.push_back(*p);
+    return take(p, State::kEndName);
+  }
+  if (name_.empty()) return giveUp(p, XmlFault::kBadTag);
+  state_ = State::kEndAfterName;
+  return p;
+}
+
+const char* XmlReader::readAfterEndName(const char* p) {
+  if (isSpace(*p)) return take(p, State::kEndAfterName);
+  if (*p != '>') return giveUp(p, XmlFault::kBadTag);
+  countByte(*p);
+  endTagDone();
+  return p + 1;
+}
+
+const char* XmlReader::recover(const char* p) {
+  // On at the next tag: after the next ">", or at the next "<".
+  if (*p == '<') {
+    state_ = State::kText;
+    return p;
+  }
+  return take(p, *p == '>' ? State::kText : State::kRecover);
 }
 
 }  // namespace ostrafel
