@@ -13,8 +13,8 @@ namespace {
 
 constexpr std::string_view kWords[] = {"Transform",    "</Transform", "<Transform",
                                        "Transform DEF=", "ifs",       "pointData",
-                                       "translation=", "scale=",      "DEF='"};
-constexpr std::int64_t kNamedLength = 14;  // "Transform DEF="
+                                       "translation=", "scale=",      "DEF='",
+                                       "<Transform DEF=\""};
 
 constexpr std::string_view kTransform = "Transform";
 constexpr std::string_view kTransformDef = "Transform DEF=";
@@ -120,9 +120,26 @@ void findAttributeWords(std::string_view line, LineWords& words) {
 
 }  // namespace
 
+bool blenderTransformLine(std::string_view line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  const std::size_t at = line.find("<Transform DEF=\"");
+  return at != std::string_view::npos && line.ends_with("_TRANSFORM\"") &&
+         line.find('"', at + 16) == line.size() - 1;
+}
+
+bool blenderAttributeLine(std::string_view line, std::string_view name) {
+  const std::size_t at = line.find_first_not_of(" \t");
+  if (at == std::string_view::npos) return false;
+  line.remove_prefix(at);
+  if (!line.starts_with(name) || line.substr(name.size(), 2) != "=\"") return false;
+  line.remove_prefix(name.size() + 2);
+  return line.size() >= 1 && line.find('"') == line.size() - 1;
+}
+
 LineWords lineWordsOf(std::string_view line) {
   LineWords words = TransformSearch(line).run();
   words.selfClosed = endsSelfClosed(line);
+  words.blenderLine = words.opening && words.named() && blenderTransformLine(line);
   if (words.mesh) {
     words.pointData = line.find("pointData") != std::string_view::npos;
   } else {
@@ -156,24 +173,9 @@ void LineWordsFinder::add(std::string_view piece) {
     }
     found_[w] = true;
   }
-  // The first double quote after "Transform DEF=", which ends in this piece
-  // or in one before it.
-  if (found_[kNamed] && quoteAt_ < 0) {
-    const std::int64_t from = std::max<std::int64_t>(at_[kNamed] + kNamedLength - pieceAt, 0);
-    const std::size_t quote = piece.find('"', static_cast<std::size_t>(from));
-    if (quote != std::string_view::npos) quoteAt_ = pieceAt + static_cast<std::int64_t>(quote);
-  }
-  // The line's end but spaces and tabs, for "/>".
-  std::size_t mark = piece.size();
-  while (mark > 0 && isBlank(piece[mark - 1])) --mark;
-  if (mark > 0) {
-    lastMark_ = static_cast<unsigned char>(piece[mark - 1]);
-    if (mark > 1) {
-      beforeLastMark_ = static_cast<unsigned char>(piece[mark - 2]);
-    } else {
-      beforeLastMark_ = keptSize_ > 0 ? static_cast<unsigned char>(kept_[keptSize_ - 1]) : -1;
-    }
-  }
+  findQuoteAfter(kNamed, quoteAt_, piece);
+  findQuoteAfter(kBlenderOpening, blenderQuoteAt_, piece);
+  keepTail(piece);
   // The last bytes of the line, for the next piece.
   std::memcpy(keptBefore_, kept_, keptSize_);
   keptBeforeSize_ = keptSize_;
@@ -187,6 +189,31 @@ void LineWordsFinder::add(std::string_view piece) {
   length_ += piece.size();
 }
 
+// The first double quote after `word`, which ends in this piece or in one
+// before it.
+void LineWordsFinder::findQuoteAfter(Word word, std::int64_t& quoteAt, std::string_view piece) const {
+  if (!found_[word] || quoteAt >= 0) return;
+  const auto pieceAt = static_cast<std::int64_t>(length_);
+  const auto wordEnd = at_[word] + static_cast<std::int64_t>(kWords[word].size());
+  const std::size_t quote = piece.find('"', static_cast<std::size_t>(std::max<std::int64_t>(wordEnd - pieceAt, 0)));
+  if (quote != std::string_view::npos) quoteAt = pieceAt + static_cast<std::int64_t>(quote);
+}
+
+// The line's end but spaces and tabs, for "/>" and "_TRANSFORM\"": its last
+// bytes from the piece, and from the kept bytes of the pieces before where
+// the piece holds too few.
+void LineWordsFinder::keepTail(std::string_view piece) {
+  std::size_t mark = piece.size();
+  while (mark > 0 && isBlank(piece[mark - 1])) --mark;
+  if (mark == 0) return;
+  lastMarkAt_ = static_cast<std::int64_t>(length_ + mark) - 1;
+  const std::size_t fromPiece = std::min(mark, kTail);
+  const std::size_t fromKept = std::min(keptSize_, kTail - fromPiece);
+  std::memcpy(tail_, kept_ + keptSize_ - fromKept, fromKept);
+  std::memcpy(tail_ + fromKept, piece.data() + mark - fromPiece, fromPiece);
+  tailSize_ = fromKept + fromPiece;
+}
+
 LineWords LineWordsFinder::words() const {
   LineWords words;
   words.transform = found_[kTransform];
@@ -195,7 +222,12 @@ LineWords LineWordsFinder::words() const {
   words.namedAt = at_[kNamed];
   words.mesh = found_[kMesh];
   words.pointData = found_[kPointData] && found_[kMesh];
-  words.selfClosed = lastMark_ == '>' && beforeLastMark_ == '/';
+  const std::string_view tail(tail_, tailSize_);
+  words.selfClosed = tail.ends_with("/>");
+  // As blenderTransformLine judges a whole line: the first quote after
+  // "<Transform DEF=\"" is the line's last byte but spaces and tabs.
+  words.blenderLine = found_[kBlenderOpening] && blenderQuoteAt_ == lastMarkAt_ &&
+                      tail.ends_with("_TRANSFORM\"");
   // In a line with "ifs" these no longer count, wherever they were found.
   words.translation = found_[kTranslation] && !found_[kMesh];
   words.scale = found_[kScale] && !found_[kMesh];

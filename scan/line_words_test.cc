@@ -34,13 +34,14 @@ LineWords wordsOfWholeLine(std::string_view line) {
   words.translation = !words.mesh && holds(line, "translation=");
   words.scale = !words.mesh && holds(line, "scale=");
   words.singleQuotes = !words.mesh && holds(line, "DEF='");
+  words.blenderLine = blenderTransformLine(line);
   return words;
 }
 
 std::string describe(const LineWords& w) {
   std::string text = "named at " + std::to_string(w.namedAt) + ": ";
   for (bool b : {w.transform, w.closing, w.opening, w.mesh, w.pointData, w.selfClosed,
-                 w.translation, w.scale, w.singleQuotes}) {
+                 w.translation, w.scale, w.singleQuotes, w.blenderLine}) {
     text += b ? '1' : '0';
   }
   return text;
@@ -114,6 +115,39 @@ TEST(LineWordsFinder, TellsASelfClosedEndAcrossPieces) {
   }
 }
 
+// A Transform line in Blender's layout, and lines that come close to it,
+// cut by two piece starts at every place: the pieces tell the layout as
+// the whole line does.
+TEST(LineWordsFinder, TellsBlendersLayoutAcrossPieces) {
+  const std::vector<std::string> lines = {
+      "<Transform DEF=\"pointData_001_TRANSFORM\"",
+      "  <Transform DEF=\"pointData_001_TRANSFORM\" \t ",
+      "<Transform DEF=\"a_TRANSFORM\"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t",
+      "<Transform DEF=\"_TRANSFORM\"",
+      "<Transform DEF=\"a_TRANSFORM\" translation=\"1 2 3\"",
+      "<Transform DEF=\"a\"b_TRANSFORM\"",
+      "<Transform DEF=\"a_TRANSFORM\">",
+      "<Transform DEF='a_TRANSFORM'",
+      "<Transform DEF=\"a_TRANSFORM",
+      "<Transform DEF=\"",
+      "x<Transform DEF=\"a_TRANSFORM\"",
+      "<Transform DEF=x <Transform DEF=\"a_TRANSFORM\"",
+      "<Transform DEF=\"a_TRANSFORM\" <Transform DEF=\"b_TRANSFORM\"",
+      "Transform DEF=\"a_TRANSFORM\"",
+      "<Transform  DEF=\"a_TRANSFORM\""};
+  for (const std::string& line : lines) {
+    for (std::size_t a = 0; a <= line.size(); ++a) {
+      for (std::size_t b = a; b <= line.size(); ++b) {
+        SCOPED_TRACE(testing::Message() << "\"" << line << "\" cut at " << a << " and " << b);
+        expectWordsOfWholeLine(line, {a, b});
+      }
+    }
+  }
+  EXPECT_TRUE(lineWordsOf(lines[0]).blenderLine);
+  EXPECT_TRUE(lineWordsOf(lines[1]).blenderLine);
+  EXPECT_FALSE(lineWordsOf(lines[4]).blenderLine);
+}
+
 // The first double quote after "Transform DEF=", where the quote or the
 // words are cut, and none before the end of "Transform DEF=" counts.
 TEST(LineWordsFinder, FindsTheFirstQuoteAfterTheDefWord) {
@@ -135,7 +169,7 @@ TEST(LineWordsFinder, RandomLinesInRandomPieces) {
   const std::vector<std::string> parts = {
       "Transform", "Trans", "form", "<", "</", " DEF=", "DEF=", "'", "\"", "ifs", "if", "s",
       "pointData", "point", "Data", "translation=", "scale=", "/>", "/", ">", " ", "\t", "7",
-      "0.5 1.25 3", "\xe9"};
+      "0.5 1.25 3", "\xe9", "<Transform DEF=\"", "_TRANSFORM\"", "_TRANSFORM\" \t"};
   std::mt19937 random(20261221);
   for (int round = 0; round < 2000; ++round) {
     std::string line;
@@ -156,7 +190,7 @@ TEST(LineWordsOf, OneSearchFindsWhatEachSearchFinds) {
       "<Transform", "</Transform", "Transform DEF=", "Transform", "<", "/", " DEF=", "DEF",
       "ifs", "if", "fs", "<Transform DEF=", "</Transform DEF=", "T", "x", " ", "\"", "\xc3\xa9",
       "pointData_0001_TRANSFORM", "              ", "translation=", "scale=", "DEF='", "/>", "=",
-      "\t"};
+      "\t", "<Transform DEF=\"", "_TRANSFORM\""};
   std::mt19937 random(99);
   for (int round = 0; round < 20000; ++round) {
     std::string line;

@@ -25,22 +25,6 @@ std::int64_t parentOf(const std::vector<Open>& open, std::int64_t line,
 
 }  // namespace
 
-bool blenderTransformLine(std::string_view line) {
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-  const std::size_t at = line.find("<Transform DEF=\"");
-  return at != std::string_view::npos && line.ends_with("_TRANSFORM\"") &&
-         line.find('"', at + 16) == line.size() - 1;
-}
-
-bool blenderAttributeLine(std::string_view line, std::string_view name) {
-  const std::size_t at = line.find_first_not_of(" \t");
-  if (at == std::string_view::npos) return false;
-  line.remove_prefix(at);
-  if (!line.starts_with(name) || line.substr(name.size(), 2) != "=\"") return false;
-  line.remove_prefix(name.size() + 2);
-  return line.size() >= 1 && line.find('"') == line.size() - 1;
-}
-
 void RecordPlaces::push_back(const RecordPlace& place) {
   if (count_ % kStride == 0) {
     starts_.push_back({place.line, steps_.size()});
@@ -100,8 +84,11 @@ LineWords lineWordsOf(const TextLineReader& reader) {
   words.closing = reader.lineHolds("</Transform");
   if (reader.lineHolds("Transform DEF=")) words.namedAt = 0;
   words.mesh = reader.lineHolds("ifs");
-  // "/" and ">" are no trail bytes of a double-byte code page.
-  words.selfClosed = lineWordsOf(reader.undecodedLine()).selfClosed;
+  // "/", ">" and the quote are no trail bytes of a double-byte code page:
+  // the line's end and its layout are judged from its bytes.
+  const LineWords ofBytes = lineWordsOf(reader.undecodedLine());
+  words.selfClosed = ofBytes.selfClosed;
+  words.blenderLine = ofBytes.blenderLine;
   if (words.mesh) {
     words.pointData = reader.lineHolds("pointData");
   } else {
@@ -124,12 +111,8 @@ void ScanFactCollector::noteLine(const LineWords& words) {
       if (words.pointData) ++facts_.meshPointDataLines;
     }
   }
+  if (!words.blenderLine) ++facts_.otherLayoutLines;
   if (!words.selfClosed) open_.push_back({facts_.lines, words.mesh});
-}
-
-void ScanFactCollector::noteLine(const LineWords& words, std::string_view line) {
-  noteLine(words);
-  if (words.opening && !(words.named() && blenderTransformLine(line))) ++facts_.otherLayoutLines;
 }
 
 void ScanFactCollector::close() {

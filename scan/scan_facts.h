@@ -96,18 +96,10 @@ struct ScanFacts {
   std::int64_t meshPointDataLines = 0;  // of those, the ones that also hold "pointData"
   // Transform lines and a record's attribute lines that are not as
   // Blender's exporter writes them (blenderTransformLine,
-  // blenderAttributeLine): where there are any, the scene is read as XML.
+  // blenderAttributeLine in scan/line_words.h): where there are any, the scene is read as XML.
   std::int64_t otherLayoutLines = 0;
   RecordPlaces records;                 // one per record, in the table's order
 };
-
-// Whether a line that opens a Transform is one that Blender's exporter
-// writes: "<Transform DEF=" and a double-quoted name ending in
-// "_TRANSFORM", nothing after it.
-bool blenderTransformLine(std::string_view line);
-// Whether an attribute line is Blender's for attribute `name`: after spaces
-// and tabs, name + "=\"", numbers, and the closing quote last.
-bool blenderAttributeLine(std::string_view line, std::string_view name);
 
 // The words of the line that `reader` read last: from its bytes where
 // ansiKeepsAscii holds, else from the decoded line (where namedAt is 0 for
@@ -131,10 +123,8 @@ class ScanFactCollector {
   // through its lines. This one began at the input's first line.
   void appendPart(const ScanFactCollector& part);
   // Called for every line read, after reading it, but attribute lines,
-  // with its words; where the line came whole, with its bytes too, from
-  // which whether it is in Blender's layout is judged.
+  // with its words.
   void noteLine(const LineWords& words);
-  void noteLine(const LineWords& words, std::string_view line);
   // Called instead for `count` lines that the scan passed over and that hold
   // no "Transform": they are only counted.
   void noteLinesWithoutTransform(std::int64_t count) { facts_.lines += count; }

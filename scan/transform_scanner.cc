@@ -184,7 +184,7 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     const std::string_view line = reader.undecodedLine();
     // One search of the line for the facts and the acceptance both.
     const LineWords words = lineWordsOf(line);
-    collector.noteLine(words, line);
+    collector.noteLine(words);
     if (!words.accepted()) continue;
     const auto p = static_cast<std::size_t>(words.namedAt);
 
@@ -208,7 +208,7 @@ void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector& co
   while (!reader.atEnd()) {
     reader.readUndecodedLine();
     const LineWords words = lineWordsOf(reader);
-    collector.noteLine(words, reader.undecodedLine());
+    collector.noteLine(words);
     decodeAnsi(reader.undecodedLine(), line);
     const std::int64_t p = findText(line, kTransformDef);
     if (!opensRecord(p != 0, findText(line, u"ifs") != 0)) continue;
