@@ -69,6 +69,17 @@ std::int64_t otherLayoutLinesOf(const std::string& x3d, const ScanParts* parts,
   return facts.otherLayoutLines;
 }
 
+// The same of the line-by-line scan of double-byte code pages.
+std::int64_t otherLayoutLinesLineByLine(const std::string& x3d) {
+  MemoryFileSystem fs;
+  fs.files[u"in.x3d"] = x3d;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+  RecordTable table;
+  ScanFacts facts;
+  scanLineByLine(reader, table, facts);
+  return facts.otherLayoutLines;
+}
+
 // The scan counts the lines out of Blender's layout that it sees: the
 // Transform lines, and each record's translation and scale lines.
 TEST(LayoutLines, TheScanCountsTheLinesOfOtherLayouts) {
@@ -100,6 +111,7 @@ TEST(LayoutLines, TheScanCountsTheLinesOfOtherLayouts) {
   std::string all;
   for (const Case& c : cases) {
     EXPECT_EQ(otherLayoutLinesOf(c.x3d, nullptr), c.otherLayoutLines) << c.what;
+    EXPECT_EQ(otherLayoutLinesLineByLine(c.x3d), c.otherLayoutLines) << c.what << ", line by line";
     // A Transform line too long to gather, as in a scene on one line, comes
     // in pieces: its layout counts all the same.
     for (std::size_t longest : {std::size_t{0}, std::size_t{8}}) {

@@ -32,9 +32,9 @@ constexpr std::int64_t kTailLength = 10;
 
 // The record of an accepted line `line`, in which "Transform DEF=" stands at
 // position `p`; its three attribute lines come from `reader`, each decoded
-// into `attributeLine`.
+// into `attributeLine`, and those not in Blender's layout are noted.
 TransformRecord readRecord(const std::u16string& line, std::int64_t p, TextLineReader& reader,
-                           std::u16string& attributeLine) {
+                           std::u16string& attributeLine, ScanFactCollector& collector) {
   // The slice runs from "Transform DEF=" to the next-to-last character of
   // the line, which in the expected layout leaves the closing quote out.
   // (midText(line, p, textLength(line) - p), as a view: "Transform DEF="
@@ -46,13 +46,14 @@ TransformRecord readRecord(const std::u16string& line, std::int64_t p, TextLineR
 
   // The three attribute lines are read whether or not input is left: at the
   // end each one is empty text.
-  const auto readLine = [&]() -> const std::u16string& {
+  const auto readLine = [&](std::string_view name) -> const std::u16string& {
     reader.readUndecodedLine();
+    if (!blenderAttributeLine(reader.undecodedLine(), name)) collector.noteOtherLayout();
     decodeAnsi(reader.undecodedLine(), attributeLine);
     return attributeLine;
   };
-  const AttributeValues translation = attributeValues(readLine());
-  const std::u16string radius = attributeValues(readLine()).first;
+  const AttributeValues translation = attributeValues(readLine("translation"));
+  const std::u16string radius = attributeValues(readLine("scale")).first;
   reader.readUndecodedLine();  // the third attribute line plays no part
   return TransformRecord(defName, flipSign(translation.first), translation.second,
                          translation.third, radius);
@@ -213,7 +214,7 @@ void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector& co
     const std::int64_t p = findText(line, kTransformDef);
     if (!opensRecord(p != 0, findText(line, u"ifs") != 0)) continue;
     collector.noteRecord(words);
-    table.addRecord(readRecord(line, p, reader, attributeLine));
+    table.addRecord(readRecord(line, p, reader, attributeLine, collector));
     for (int i = 0; i < 3; ++i) collector.noteAttributeLine();
   }
 }
