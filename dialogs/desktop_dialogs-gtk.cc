@@ -39,6 +39,46 @@ bool isUsableFolder(const std::string& folder) {
          g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR);
 }
 
+// Adds the filters of `filter` ("description|pattern|..." pairs) to the
+// chooser and selects the one at `filterPosition`; the first is selected
+// unless another is.
+void addFilters(GtkFileChooser* chooser, const std::u16string& filter, int filterPosition) {
+  const std::vector<FilterPair> pairs = filterPairs(filter);
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    GtkFileFilter* fileFilter = gtk_file_filter_new();
+    gtk_file_filter_set_name(fileFilter, displayText(pairs[i].description).c_str());
+    for (const std::u16string& pattern : caseBlindPatterns(pairs[i].pattern)) {
+      gtk_file_filter_add_pattern(fileFilter, displayText(pattern).c_str());
+    }
+    gtk_file_chooser_add_filter(chooser, fileFilter);  // the chooser owns it now
+    if (filterPosition >= 0 && i == static_cast<std::size_t>(filterPosition)) {
+      gtk_file_chooser_set_filter(chooser, fileFilter);
+    }
+  }
+}
+
+// Without a usable initial folder the chooser opens in the current folder,
+// as Windows does for a missing one and for "C:", the current folder of
+// drive C. (GTK's own first view, the recent files, loses the first keys
+// typed into it and reports internal errors on the terminal.) An open
+// dialog shows the initial name only as a selected existing file.
+void setInitialFile(GtkFileChooser* chooser, const std::u16string& defaultFile) {
+  const InitialFile initial = initialFile(defaultFile);
+  std::string folder = toNative(initial.folder);
+  if (!isUsableFolder(folder)) {
+    gchar* current = g_get_current_dir();
+    folder = current;
+    g_free(current);
+  }
+  const std::string file =
+      initial.name.empty() ? std::string() : folder + "/" + toNative(initial.name);
+  if (!file.empty() && g_file_test(file.c_str(), G_FILE_TEST_IS_REGULAR)) {
+    gtk_file_chooser_set_filename(chooser, file.c_str());
+  } else {
+    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+  }
+}
+
 // True when a D-Bus session bus can be reached: its address is set, or the
 // desktop's usual socket is there.
 bool hasSessionBus() {
@@ -77,39 +117,8 @@ std::u16string DesktopDialogs::chooseInputFile(const std::u16string& title,
   gtk_file_chooser_set_select_multiple(chooser, FALSE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
 
-  const std::vector<FilterPair> pairs = filterPairs(filter);
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    GtkFileFilter* fileFilter = gtk_file_filter_new();
-    gtk_file_filter_set_name(fileFilter, displayText(pairs[i].description).c_str());
-    for (const std::u16string& pattern : caseBlindPatterns(pairs[i].pattern)) {
-      gtk_file_filter_add_pattern(fileFilter, displayText(pattern).c_str());
-    }
-    gtk_file_chooser_add_filter(chooser, fileFilter);  // the chooser owns it now
-    // The first filter added is selected unless another is.
-    if (filterPosition >= 0 && i == static_cast<std::size_t>(filterPosition)) {
-      gtk_file_chooser_set_filter(chooser, fileFilter);
-    }
-  }
-
-  // Without a usable initial folder the chooser opens in the current folder,
-  // as Windows does for a missing one and for "C:", the current folder of
-  // drive C. (GTK's own first view, the recent files, loses the first keys
-  // typed into it and reports internal errors on the terminal.) An open
-  // dialog shows the initial name only as a selected existing file.
-  const InitialFile initial = initialFile(defaultFile);
-  std::string folder = toNative(initial.folder);
-  if (!isUsableFolder(folder)) {
-    gchar* current = g_get_current_dir();
-    folder = current;
-    g_free(current);
-  }
-  const std::string file =
-      initial.name.empty() ? std::string() : folder + "/" + toNative(initial.name);
-  if (!file.empty() && g_file_test(file.c_str(), G_FILE_TEST_IS_REGULAR)) {
-    gtk_file_chooser_set_filename(chooser, file.c_str());
-  } else {
-    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-  }
+  addFilters(chooser, filter, filterPosition);
+  setInitialFile(chooser, defaultFile);
 
   std::u16string path;
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 
 #include "dialogs/terminal_dialogs.h"
 #include "ostrafel_version.h"
@@ -102,32 +103,44 @@ int checkedOutput(Console& console, int exitCode) {
   return kExitFailure;
 }
 
-int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fileSystem,
-                   Console& console,
-                   const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs,
-                   FileMessages fileMessages) {
+// What the command line asks for.
+struct CommandLine {
   std::vector<std::u16string> files;
-  bool optionsEnded = false;
   bool strict = false;
   PointArrayForm form = PointArrayForm::mixed;
   Positions positions = Positions::asWritten;
+};
+
+// Sets the include's form from the value of --povray; false, with the usage
+// error printed, for any value but 3.7 and 3.8.
+bool setPovrayVersion(const std::u16string& version, Console& console, PointArrayForm& form) {
+  if (version != u"3.7" && version != u"3.8") {
+    console.write(ConsoleStream::error, u"ostrafel: --povray takes 3.7 or 3.8, not " +
+                                            escapeControls(version) + u"\n" + kUsage);
+    return false;
+  }
+  form = version == u"3.7" ? PointArrayForm::vectorsOnly : PointArrayForm::mixed;
+  return true;
+}
+
+// Reads the options and files of `arguments` into `line`. Where the run
+// ends with them (help, version, a usage error), its exit code, after what
+// it printed.
+std::optional<int> readArguments(const std::vector<std::u16string>& arguments, Console& console,
+                                 CommandLine& line) {
+  bool optionsEnded = false;
   bool versionNext = false;
   for (const std::u16string& argument : arguments) {
     if (versionNext || (!optionsEnded && argument.starts_with(u"--povray="))) {
       const std::u16string version = versionNext ? argument : argument.substr(9);
       versionNext = false;
-      if (version != u"3.7" && version != u"3.8") {
-        console.write(ConsoleStream::error, u"ostrafel: --povray takes 3.7 or 3.8, not " +
-                                                escapeControls(version) + u"\n" + kUsage);
-        return kExitUsage;
-      }
-      form = version == u"3.7" ? PointArrayForm::vectorsOnly : PointArrayForm::mixed;
+      if (!setPovrayVersion(version, console, line.form)) return kExitUsage;
     } else if (!optionsEnded && argument == u"--povray") {
       versionNext = true;
     } else if (!optionsEnded && argument == u"--strict") {
-      strict = true;
+      line.strict = true;
     } else if (!optionsEnded && argument == u"--world") {
-      positions = Positions::world;
+      line.positions = Positions::world;
     } else if (!optionsEnded && argument == u"--") {
       optionsEnded = true;
     } else if (!optionsEnded && (argument == u"-h" || argument == u"--help")) {
@@ -141,7 +154,7 @@ int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fil
                     u"ostrafel: unknown option " + escapeControls(argument) + u"\n" + kUsage);
       return kExitUsage;
     } else {
-      files.push_back(argument);
+      line.files.push_back(argument);
     }
   }
   if (versionNext) {
@@ -149,17 +162,26 @@ int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fil
                   u"ostrafel: --povray needs 3.7 or 3.8\n" + std::u16string(kUsage));
     return kExitUsage;
   }
-  if (files.empty()) {
+  if (line.files.empty()) {
     console.write(ConsoleStream::error, u"ostrafel: no FILE given\n" + std::u16string(kUsage));
     return kExitUsage;
   }
+  return std::nullopt;
+}
 
+int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fileSystem,
+                   Console& console,
+                   const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs,
+                   FileMessages fileMessages) {
+  CommandLine line;
+  if (const std::optional<int> exitCode = readArguments(arguments, console, line)) return *exitCode;
   std::unique_ptr<UserDialogs> shown;
   if (fileMessages == FileMessages::shownInDialogs) {
     shown = platformDialogs();
     shown->initDialogs();
   }
-  return convertFiles(files, fileSystem, console, shown.get(), form, positions, strict);
+  return convertFiles(line.files, fileSystem, console, shown.get(), line.form, line.positions,
+                      line.strict);
 }
 
 }  // namespace

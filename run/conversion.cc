@@ -62,19 +62,69 @@ std::u16string failureText(const Conversion& conversion) {
 
 namespace {
 
+// One pool for the conversion's scan and include, started only for an
+// input of more than one part, so that a small one starts no thread, and
+// with no more threads than it has parts after the first.
+void startPool(ScanParts& parts, std::optional<WorkPool>& pool, std::uint64_t inputSize) {
+  if (inputSize <= parts.partBytes) return;
+  const std::uint64_t ranges = (inputSize - 1) / parts.partBytes;
+  parts.pool = &pool.emplace(static_cast<unsigned>(std::min<std::uint64_t>(parts.threads, ranges)));
+}
+
+// Scans the input into `table` and `facts` and closes it; the cause of a
+// failure to read all of it, or none.
+std::error_code scanInput(TextLineReader& reader, const ScanParts& parts, RecordTable& table,
+                          ScanFacts& facts) {
+  try {
+    // The warnings' facts (line numbers, the Transforms that hold each
+    // record) come from the same reading as the records.
+    scanInParts(reader, table, facts, parts);
+  } catch (const std::bad_alloc&) {
+    // A line or a table larger than memory: the input cannot be taken in.
+    return FileError::outOfMemory;
+  }
+  // A read error ends the lines as the end of the file would: the table
+  // then holds only part of the file, and an include made from it would
+  // replace a good one with a cut one. A file written while it was read
+  // may have given a mix of its old and new bytes.
+  const std::error_code readError = reader.error() ? reader.error() : reader.changeSinceOpening();
+  reader.close();
+  return readError;
+}
+
 // Reads the input again as XML into `table` and `facts`, in place of the
 // line scan's; the cause of a read error, or none.
 std::error_code readAsXml(FileSystem& fileSystem, const std::u16string& inputPath, Positions positions,
                           RecordTable& table, ScanFacts& facts, XmlFaults& faults) {
-  DecodingFileSystem input(fileSystem);
-  std::error_code error;
-  const std::unique_ptr<InputFile> file = input.openForReading(inputPath, error);
-  if (!file) return error;
-  table = RecordTable();
-  facts = ScanFacts();
-  error = readTransforms(*file, table, facts, faults, positions);
-  // A file written while it was read again may give a mix of its bytes.
-  return error ? error : file->changeSinceOpening();
+  try {
+    DecodingFileSystem input(fileSystem);
+    std::error_code error;
+    const std::unique_ptr<InputFile> file = input.openForReading(inputPath, error);
+    if (!file) return error;
+    table = RecordTable();
+    facts = ScanFacts();
+    error = readTransforms(*file, table, facts, faults, positions);
+    // A file written while it was read again may give a mix of its bytes.
+    return error ? error : file->changeSinceOpening();
+  } catch (const std::bad_alloc&) {
+    return FileError::outOfMemory;
+  }
+}
+
+// Writes the include of `table` to the conversion's output path; the cause
+// of a failure, or none, in which case the earlier include is left as it was.
+std::error_code writeIncludeFile(FileSystem& fileSystem, const Conversion& conversion,
+                                 const RecordTable& table, PointArrayForm form, WorkPool* pool) {
+  TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.outputPath);
+  try {
+    IncludeThreads threads;
+    threads.pool = pool;
+    writeInclude(writer, table, conversion.baseName, form, threads);
+  } catch (const std::bad_alloc&) {
+    // The writer, destroyed unclosed, leaves the earlier include as it was.
+    return FileError::outOfMemory;
+  }
+  return writer.close() ? std::error_code() : writer.error();
 }
 
 }  // namespace
@@ -97,31 +147,12 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   DecodingFileSystem input(fileSystem);
   TextLineReader reader = TextLineReader::openForReading(input, inputPath);
   if (!reader.isOpen()) return fail(ConversionStatus::cannotOpen, reader.error());
-  // One pool for the conversion's scan and include, started only for an
-  // input of more than one part, so that a small one starts no thread, and
-  // with no more threads than it has parts after the first.
   ScanParts parts;
   std::optional<WorkPool> pool;
-  const std::uint64_t size = reader.sizeHint().value_or(0);
-  if (size > parts.partBytes) {
-    const std::uint64_t ranges = (size - 1) / parts.partBytes;
-    parts.pool = &pool.emplace(static_cast<unsigned>(std::min<std::uint64_t>(parts.threads, ranges)));
+  startPool(parts, pool, reader.sizeHint().value_or(0));
+  if (const std::error_code error = scanInput(reader, parts, table, facts)) {
+    return fail(ConversionStatus::cannotRead, error);
   }
-  try {
-    // The warnings' facts (line numbers, the Transforms that hold each
-    // record) come from the same reading as the records.
-    scanInParts(reader, table, facts, parts);
-  } catch (const std::bad_alloc&) {
-    // A line or a table larger than memory: the input cannot be taken in.
-    return fail(ConversionStatus::cannotRead, FileError::outOfMemory);
-  }
-  // A read error ends the lines as the end of the file would: the table
-  // then holds only part of the file, and an include made from it would
-  // replace a good one with a cut one. A file written while it was read
-  // may have given a mix of its old and new bytes.
-  const std::error_code readError = reader.error() ? reader.error() : reader.changeSinceOpening();
-  reader.close();
-  if (readError) return fail(ConversionStatus::cannotRead, readError);
   const std::string leadingBytes = input.leadingBytes();
   // A file of no bytes is what a failed export leaves behind (Blender with
   // "H3D Extensions" on): its include, a header alone, would replace the
@@ -132,12 +163,8 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   std::vector<std::u16string> notes;
   if (facts.otherLayoutLines > 0 || positions == Positions::world) {
     XmlFaults faults;
-    try {
-      const std::error_code xmlError = readAsXml(fileSystem, inputPath, positions, table, facts, faults);
-      if (xmlError) return fail(ConversionStatus::cannotRead, xmlError);
-    } catch (const std::bad_alloc&) {
-      return fail(ConversionStatus::cannotRead, FileError::outOfMemory);
-    }
+    const std::error_code error = readAsXml(fileSystem, inputPath, positions, table, facts, faults);
+    if (error) return fail(ConversionStatus::cannotRead, error);
     notes = xmlReadingNotes(faults, positions);
   }
 
@@ -152,18 +179,9 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
 
   std::vector<std::u16string> warnings = includeWarnings(table, facts, leadingBytes, conversion.baseName, form);
   warnings.insert(warnings.begin(), notes.begin(), notes.end());
-
-  TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.outputPath);
-  try {
-    IncludeThreads threads;
-    threads.pool = parts.pool;
-    writeInclude(writer, table, conversion.baseName, form, threads);
-  } catch (const std::bad_alloc&) {
-    // The writer, destroyed unclosed, leaves the earlier include as it was.
-    return fail(ConversionStatus::cannotWrite, FileError::outOfMemory);
+  if (const std::error_code error = writeIncludeFile(fileSystem, conversion, table, form, parts.pool)) {
+    return fail(ConversionStatus::cannotWrite, error);
   }
-  if (!writer.close()) return fail(ConversionStatus::cannotWrite, writer.error());
-
   conversion.pointDataCount = table.pointDataCount();
   conversion.warnings = std::move(warnings);
   return conversion;

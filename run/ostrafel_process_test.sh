@@ -74,5 +74,17 @@ head -c 30 "$dir/packed.x3dz" > "$dir/cut.x3dz"
 check "a cut gzip file cannot be read, exit 1" test "$code" = 1
 check "and says why" grep -qx "ostrafel: cannot read $dir/cut.x3dz: the compressed data ends early" "$dir/err"
 check "and writes nothing" test ! -e "$dir/cut.inc"
+# A scene on one line longer than the reader gathers (here after a comment
+# of 1 MB) comes in pieces from a compressed file: it is read as XML as the
+# plain file is, the same records. (A compressed input of more than a part,
+# 512 KiB, is read in the reader's own blocks.)
+mkdir "$dir/plain" "$dir/packed"
+{ printf '<!--%01000000d-->' 0; cat "$ostrafel_root/examples/vase_oneline.x3d"; } > "$dir/plain/long.x3d"
+gzip -c "$dir/plain/long.x3d" > "$dir/packed/long.x3d"
+"$ostrafel" "$dir/plain/long.x3d" > /dev/null 2>&1
+"$ostrafel" "$dir/packed/long.x3d" > "$dir/out" 2> /dev/null; code=$?
+check "a compressed scene on one long line converts" test "$code" = 0
+check "to the include of the plain file" cmp -s "$dir/plain/long.inc" "$dir/packed/long.inc"
+check "with its points" grep -qx '40  points' "$dir/out"
 
 checks_end

@@ -49,11 +49,16 @@ TEST(LayoutLines, AttributeLinesAsBlenderWritesThem) {
 }
 
 // The lines that the scan, or the scan in `parts`, counts as not in
-// Blender's layout.
-std::int64_t otherLayoutLinesOf(const std::string& x3d, const ScanParts* parts) {
+// Blender's layout; the scan of lines longer than `longest` bytes in pieces,
+// from reads of `readChunk` bytes.
+std::int64_t otherLayoutLinesOf(const std::string& x3d, const ScanParts* parts,
+                                std::size_t longest = kLongestGatheredLine,
+                                std::size_t readChunk = static_cast<std::size_t>(-1)) {
   MemoryFileSystem fs;
   fs.files[u"in.x3d"] = x3d;
+  fs.readChunk = readChunk;
   TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+  reader.setLongestGatheredLine(longest);
   RecordTable table;
   ScanFacts facts;
   if (parts != nullptr) {
@@ -61,6 +66,17 @@ std::int64_t otherLayoutLinesOf(const std::string& x3d, const ScanParts* parts) 
   } else {
     scan(reader, table, facts);
   }
+  return facts.otherLayoutLines;
+}
+
+// The same of the line-by-line scan of double-byte code pages.
+std::int64_t otherLayoutLinesLineByLine(const std::string& x3d) {
+  MemoryFileSystem fs;
+  fs.files[u"in.x3d"] = x3d;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+  RecordTable table;
+  ScanFacts facts;
+  scanLineByLine(reader, table, facts);
   return facts.otherLayoutLines;
 }
 
@@ -84,10 +100,27 @@ TEST(LayoutLines, TheScanCountsTheLinesOfOtherLayouts) {
       {"single quotes", "<Transform DEF='a_TRANSFORM'\n translation='1 2 3'\n scale='1 1 1'\n r\n", 3},
       {"the input ends inside a record", "<Transform DEF=\"a_TRANSFORM\"\n translation=\"1 2 3\"\n", 1},
       {"no Transform at all", "<X3D>\n<Scene/>\n</X3D>\n", 0},
+      // The line, and the two attribute lines that its record lacks.
+      {"a scene on one line",
+       "<X3D><Scene><Transform DEF='a_TRANSFORM' translation='1 2 3' scale='1 1 1'></Transform>"
+       "<Transform DEF='b_TRANSFORM' translation='4 5 6' scale='1 1 1'/></Scene></X3D>\n", 3},
+      {"Blender's Transform line with spaces after it",
+       "<Transform DEF=\"pointData_1_TRANSFORM\"  \t\n translation=\"1 2 3\"\n scale=\"1 1 1\"\n"
+       " rotation=\"0 0 1 0\"\n >\n</Transform>\n", 0},
   };
   std::string all;
   for (const Case& c : cases) {
     EXPECT_EQ(otherLayoutLinesOf(c.x3d, nullptr), c.otherLayoutLines) << c.what;
+    EXPECT_EQ(otherLayoutLinesLineByLine(c.x3d), c.otherLayoutLines) << c.what << ", line by line";
+    // A Transform line too long to gather, as in a scene on one line, comes
+    // in pieces: its layout counts all the same.
+    for (std::size_t longest : {std::size_t{0}, std::size_t{8}}) {
+      for (std::size_t chunk : {std::size_t{1}, std::size_t{5}}) {
+        EXPECT_EQ(otherLayoutLinesOf(c.x3d, nullptr, longest, chunk), c.otherLayoutLines)
+            << c.what << ", lines of more than " << longest << " bytes in pieces from reads of "
+            << chunk;
+      }
+    }
     for (int copy = 0; copy < 20; ++copy) all += c.x3d;
   }
   // The scan in parts joins the parts' counts into the count of one scan.

@@ -1,7 +1,8 @@
 // The words that the scan and its facts look for in a line that holds
-// "Transform", found in a line that comes in pieces because it is too long
-// to gather (TextLineReader::readLineWith with LinePieces): no more of the
-// line than a few bytes across each piece's start is kept.
+// "Transform", in one form for both ways a line comes: whole
+// (lineWordsOf), or in pieces because it is too long to gather
+// (TextLineReader::readLineWith with LinePieces, LineWordsFinder), of which
+// no more than a few bytes across each piece's start is kept.
 #ifndef OSTRAFEL_SCAN_LINE_WORDS_H_
 #define OSTRAFEL_SCAN_LINE_WORDS_H_
 
@@ -16,30 +17,48 @@ namespace ostrafel {
 // a mesh).
 constexpr bool opensRecord(bool transformDef, bool ifs) { return transformDef && !ifs; }
 
-// Which words a line holds. "translation=", "scale=" and "DEF='" count only
-// in a line that can be a record: they are not looked for, and false, once
-// the line holds "ifs".
+// Which words a line holds, and where the first "Transform DEF=" stands.
+// "pointData" counts only in a line with "ifs", the only place where it
+// matters; "translation=", "scale=" and "DEF='" only in a line without it,
+// one that can be a record.
 struct LineWords {
+  std::int64_t namedAt = -1;  // where "Transform DEF=" first begins, from 0; -1 for none
   bool transform = false;     // "Transform"
   bool closing = false;       // "</Transform"
   bool opening = false;       // "<Transform"
-  bool named = false;         // "Transform DEF="
   bool mesh = false;          // "ifs"
   bool pointData = false;     // "pointData"
   bool selfClosed = false;    // ends in "/>", perhaps followed by spaces and tabs
   bool translation = false;   // "translation="
   bool scale = false;         // "scale="
   bool singleQuotes = false;  // "DEF='"
+  // A Transform line as Blender's exporter writes it (blenderTransformLine).
+  bool blenderLine = false;
 
-  bool accepted() const { return opensRecord(named, mesh); }
+  bool named() const { return namedAt >= 0; }  // "Transform DEF="
+  bool accepted() const { return opensRecord(named(), mesh); }
   bool operator==(const LineWords&) const = default;
 };
+
+// Whether a line that opens a Transform is one that Blender's exporter
+// writes: "<Transform DEF=" and a double-quoted name ending in
+// "_TRANSFORM", nothing after it but spaces and tabs.
+bool blenderTransformLine(std::string_view line);
+// Whether an attribute line is Blender's for attribute `name`: after spaces
+// and tabs, name + "=\"", numbers, and the closing quote last.
+bool blenderAttributeLine(std::string_view line, std::string_view name);
+
+// The words of a whole line, from its bytes, where ansiKeepsAscii holds:
+// one pass over the line for "Transform" and "ifs", then the end and the
+// equals signs.
+LineWords lineWordsOf(std::string_view line);
 
 // Finds the words of a line as its pieces come, in their order: each word not
 // found yet is looked for in the piece and across the piece's start, in the
 // last bytes of the pieces before it. Also where "Transform DEF=" first
 // stands and the first double quote after it, which is where a DEF name
-// begins. On the line's bytes: it answers as a search of the decoded line
+// begins, and the same of "<Transform DEF=\"" and the line's end, which
+// tell a line in Blender's layout. On the line's bytes: it answers as a search of the decoded line
 // would where ansiKeepsAscii holds.
 class LineWordsFinder {
  public:
@@ -63,20 +82,27 @@ class LineWordsFinder {
  private:
   enum Word {
     kTransform, kClosing, kOpening, kNamed, kMesh, kPointData, kTranslation, kScale,
-    kSingleQuotes, kWordCount
+    kSingleQuotes, kBlenderOpening, kWordCount
   };
+  // The bytes kept of the line's end: "_TRANSFORM\"".
+  static constexpr std::size_t kTail = 11;
+  void findQuoteAfter(Word word, std::int64_t& quoteAt, std::string_view piece) const;
+  void keepTail(std::string_view piece);
+
   bool found_[kWordCount] = {};
-  std::int64_t at_[kWordCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::int64_t at_[kWordCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   std::int64_t quoteAt_ = -1;
+  std::int64_t blenderQuoteAt_ = -1;  // the first double quote after "<Transform DEF=\""
   std::uint64_t length_ = 0;
   char kept_[kKept] = {};
   std::size_t keptSize_ = 0;
   char keptBefore_[kKept] = {};
   std::size_t keptBeforeSize_ = 0;
-  // The last byte that is neither a space nor a tab, and the byte before it;
-  // -1 for none.
-  int lastMark_ = -1;
-  int beforeLastMark_ = -1;
+  // The line's last bytes up to its last byte that is neither a space nor a
+  // tab (at most kTail), and where that byte stands; -1 for none.
+  char tail_[kTail] = {};
+  std::size_t tailSize_ = 0;
+  std::int64_t lastMarkAt_ = -1;
 };
 
 }  // namespace ostrafel

@@ -14,40 +14,42 @@ bool holds(std::string_view line, std::string_view word) {
   return line.find(word) != std::string_view::npos;
 }
 
+std::int64_t placeOf(std::string_view line, std::string_view word, std::size_t from = 0) {
+  const std::size_t at = line.find(word, from);
+  return at == std::string_view::npos ? -1 : static_cast<std::int64_t>(at);
+}
+
 // The words of a whole line, each looked for on its own.
 LineWords wordsOfWholeLine(std::string_view line) {
   LineWords words;
+  words.namedAt = placeOf(line, "Transform DEF=");
   words.transform = holds(line, "Transform");
   words.closing = holds(line, "</Transform");
   words.opening = holds(line, "<Transform");
-  words.named = holds(line, "Transform DEF=");
   words.mesh = holds(line, "ifs");
-  words.pointData = holds(line, "pointData");
+  words.pointData = words.mesh && holds(line, "pointData");
   std::string_view marked = line;
   while (!marked.empty() && (marked.back() == ' ' || marked.back() == '\t')) marked.remove_suffix(1);
   words.selfClosed = marked.ends_with("/>");
   words.translation = !words.mesh && holds(line, "translation=");
   words.scale = !words.mesh && holds(line, "scale=");
   words.singleQuotes = !words.mesh && holds(line, "DEF='");
+  words.blenderLine = blenderTransformLine(line);
   return words;
 }
 
-std::int64_t placeOf(std::string_view line, std::string_view word, std::size_t from = 0) {
-  const std::size_t at = line.find(word, from);
-  return at == std::string_view::npos ? -1 : static_cast<std::int64_t>(at);
-}
-
 std::string describe(const LineWords& w) {
-  std::string text;
-  for (bool b : {w.transform, w.closing, w.opening, w.named, w.mesh, w.pointData, w.selfClosed,
-                 w.translation, w.scale, w.singleQuotes}) {
+  std::string text = "named at " + std::to_string(w.namedAt) + ": ";
+  for (bool b : {w.transform, w.closing, w.opening, w.mesh, w.pointData, w.selfClosed,
+                 w.translation, w.scale, w.singleQuotes, w.blenderLine}) {
     text += b ? '1' : '0';
   }
   return text;
 }
 
 // Feeds `line` in the pieces that the cuts at `cuts` (ascending) make and
-// checks the words and places against those of the whole line.
+// checks the words and places against those of the whole line, and the
+// words that one search of the whole line finds too.
 void expectWordsOfWholeLine(std::string_view line, const std::vector<std::size_t>& cuts) {
   LineWordsFinder finder;
   std::size_t from = 0;
@@ -57,8 +59,10 @@ void expectWordsOfWholeLine(std::string_view line, const std::vector<std::size_t
   }
   finder.add(line.substr(from));
   EXPECT_EQ(finder.length(), line.size());
-  EXPECT_EQ(describe(finder.words()), describe(wordsOfWholeLine(line)));
-  const std::int64_t named = placeOf(line, "Transform DEF=");
+  const LineWords whole = wordsOfWholeLine(line);
+  EXPECT_EQ(describe(finder.words()), describe(whole));
+  EXPECT_EQ(describe(lineWordsOf(line)), describe(whole));
+  const std::int64_t named = whole.namedAt;
   EXPECT_EQ(finder.namedAt(), named);
   EXPECT_EQ(finder.mesh(), holds(line, "ifs"));
   if (named >= 0) {
@@ -111,6 +115,39 @@ TEST(LineWordsFinder, TellsASelfClosedEndAcrossPieces) {
   }
 }
 
+// A Transform line in Blender's layout, and lines that come close to it,
+// cut by two piece starts at every place: the pieces tell the layout as
+// the whole line does.
+TEST(LineWordsFinder, TellsBlendersLayoutAcrossPieces) {
+  const std::vector<std::string> lines = {
+      "<Transform DEF=\"pointData_001_TRANSFORM\"",
+      "  <Transform DEF=\"pointData_001_TRANSFORM\" \t ",
+      "<Transform DEF=\"a_TRANSFORM\"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t",
+      "<Transform DEF=\"_TRANSFORM\"",
+      "<Transform DEF=\"a_TRANSFORM\" translation=\"1 2 3\"",
+      "<Transform DEF=\"a\"b_TRANSFORM\"",
+      "<Transform DEF=\"a_TRANSFORM\">",
+      "<Transform DEF='a_TRANSFORM'",
+      "<Transform DEF=\"a_TRANSFORM",
+      "<Transform DEF=\"",
+      "x<Transform DEF=\"a_TRANSFORM\"",
+      "<Transform DEF=x <Transform DEF=\"a_TRANSFORM\"",
+      "<Transform DEF=\"a_TRANSFORM\" <Transform DEF=\"b_TRANSFORM\"",
+      "Transform DEF=\"a_TRANSFORM\"",
+      "<Transform  DEF=\"a_TRANSFORM\""};
+  for (const std::string& line : lines) {
+    for (std::size_t a = 0; a <= line.size(); ++a) {
+      for (std::size_t b = a; b <= line.size(); ++b) {
+        SCOPED_TRACE(testing::Message() << "\"" << line << "\" cut at " << a << " and " << b);
+        expectWordsOfWholeLine(line, {a, b});
+      }
+    }
+  }
+  EXPECT_TRUE(lineWordsOf(lines[0]).blenderLine);
+  EXPECT_TRUE(lineWordsOf(lines[1]).blenderLine);
+  EXPECT_FALSE(lineWordsOf(lines[4]).blenderLine);
+}
+
 // The first double quote after "Transform DEF=", where the quote or the
 // words are cut, and none before the end of "Transform DEF=" counts.
 TEST(LineWordsFinder, FindsTheFirstQuoteAfterTheDefWord) {
@@ -132,7 +169,7 @@ TEST(LineWordsFinder, RandomLinesInRandomPieces) {
   const std::vector<std::string> parts = {
       "Transform", "Trans", "form", "<", "</", " DEF=", "DEF=", "'", "\"", "ifs", "if", "s",
       "pointData", "point", "Data", "translation=", "scale=", "/>", "/", ">", " ", "\t", "7",
-      "0.5 1.25 3", "\xe9"};
+      "0.5 1.25 3", "\xe9", "<Transform DEF=\"", "_TRANSFORM\"", "_TRANSFORM\" \t"};
   std::mt19937 random(20261221);
   for (int round = 0; round < 2000; ++round) {
     std::string line;
@@ -142,6 +179,27 @@ TEST(LineWordsFinder, RandomLinesInRandomPieces) {
     for (std::size_t at = 1 + random() % 5; at < line.size(); at += 1 + random() % 5) cuts.push_back(at);
     SCOPED_TRACE(testing::Message() << "round " << round << ": " << line);
     expectWordsOfWholeLine(line, cuts);
+  }
+}
+
+// The one search of a whole line against a search for each word on its own,
+// in lines of the words that the search looks for byte by byte ("T", "i")
+// around the places where sixteen bytes at a time end.
+TEST(LineWordsOf, OneSearchFindsWhatEachSearchFinds) {
+  const std::vector<std::string> parts = {
+      "<Transform", "</Transform", "Transform DEF=", "Transform", "<", "/", " DEF=", "DEF",
+      "ifs", "if", "fs", "<Transform DEF=", "</Transform DEF=", "T", "x", " ", "\"", "\xc3\xa9",
+      "pointData_0001_TRANSFORM", "              ", "translation=", "scale=", "DEF='", "/>", "=",
+      "\t", "<Transform DEF=\"", "_TRANSFORM\""};
+  std::mt19937 random(99);
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    const int count = static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i) line += parts[random() % parts.size()];
+    SCOPED_TRACE(line);
+    const LineWords words = lineWordsOf(line);
+    EXPECT_EQ(describe(words), describe(wordsOfWholeLine(line)));
+    EXPECT_EQ(words.accepted(), holds(line, "Transform DEF=") && !holds(line, "ifs"));
   }
 }
 

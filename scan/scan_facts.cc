@@ -1,12 +1,6 @@
 #include "scan/scan_facts.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "textio/code_page.h"
 
@@ -14,16 +8,6 @@
 
 namespace ostrafel {
 namespace {
-
-constexpr std::string_view kTransform = "Transform";
-constexpr std::string_view kTransformDef = "Transform DEF=";
-
-// On the line's bytes: "/" and ">" are no trail bytes of a double-byte code
-// page, so the test holds under each of them.
-bool endsSelfClosed(std::string_view line) {
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-  return line.ends_with("/>");
-}
 
 // The Transform that holds a record on line `line`: the innermost open one
 // but its own and mesh transforms; 0 for none.
@@ -40,22 +24,6 @@ std::int64_t parentOf(const std::vector<Open>& open, std::int64_t line,
 }
 
 }  // namespace
-
-bool blenderTransformLine(std::string_view line) {
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-  const std::size_t at = line.find("<Transform DEF=\"");
-  return at != std::string_view::npos && line.ends_with("_TRANSFORM\"") &&
-         line.find('"', at + 16) == line.size() - 1;
-}
-
-bool blenderAttributeLine(std::string_view line, std::string_view name) {
-  const std::size_t at = line.find_first_not_of(" \t");
-  if (at == std::string_view::npos) return false;
-  line.remove_prefix(at);
-  if (!line.starts_with(name) || line.substr(name.size(), 2) != "=\"") return false;
-  line.remove_prefix(name.size() + 2);
-  return line.size() >= 1 && line.find('"') == line.size() - 1;
-}
 
 void RecordPlaces::push_back(const RecordPlace& place) {
   if (count_ % kStride == 0) {
@@ -105,98 +73,46 @@ std::size_t RecordPlaces::indexOfLine(std::int64_t line) const {
   }
 }
 
-LineMarks lineMarksOf(std::string_view line) {
-  LineMarks marks;
-  bool ifs = false;
-  const char* const p = line.data();
-  const std::size_t n = line.size();
-  // Each "T" may begin "Transform", each "i" "ifs"; they are taken in the
-  // order of the line, so that the first "Transform DEF=" is the one kept.
-  // "ransform" and " DEF=" compared as one word each.
-  const auto word = [](const char* at, std::size_t size) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, at, size);
-    return w;
-  };
-  static const std::uint64_t kRansform = word(kTransform.data() + 1, 8);
-  static const std::uint64_t kDefIs = word(kTransformDef.data() + kTransform.size(), 5);
-  const auto atT = [&](std::size_t k) {
-    if (n - k < kTransform.size() || word(p + k + 1, 8) != kRansform) return;
-    marks.transform = true;
-    if (k >= 1 && p[k - 1] == '<') {
-      marks.opens = true;
-    } else if (k >= 2 && p[k - 1] == '/' && p[k - 2] == '<') {
-      marks.closes = true;
-    }
-    if (marks.transformDef == LineMarks::npos && n - k >= kTransformDef.size() &&
-        word(p + k + kTransform.size(), 5) == kDefIs) {
-      marks.transformDef = k;
-    }
-  };
-  const auto atI = [&](std::size_t k) { ifs = ifs || (n - k >= 3 && p[k + 1] == 'f' && p[k + 2] == 's'); };
-  std::size_t k = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: the lines looked at are mostly a few dozen
-  // bytes, where a call of a library search for each text costs more than
-  // the search.
-  const __m128i ts = _mm_set1_epi8('T');
-  const __m128i is = _mm_set1_epi8('i');
-  const auto sixteen = [&](std::size_t at, std::uint32_t keep) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    auto tBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ts))) & keep;
-    auto iBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, is))) & keep;
-    for (; tBits != 0; tBits &= tBits - 1) atT(at + static_cast<std::size_t>(std::countr_zero(tBits)));
-    for (; iBits != 0; iBits &= iBits - 1) atI(at + static_cast<std::size_t>(std::countr_zero(iBits)));
-  };
-  for (; k + 16 <= n; k += 16) sixteen(k, 0xFFFF);
-  if (k < n && n >= 16) {
-    // The last sixteen bytes of the line, less those looked at already.
-    sixteen(n - 16, (0xFFFFu << (16 - (n - k))) & 0xFFFFu);
-    k = n;
+LineWords lineWordsOf(const TextLineReader& reader) {
+  if (ansiKeepsAscii()) return lineWordsOf(reader.undecodedLine());
+  // Under a double-byte code page ASCII bytes may be parts of other
+  // characters: the words are looked for in the decoded line.
+  LineWords words;
+  words.transform = reader.lineHolds("Transform");
+  if (!words.transform) return words;
+  words.opening = reader.lineHolds("<Transform");
+  words.closing = reader.lineHolds("</Transform");
+  if (reader.lineHolds("Transform DEF=")) words.namedAt = 0;
+  words.mesh = reader.lineHolds("ifs");
+  // "/", ">" and the quote are no trail bytes of a double-byte code page:
+  // the line's end and its layout are judged from its bytes.
+  const LineWords ofBytes = lineWordsOf(reader.undecodedLine());
+  words.selfClosed = ofBytes.selfClosed;
+  words.blenderLine = ofBytes.blenderLine;
+  if (words.mesh) {
+    words.pointData = reader.lineHolds("pointData");
+  } else {
+    words.translation = reader.lineHolds("translation=");
+    words.scale = reader.lineHolds("scale=");
+    words.singleQuotes = reader.lineHolds("DEF='");
   }
-#endif
-  for (; k < n; ++k) {
-    if (p[k] == 'T') {
-      atT(k);
-    } else if (p[k] == 'i') {
-      atI(k);
-    }
-  }
-  marks.mesh = (marks.opens || marks.transformDef != LineMarks::npos) && ifs;
-  return marks;
+  return words;
 }
 
-void ScanFactCollector::noteLine(const TextLineReader& reader) {
-  if (ansiKeepsAscii()) return noteLine(reader, lineMarksOf(reader.undecodedLine()));
-  // Under a double-byte code page the texts are looked for in the decoded
-  // line; only whether there is a "Transform DEF=" counts here.
-  LineMarks marks;
-  marks.transform = reader.lineHolds(kTransform);
-  if (marks.transform) {
-    marks.opens = reader.lineHolds("<Transform");
-    marks.closes = reader.lineHolds("</Transform");
-    if (reader.lineHolds(kTransformDef)) marks.transformDef = 0;
-    marks.mesh = reader.lineHolds("ifs");
-  }
-  noteLine(reader, marks);
-}
-
-void ScanFactCollector::noteLine(const TextLineReader& reader, const LineMarks& marks) {
+void ScanFactCollector::noteLine(const LineWords& words) {
   ++facts_.lines;
-  if (!marks.transform) return;
-  if (marks.closes) close();
-  if (!marks.opens) return;
-  if (marks.transformDef != LineMarks::npos) {
+  if (!words.transform) return;
+  if (words.closing) close();
+  if (!words.opening) return;
+  if (words.named()) {
     ++facts_.transformLines;
-    if (marks.mesh) {
+    if (words.mesh) {
       ++facts_.meshTransformLines;
-      if (reader.lineHolds("pointData")) ++facts_.meshPointDataLines;
+      if (words.pointData) ++facts_.meshPointDataLines;
     }
   }
-  if (marks.transformDef == LineMarks::npos || !blenderTransformLine(reader.undecodedLine())) {
-    ++facts_.otherLayoutLines;
-  }
-  if (!endsSelfClosed(reader.undecodedLine())) open_.push_back({facts_.lines, marks.mesh});
+  if (!words.blenderLine) ++facts_.otherLayoutLines;
+  if (!words.selfClosed) open_.push_back({facts_.lines, words.mesh});
 }
 
 void ScanFactCollector::close() {
@@ -213,42 +129,6 @@ RecordPlace ScanFactCollector::placeOfRecord() {
   place.parentLine = parentOf(open_, facts_.lines);
   if (part_ && place.parentLine == 0) outerParents_.push_back({facts_.records.size(), outerCloses_});
   return place;
-}
-
-void ScanFactCollector::noteRecord(const TextLineReader& reader) {
-  RecordPlace place = placeOfRecord();
-  if (ansiKeepsAscii()) {
-    // "translation=", "scale=" and "DEF='" all hold an "=": the line's
-    // equals signs are looked at, most lines have one.
-    const std::string_view line = reader.undecodedLine();
-    for (std::size_t at = line.find('='); at != std::string_view::npos; at = line.find('=', at + 1)) {
-      const std::string_view before = line.substr(0, at);
-      if (before.ends_with("translation") || before.ends_with("scale")) {
-        place.attributesOnTransformLine = true;
-      } else if (before.ends_with("DEF") && at + 1 < line.size() && line[at + 1] == '\'') {
-        place.singleQuotes = true;
-      }
-    }
-  } else {
-    place.attributesOnTransformLine = reader.lineHolds("translation=") || reader.lineHolds("scale=");
-    place.singleQuotes = reader.lineHolds("DEF='");
-  }
-  facts_.records.push_back(place);
-}
-
-void ScanFactCollector::noteLine(const LineWords& words) {
-  ++facts_.lines;
-  if (!words.transform) return;
-  if (words.closing) close();
-  if (!words.opening) return;
-  if (words.named) {
-    ++facts_.transformLines;
-    if (words.mesh) {
-      ++facts_.meshTransformLines;
-      if (words.pointData) ++facts_.meshPointDataLines;
-    }
-  }
-  if (!words.selfClosed) open_.push_back({facts_.lines, words.mesh});
 }
 
 void ScanFactCollector::noteRecord(const LineWords& words) {

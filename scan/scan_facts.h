@@ -96,33 +96,15 @@ struct ScanFacts {
   std::int64_t meshPointDataLines = 0;  // of those, the ones that also hold "pointData"
   // Transform lines and a record's attribute lines that are not as
   // Blender's exporter writes them (blenderTransformLine,
-  // blenderAttributeLine): where there are any, the scene is read as XML.
+  // blenderAttributeLine in scan/line_words.h): where there are any, the scene is read as XML.
   std::int64_t otherLayoutLines = 0;
   RecordPlaces records;                 // one per record, in the table's order
 };
 
-// Whether a line that opens a Transform is one that Blender's exporter
-// writes: "<Transform DEF=" and a double-quoted name ending in
-// "_TRANSFORM", nothing after it.
-bool blenderTransformLine(std::string_view line);
-// Whether an attribute line is Blender's for attribute `name`: after spaces
-// and tabs, name + "=\"", numbers, and the closing quote last.
-bool blenderAttributeLine(std::string_view line, std::string_view name);
-
-// What a line holds of the texts that the scan and its facts ask about,
-// found in one search for "Transform" (and one for "ifs" where it matters).
-struct LineMarks {
-  static constexpr std::size_t npos = std::string_view::npos;
-  std::size_t transformDef = npos;  // where the first "Transform DEF=" begins
-  bool transform = false;           // "Transform"
-  bool opens = false;               // "<Transform"
-  bool closes = false;              // "</Transform"
-  bool mesh = false;                // "ifs"; only looked for when opens or transformDef is set
-
-  bool accepted() const { return opensRecord(transformDef != npos, mesh); }
-};
-// The marks of the bytes of a line, where ansiKeepsAscii holds.
-LineMarks lineMarksOf(std::string_view line);
+// The words of the line that `reader` read last: from its bytes where
+// ansiKeepsAscii holds, else from the decoded line (where namedAt is 0 for
+// any place of "Transform DEF=").
+LineWords lineWordsOf(const TextLineReader& reader);
 
 // Follows the lines of one scan: which Transforms are open, and where.
 class ScanFactCollector {
@@ -140,22 +122,18 @@ class ScanFactCollector {
   // follows the lines this one has seen, as if this one had gone on
   // through its lines. This one began at the input's first line.
   void appendPart(const ScanFactCollector& part);
-  // Called for every line read, after reading it, but attribute lines.
-  void noteLine(const TextLineReader& reader);
-  // The same, with the marks of the reader's line (lineMarksOf) at hand.
-  void noteLine(const TextLineReader& reader, const LineMarks& marks);
+  // Called for every line read, after reading it, but attribute lines,
+  // with its words.
+  void noteLine(const LineWords& words);
   // Called instead for `count` lines that the scan passed over and that hold
   // no "Transform": they are only counted.
   void noteLinesWithoutTransform(std::int64_t count) { facts_.lines += count; }
   // Called when that line became a record.
-  void noteRecord(const TextLineReader& reader);
+  void noteRecord(const LineWords& words);
   // Called for each attribute line that the record consumed.
   void noteAttributeLine() { ++facts_.lines; }
   // Called for an attribute line that is not in Blender's layout.
   void noteOtherLayout() { ++facts_.otherLayoutLines; }
-  // noteLine and noteRecord for a line that came in pieces, by its words.
-  void noteLine(const LineWords& words);
-  void noteRecord(const LineWords& words);
 
  private:
   struct Open {

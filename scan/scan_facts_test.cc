@@ -650,30 +650,5 @@ TEST(RecordPlaces, GiveBackEveryPlaceAndFindEveryLine) {
   }
 }
 
-// The marks of one search against a search for each text on its own.
-TEST(LineMarks, OneSearchFindsWhatEachSearchFinds) {
-  const std::vector<std::string> pieces = {
-      "<Transform", "</Transform", "Transform DEF=", "Transform", "<", "/", " DEF=", "DEF",
-      "ifs", "if", "fs", "<Transform DEF=", "</Transform DEF=", "T", "x", " ", "\"", "\xc3\xa9",
-      "pointData_0001_TRANSFORM", "              "};
-  std::mt19937 random(99);
-  for (int round = 0; round < 20000; ++round) {
-    std::string line;
-    const int count = static_cast<int>(random() % 12);
-    for (int i = 0; i < count; ++i) line += pieces[random() % pieces.size()];
-    SCOPED_TRACE(line);
-    const LineMarks marks = lineMarksOf(line);
-    const auto holds = [&](std::string_view text) { return line.find(text) != std::string::npos; };
-    EXPECT_EQ(marks.transform, holds("Transform"));
-    EXPECT_EQ(marks.opens, holds("<Transform"));
-    EXPECT_EQ(marks.closes, holds("</Transform"));
-    EXPECT_EQ(marks.transformDef, line.find("Transform DEF="));
-    if (marks.opens || marks.transformDef != LineMarks::npos) {
-      EXPECT_EQ(marks.mesh, holds("ifs"));
-    }
-    EXPECT_EQ(marks.accepted(), holds("Transform DEF=") && !holds("ifs"));
-  }
-}
-
 }  // namespace
 }  // namespace ostrafel

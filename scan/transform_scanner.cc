@@ -30,9 +30,9 @@ constexpr std::int64_t kTailLength = 10;
 
 // The record of an accepted line `line`, in which "Transform DEF=" stands at
 // position `p`; its three attribute lines come from `reader`, each decoded
-// into `attributeLine`.
+// into `attributeLine`, and those not in Blender's layout are noted.
 TransformRecord readRecord(const std::u16string& line, std::int64_t p, TextLineReader& reader,
-                           std::u16string& attributeLine) {
+                           std::u16string& attributeLine, ScanFactCollector& collector) {
   // The slice runs from "Transform DEF=" to the next-to-last character of
   // the line, which in the expected layout leaves the closing quote out.
   // (midText(line, p, textLength(line) - p), as a view: "Transform DEF="
@@ -44,13 +44,14 @@ TransformRecord readRecord(const std::u16string& line, std::int64_t p, TextLineR
 
   // The three attribute lines are read whether or not input is left: at the
   // end each one is empty text.
-  const auto readLine = [&]() -> const std::u16string& {
+  const auto readLine = [&](std::string_view name) -> const std::u16string& {
     reader.readUndecodedLine();
+    if (!blenderAttributeLine(reader.undecodedLine(), name)) collector.noteOtherLayout();
     decodeAnsi(reader.undecodedLine(), attributeLine);
     return attributeLine;
   };
-  const AttributeValues translation = attributeValues(readLine());
-  const std::u16string radius = attributeValues(readLine()).first;
+  const AttributeValues translation = attributeValues(readLine("translation"));
+  const std::u16string radius = attributeValues(readLine("scale")).first;
   reader.readUndecodedLine();  // the third attribute line plays no part
   return TransformRecord(defName, flipSign(translation.first), translation.second,
                          translation.third, radius);
@@ -181,10 +182,10 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
 
     const std::string_view line = reader.undecodedLine();
     // One search of the line for the facts and the acceptance both.
-    const LineMarks marks = lineMarksOf(line);
-    collector.noteLine(reader, marks);
-    if (!marks.accepted()) continue;
-    const std::size_t p = marks.transformDef;
+    const LineWords words = lineWordsOf(line);
+    collector.noteLine(words);
+    if (!words.accepted()) continue;
+    const auto p = static_cast<std::size_t>(words.namedAt);
 
     // The DEF name is cut from the line's bytes from "Transform DEF=" on
     // where they lie; the line is no longer needed after this.
@@ -193,28 +194,26 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     const auto [nameStart, nameLength] = defNameIn(tail);
     bytes.append(tail.data() + nameStart, nameLength);
     lengths[TransformRecord::kDefName] = nameLength;
-    collector.noteRecord(reader);
+    collector.noteRecord(words);
     closeRecord(start);
   }
 }
 
-// The line-by-line scan, noting the facts of each line as it goes when
-// `collector` is given.
-void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector* collector) {
+// The line-by-line scan, noting the facts of each line as it goes.
+void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector& collector) {
   // Each line decoded in turn, into the same room; the attribute lines too.
   std::u16string line;
   std::u16string attributeLine;
   while (!reader.atEnd()) {
     reader.readUndecodedLine();
-    if (collector != nullptr) collector->noteLine(reader);
+    const LineWords words = lineWordsOf(reader);
+    collector.noteLine(words);
     decodeAnsi(reader.undecodedLine(), line);
     const std::int64_t p = findText(line, kTransformDef);
     if (!opensRecord(p != 0, findText(line, u"ifs") != 0)) continue;
-    if (collector != nullptr) collector->noteRecord(reader);
-    table.addRecord(readRecord(line, p, reader, attributeLine));
-    if (collector != nullptr) {
-      for (int i = 0; i < 3; ++i) collector->noteAttributeLine();
-    }
+    collector.noteRecord(words);
+    table.addRecord(readRecord(line, p, reader, attributeLine, collector));
+    for (int i = 0; i < 3; ++i) collector.noteAttributeLine();
   }
 }
 
@@ -286,7 +285,7 @@ std::size_t firstCleanLineStart(std::string_view bytes, bool atEnd) {
     if (clean >= 3 || (start == n && atEnd)) return start;
     const std::size_t next = nextLineStart(start, end);
     if (next == npos) return npos;
-    clean = lineMarksOf(std::string_view(p + start, end - start)).accepted() ? 0 : clean + 1;
+    clean = lineWordsOf(std::string_view(p + start, end - start)).accepted() ? 0 : clean + 1;
     start = next;
   }
   return npos;
@@ -465,7 +464,7 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
 
 void scanLineByLine(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
   ScanFactCollector collector(facts);
-  scanLines(reader, table, &collector);
+  scanLines(reader, table, collector);
 }
 
 void scan(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {

@@ -399,55 +399,67 @@ TextLineReader::LineCame TextLineReader::searchLines(std::string_view pattern,
                                                      LinePieces* longLines) {
   line_.clear();
   lineView_ = std::string_view();
-  // The start of a line that runs on from an earlier block is in line_, and
-  // whether `pattern` is in it; or it has gone to longLines.
-  bool inLine = false, found = false, inPieces = false;
-  while (refill()) {
-    const char* block = block_;
-    const std::size_t start = consumed_;
-    if (!inLine) {
-      std::size_t lineEnds = 0;
-      const std::size_t at =
-          start + findBytesCountingLineEnds(block + start, filled_ - start, pattern, lineEnds);
-      // The lines before the match, or before the block end, are counted.
-      linesRead_ += static_cast<std::int64_t>(lineEnds);
-      if (at == filled_) {
-        // None in the whole lines of the block; the line that the block end
-        // cuts is kept until its end.
-        const std::size_t last = findLastLineEnd(block + start, filled_ - start);
-        std::size_t open = start;
-        if (last != filled_ - start) {
-          endLineAt(start + last);
-          open = consumed_;
-        }
-        if (open < filled_) {
-          inLine = true;
-          line_.clear();
-          line_.append(block + open, filled_ - open);
-          consumed_ = filled_;
-        }
-        continue;
-      }
-      const std::size_t before = findLastLineEnd(block + start, at - start);
-      const std::size_t lineStart = before == at - start ? start : start + before + 1;
-      const std::size_t end = at + findLineEnd(block + at, filled_ - at);
-      if (end < filled_) {
-        ++linesRead_;
-        lineView_ = std::string_view(block + lineStart, end - lineStart);
-        endLineAt(end);
-        return LineCame::whole;
-      }
-      inLine = found = true;
-      line_.clear();
-      line_.append(block + lineStart, filled_ - lineStart);
-      consumed_ = filled_;
-      continue;
-    }
+  for (;;) {
+    const BlockFind find = findInBlocks(pattern);
+    if (find == BlockFind::none) return LineCame::none;
+    if (find == BlockFind::whole) return LineCame::whole;
+    const std::optional<LineCame> came =
+        followCutLine(pattern, longLines, find == BlockFind::cutWithPattern);
+    if (came) return *came;
+  }
+}
 
-    // The next piece of a line that began in an earlier block; the pattern
-    // may begin in the bytes already kept.
-    const std::size_t end = start + findLineEnd(block + start, filled_ - start);
-    const std::string_view piece(block + start, end - start);
+TextLineReader::BlockFind TextLineReader::findInBlocks(std::string_view pattern) {
+  while (refill()) {
+    const std::size_t start = consumed_;
+    std::size_t lineEnds = 0;
+    const std::size_t at =
+        start + findBytesCountingLineEnds(block_ + start, filled_ - start, pattern, lineEnds);
+    // The lines before the match, or before the block end, are counted.
+    linesRead_ += static_cast<std::int64_t>(lineEnds);
+    if (at < filled_) return takeLineAround(at);
+    if (keepLineCutByBlockEnd()) return BlockFind::cutWithout;
+  }
+  return BlockFind::none;
+}
+
+TextLineReader::BlockFind TextLineReader::takeLineAround(std::size_t at) {
+  const std::size_t start = consumed_;
+  const std::size_t before = findLastLineEnd(block_ + start, at - start);
+  const std::size_t lineStart = before == at - start ? start : start + before + 1;
+  const std::size_t end = at + findLineEnd(block_ + at, filled_ - at);
+  if (end == filled_) {
+    keepFrom(lineStart);
+    return BlockFind::cutWithPattern;
+  }
+  ++linesRead_;
+  lineView_ = std::string_view(block_ + lineStart, end - lineStart);
+  endLineAt(end);
+  return BlockFind::whole;
+}
+
+bool TextLineReader::keepLineCutByBlockEnd() {
+  const std::size_t start = consumed_;
+  const std::size_t last = findLastLineEnd(block_ + start, filled_ - start);
+  if (last != filled_ - start) endLineAt(start + last);
+  if (consumed_ >= filled_) return false;
+  keepFrom(consumed_);
+  return true;
+}
+
+void TextLineReader::keepFrom(std::size_t from) {
+  line_.clear();
+  line_.append(block_ + from, filled_ - from);
+  consumed_ = filled_;
+}
+
+std::optional<TextLineReader::LineCame> TextLineReader::followCutLine(std::string_view pattern,
+                                                                      LinePieces* longLines,
+                                                                      bool found) {
+  bool inPieces = false;
+  while (refill()) {
+    const std::size_t end = consumed_ + findLineEnd(block_ + consumed_, filled_ - consumed_);
+    const std::string_view piece(block_ + consumed_, end - consumed_);
     if (!inPieces && longLines != nullptr && line_.size() + piece.size() > longestGathered_) {
       // Too long to keep: what is kept goes first, then every further piece.
       inPieces = true;
@@ -457,38 +469,37 @@ TextLineReader::LineCame TextLineReader::searchLines(std::string_view pattern,
     if (inPieces) {
       longLines->linePiece(piece);
     } else {
-      const std::size_t kept = line_.size();
-      line_.append(piece);
-      if (!found) {
-        const std::size_t from = kept >= pattern.size() ? kept - pattern.size() + 1 : 0;
-        found = findBytes(line_.data() + from, line_.size() - from, pattern) < line_.size() - from;
-      }
+      gatherPiece(piece, pattern, found);
     }
     if (end == filled_) {
       consumed_ = filled_;
       continue;
     }
-    ++linesRead_;
     endLineAt(end);
-    if (inPieces) return LineCame::inPieces;
-    if (found) {
-      lineView_ = line_.view();
-      return LineCame::whole;
-    }
-    inLine = false;
-    line_.clear();
+    return cutLineEnded(inPieces, found);
   }
-  // The input ends; so does a line that ran on to its end.
-  if (inLine) {
-    ++linesRead_;
-    if (inPieces) return LineCame::inPieces;
-    if (found) {
-      lineView_ = line_.view();
-      return LineCame::whole;
-    }
-    line_.clear();
+  // The input ends; so does the line.
+  return cutLineEnded(inPieces, found).value_or(LineCame::none);
+}
+
+void TextLineReader::gatherPiece(std::string_view piece, std::string_view pattern, bool& found) {
+  const std::size_t kept = line_.size();
+  line_.append(piece);
+  if (found) return;
+  // The pattern may begin in the bytes kept before the piece.
+  const std::size_t from = kept >= pattern.size() ? kept - pattern.size() + 1 : 0;
+  found = findBytes(line_.data() + from, line_.size() - from, pattern) < line_.size() - from;
+}
+
+std::optional<TextLineReader::LineCame> TextLineReader::cutLineEnded(bool inPieces, bool found) {
+  ++linesRead_;
+  if (inPieces) return LineCame::inPieces;
+  if (found) {
+    lineView_ = line_.view();
+    return LineCame::whole;
   }
-  return LineCame::none;
+  line_.clear();
+  return std::nullopt;
 }
 
 bool TextLineReader::lineHolds(std::string_view ascii) const {

@@ -143,7 +143,35 @@ class TextLineReader {
   explicit TextLineReader(std::error_code openError) : error_(openError) {}
   bool refill();
   void endLineAt(std::size_t end);
+  // The search of readLineWith, in two steps: findInBlocks searches whole
+  // blocks, and where the line with a match, or one without a match so far,
+  // runs on past the block end, followCutLine gathers it (or hands it to
+  // longLines) up to its end.
   LineCame searchLines(std::string_view pattern, LinePieces* longLines);
+  // What findInBlocks found: no line with the pattern before the input's
+  // end; a whole line with it, in the block; or a line that the block end
+  // cuts, kept in line_, with the pattern or without it so far.
+  enum class BlockFind { none, whole, cutWithPattern, cutWithout };
+  BlockFind findInBlocks(std::string_view pattern);
+  // The line around the match at `at` of the block: handed out where it
+  // lies when it ends in the block, else kept.
+  BlockFind takeLineAround(std::size_t at);
+  // In a block with no match: passes over its whole lines and keeps the
+  // line that the block end cuts, if there is one (true).
+  bool keepLineCutByBlockEnd();
+  // Keeps the block's bytes from `from` on, as the start of the line.
+  void keepFrom(std::size_t from);
+  // Takes the rest of a cut line up to its end, which the input's end may
+  // be; `found`: the bytes kept hold the pattern. The answer, or none where
+  // the line does not hold it and the search goes on after it.
+  std::optional<LineCame> followCutLine(std::string_view pattern, LinePieces* longLines,
+                                        bool found);
+  // Appends a piece of a cut line to the bytes kept; `found` becomes true
+  // when the line holds the pattern, which may begin in the bytes before.
+  void gatherPiece(std::string_view piece, std::string_view pattern, bool& found);
+  // At the end of a cut line: how it came, or none where it did not hold
+  // the pattern (it is then dropped).
+  std::optional<LineCame> cutLineEnded(bool inPieces, bool found);
 
   std::unique_ptr<InputFile> file_;
   std::size_t blockSize_ = 0;  // of buffer_

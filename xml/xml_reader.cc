@@ -362,203 +362,232 @@ void XmlReader::endTagDone() {
 
 const char* XmlReader::step(const char* p, const char* end) {
   switch (state_) {
-    case State::text:
-      return skipText(p, end);
-    case State::comment:
-      return skipUntil(p, end, "-->", State::text);
-    case State::doctypeComment:
-      return skipUntil(p, end, "-->", State::doctype);
-    case State::cdata:
-      return skipUntil(p, end, "]]>", State::text);
-    case State::pi:
-      return skipUntil(p, end, "?>", State::text);
-    case State::value:
-      return skipValue(p, end);
-    default:
-      break;
+    case State::text: return skipText(p, end);
+    case State::comment: return skipUntil(p, end, "-->", State::text);
+    case State::doctypeComment: return skipUntil(p, end, "-->", State::doctype);
+    case State::cdata: return skipUntil(p, end, "]]>", State::text);
+    case State::pi: return skipUntil(p, end, "?>", State::text);
+    case State::value: return skipValue(p, end);
+    // Each of the states below takes one byte, or leaves it to the next state.
+    case State::less: return readAfterLess(p);
+    case State::bang: return readBang(p);
+    case State::doctype: return readDoctype(p);
+    case State::startName: return readStartName(p);
+    case State::inTag: return readInTag(p);
+    case State::attrName: return readAttributeName(p);
+    case State::beforeEquals: return readBeforeEquals(p);
+    case State::beforeValue: return readBeforeValue(p);
+    case State::reference: return readReference(p);
+    case State::slash: return readAfterSlash(p);
+    case State::endName: return readEndName(p);
+    case State::endAfterName: return readAfterEndName(p);
+    case State::recover: return recover(p);
   }
+  return p;
+}
+
+const char* XmlReader::take(const char* p, State next) {
+  countByte(*p);
+  state_ = next;
+  return p + 1;
+}
+
+const char* XmlReader::giveUp(const char* p, XmlFault what) {
+  fault(what);
+  state_ = State::recover;
+  return p;
+}
+
+const char* XmlReader::readAfterLess(const char* p) {
   const char c = *p;
-  // Each of the states below takes one byte, or leaves it to the next state.
-  const auto take = [&](State next) {
-    countByte(c);
-    state_ = next;
-    return p + 1;
-  };
-  const auto giveUp = [&](XmlFault what) {
-    fault(what);
-    state_ = State::recover;
-    return p;
-  };
-  switch (state_) {
-    case State::less:
-      name_.clear();
-      nameTooLong_ = false;
-      matched_ = 0;
-      if (c == '/') return take(State::endName);
-      if (c == '?') return take(State::pi);
-      if (c == '!') {
-        doctypeHead_.clear();
-        return take(State::bang);
-      }
-      if (!isNameByte(c)) {
-        fault(XmlFault::badMarkup);
-        state_ = State::text;
-        return p;
-      }
-      spans_.clear();
-      lines_.clear();
-      quotes_.clear();
-      attributeBytes_.clear();
-      afterValue_ = false;
-      name_.push_back(c);
-      return take(State::startName);
-    case State::bang: {
-      doctypeHead_.push_back(c);
-      const std::string_view head = doctypeHead_;
-      const char* next = take(State::bang);
-      if (head == "--") state_ = State::comment;
-      else if (head == "[CDATA[") state_ = State::cdata;
-      else if (head == "DOCTYPE") {
-        state_ = State::doctype;
-        doctypeQuote_ = 0;
-        doctypeBrackets_ = 0;
-        doctypeOpening_ = 0;
-      } else if (!std::string_view("--").starts_with(head) &&
-                 !std::string_view("[CDATA[").starts_with(head) &&
-                 !std::string_view("DOCTYPE").starts_with(head)) {
-        fault(XmlFault::badMarkup, tagLine_);
-        state_ = State::recover;
-      }
-      return next;
-    }
-    case State::doctype:
-      // A comment in the internal subset may hold quotes and brackets.
-      if (doctypeQuote_ == 0 && doctypeBrackets_ > 0) {
-        doctypeOpening_ = c == "<!--"[doctypeOpening_] ? doctypeOpening_ + 1 : (c == '<' ? 1 : 0);
-        if (doctypeOpening_ == 4) {
-          doctypeOpening_ = 0;
-          matched_ = 0;
-          return take(State::doctypeComment);
-        }
-      }
-      if (doctypeQuote_ != 0) {
-        if (c == doctypeQuote_) doctypeQuote_ = 0;
-      } else if (c == '"' || c == '\'') {
-        doctypeQuote_ = c;
-      } else if (c == '[') {
-        ++doctypeBrackets_;
-      } else if (c == ']') {
-        --doctypeBrackets_;
-      } else if (c == '>' && doctypeBrackets_ <= 0) {
-        return take(State::text);
-      }
-      if (doctypeBrackets_ == 0 && doctypeQuote_ == 0 && doctypeHead_.size() < kLongestDoctypeHead) {
-        doctypeHead_.push_back(c);
-        if (doctypeHead_.ends_with("PUBLIC") || doctypeHead_.ends_with("SYSTEM")) externalSubset_ = true;
-      }
-      if (doctypeBrackets_ > 0 && c == '%') externalSubset_ = true;
-      return take(State::doctype);
-    case State::startName:
-      if (isNameByte(c)) {
-        if (name_.size() < limits_.longestName) name_.push_back(c);
-        else nameTooLong_ = true;
-        return take(State::startName);
-      }
-      wanted_ = events_.wantsAttributes(name_);
-      state_ = State::inTag;
-      return p;
-    case State::inTag:
-      if (isSpace(c)) {
-        afterValue_ = false;
-        return take(State::inTag);
-      }
-      if (c == '>') {
-        countByte(c);
-        startTagDone(false);
-        return p + 1;
-      }
-      if (c == '/') return take(State::slash);
-      if (!isNameByte(c) || afterValue_) return giveUp(XmlFault::badTag);
-      if (wanted_) {
-        spans_.push_back({attributeBytes_.size(), 0, 0, 0});
-        lines_.push_back(line_);
-        attributeBytes_.push_back(c);
-      }
-      return take(State::attrName);
-    case State::attrName:
-      if (isNameByte(c)) {
-        if (wanted_) {
-          if (attributeBytes_.size() - spans_.back().nameStart < limits_.longestName) {
-            attributeBytes_.push_back(c);
-          } else {
-            nameTooLong_ = true;
-          }
-        }
-        return take(State::attrName);
-      }
-      if (wanted_) spans_.back().nameLength = attributeBytes_.size() - spans_.back().nameStart;
-      state_ = State::beforeEquals;
-      return p;
-    case State::beforeEquals:
-      if (isSpace(c)) return take(State::beforeEquals);
-      if (c == '=') return take(State::beforeValue);
-      return giveUp(XmlFault::badAttribute);
-    case State::beforeValue:
-      if (isSpace(c)) return take(State::beforeValue);
-      if (c != '"' && c != '\'') return giveUp(XmlFault::badAttribute);
-      quote_ = c;
-      valueLength_ = 0;
-      valueCrPending_ = false;
-      afterValue_ = true;
-      if (wanted_) {
-        spans_.back().valueStart = attributeBytes_.size();
-        quotes_.push_back(c);
-      }
-      return take(State::value);
-    case State::reference:
-      if (c == ';') {
-        countByte(c);
-        state_ = appendReference() ? State::value : State::recover;
-        return p + 1;
-      }
-      if (c == quote_ || c == '<' || isSpace(c) || reference_.size() >= kLongestReference) {
-        return giveUp(XmlFault::badReference);
-      }
-      reference_.push_back(c);
-      return take(State::reference);
-    case State::slash:
-      if (c == '>') {
-        countByte(c);
-        startTagDone(true);
-        return p + 1;
-      }
-      return giveUp(XmlFault::badTag);
-    case State::endName:
-      if (isNameByte(c)) {
-        if (name_.size() < limits_.longestName) name_.push_back(c);
-        return take(State::endName);
-      }
-      if (name_.empty()) return giveUp(XmlFault::badTag);
-      state_ = State::endAfterName;
-      return p;
-    case State::endAfterName:
-      if (isSpace(c)) return take(State::endAfterName);
-      if (c == '>') {
-        countByte(c);
-        endTagDone();
-        return p + 1;
-      }
-      return giveUp(XmlFault::badTag);
-    case State::recover:
-      // On at the next tag: after the next ">", or at the next "<".
-      if (c == '<') {
-        state_ = State::text;
-        return p;
-      }
-      return take(c == '>' ? State::text : State::recover);
-    default:
-      return p;
+  name_.clear();
+  nameTooLong_ = false;
+  matched_ = 0;
+  if (c == '/') return take(p, State::endName);
+  if (c == '?') return take(p, State::pi);
+  if (c == '!') {
+    doctypeHead_.clear();
+    return take(p, State::bang);
   }
+  if (!isNameByte(c)) {
+    fault(XmlFault::badMarkup);
+    state_ = State::text;
+    return p;
+  }
+  spans_.clear();
+  lines_.clear();
+  quotes_.clear();
+  attributeBytes_.clear();
+  afterValue_ = false;
+  name_.push_back(c);
+  return take(p, State::startName);
+}
+
+const char* XmlReader::readBang(const char* p) {
+  doctypeHead_.push_back(*p);
+  const std::string_view head = doctypeHead_;
+  const char* next = take(p, State::bang);
+  if (head == "--") state_ = State::comment;
+  else if (head == "[CDATA[") state_ = State::cdata;
+  else if (head == "DOCTYPE") {
+    state_ = State::doctype;
+    doctypeQuote_ = 0;
+    doctypeBrackets_ = 0;
+    doctypeOpening_ = 0;
+  } else if (!std::string_view("--").starts_with(head) &&
+             !std::string_view("[CDATA[").starts_with(head) &&
+             !std::string_view("DOCTYPE").starts_with(head)) {
+    fault(XmlFault::badMarkup, tagLine_);
+    state_ = State::recover;
+  }
+  return next;
+}
+
+const char* XmlReader::readDoctype(const char* p) {
+  const char c = *p;
+  // A comment in the internal subset may hold quotes and brackets.
+  if (doctypeQuote_ == 0 && doctypeBrackets_ > 0) {
+    doctypeOpening_ = c == "<!--"[doctypeOpening_] ? doctypeOpening_ + 1 : (c == '<' ? 1 : 0);
+    if (doctypeOpening_ == 4) {
+      doctypeOpening_ = 0;
+      matched_ = 0;
+      return take(p, State::doctypeComment);
+    }
+  }
+  if (doctypeQuote_ != 0) {
+    if (c == doctypeQuote_) doctypeQuote_ = 0;
+  } else if (c == '"' || c == '\'') {
+    doctypeQuote_ = c;
+  } else if (c == '[') {
+    ++doctypeBrackets_;
+  } else if (c == ']') {
+    --doctypeBrackets_;
+  } else if (c == '>' && doctypeBrackets_ <= 0) {
+    return take(p, State::text);
+  }
+  if (doctypeBrackets_ == 0 && doctypeQuote_ == 0 && doctypeHead_.size() < kLongestDoctypeHead) {
+    doctypeHead_.push_back(c);
+    if (doctypeHead_.ends_with("PUBLIC") || doctypeHead_.ends_with("SYSTEM")) externalSubset_ = true;
+  }
+  if (doctypeBrackets_ > 0 && c == '%') externalSubset_ = true;
+  return take(p, State::doctype);
+}
+
+const char* XmlReader::readStartName(const char* p) {
+  if (isNameByte(*p)) {
+    if (name_.size() < limits_.longestName) name_.push_back(*p);
+    else nameTooLong_ = true;
+    return take(p, State::startName);
+  }
+  wanted_ = events_.wantsAttributes(name_);
+  state_ = State::inTag;
+  return p;
+}
+
+const char* XmlReader::readInTag(const char* p) {
+  const char c = *p;
+  if (isSpace(c)) {
+    afterValue_ = false;
+    return take(p, State::inTag);
+  }
+  if (c == '>') {
+    countByte(c);
+    startTagDone(false);
+    return p + 1;
+  }
+  if (c == '/') return take(p, State::slash);
+  if (!isNameByte(c) || afterValue_) return giveUp(p, XmlFault::badTag);
+  if (wanted_) {
+    spans_.push_back({attributeBytes_.size(), 0, 0, 0});
+    lines_.push_back(line_);
+    attributeBytes_.push_back(c);
+  }
+  return take(p, State::attrName);
+}
+
+const char* XmlReader::readAttributeName(const char* p) {
+  if (isNameByte(*p)) {
+    if (wanted_) {
+      if (attributeBytes_.size() - spans_.back().nameStart < limits_.longestName) {
+        attributeBytes_.push_back(*p);
+      } else {
+        nameTooLong_ = true;
+      }
+    }
+    return take(p, State::attrName);
+  }
+  if (wanted_) spans_.back().nameLength = attributeBytes_.size() - spans_.back().nameStart;
+  state_ = State::beforeEquals;
+  return p;
+}
+
+const char* XmlReader::readBeforeEquals(const char* p) {
+  if (isSpace(*p)) return take(p, State::beforeEquals);
+  if (*p == '=') return take(p, State::beforeValue);
+  return giveUp(p, XmlFault::badAttribute);
+}
+
+const char* XmlReader::readBeforeValue(const char* p) {
+  const char c = *p;
+  if (isSpace(c)) return take(p, State::beforeValue);
+  if (c != '"' && c != '\'') return giveUp(p, XmlFault::badAttribute);
+  quote_ = c;
+  valueLength_ = 0;
+  valueCrPending_ = false;
+  afterValue_ = true;
+  if (wanted_) {
+    spans_.back().valueStart = attributeBytes_.size();
+    quotes_.push_back(c);
+  }
+  return take(p, State::value);
+}
+
+const char* XmlReader::readReference(const char* p) {
+  const char c = *p;
+  if (c == ';') {
+    countByte(c);
+    state_ = appendReference() ? State::value : State::recover;
+    return p + 1;
+  }
+  if (c == quote_ || c == '<' || isSpace(c) || reference_.size() >= kLongestReference) {
+    return giveUp(p, XmlFault::badReference);
+  }
+  reference_.push_back(c);
+  return take(p, State::reference);
+}
+
+const char* XmlReader::readAfterSlash(const char* p) {
+  if (*p != '>') return giveUp(p, XmlFault::badTag);
+  countByte(*p);
+  startTagDone(true);
+  return p + 1;
+}
+
+const char* XmlReader::readEndName(const char* p) {
+  if (isNameByte(*p)) {
+    if (name_.size() < limits_.longestName) name_.push_back(*p);
+    return take(p, State::endName);
+  }
+  if (name_.empty()) return giveUp(p, XmlFault::badTag);
+  state_ = State::endAfterName;
+  return p;
+}
+
+const char* XmlReader::readAfterEndName(const char* p) {
+  if (isSpace(*p)) return take(p, State::endAfterName);
+  if (*p != '>') return giveUp(p, XmlFault::badTag);
+  countByte(*p);
+  endTagDone();
+  return p + 1;
+}
+
+const char* XmlReader::recover(const char* p) {
+  // On at the next tag: after the next ">", or at the next "<".
+  if (*p == '<') {
+    state_ = State::text;
+    return p;
+  }
+  return take(p, *p == '>' ? State::text : State::recover);
 }
 
 }  // namespace ostrafel

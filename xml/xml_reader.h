@@ -97,7 +97,27 @@ class XmlReader {
     startName, inTag, attrName, beforeEquals, beforeValue, value, reference,
     slash, endName, endAfterName, recover,
   };
+  // Reads on from `p`, in the state the reader is in; gives where it goes on.
   const char* step(const char* p, const char* end);
+  // Each of these takes the byte at `p` in its state, or leaves it to the
+  // state it moves to; gives where reading goes on.
+  const char* readAfterLess(const char* p);
+  const char* readBang(const char* p);
+  const char* readDoctype(const char* p);
+  const char* readStartName(const char* p);
+  const char* readInTag(const char* p);
+  const char* readAttributeName(const char* p);
+  const char* readBeforeEquals(const char* p);
+  const char* readBeforeValue(const char* p);
+  const char* readReference(const char* p);
+  const char* readAfterSlash(const char* p);
+  const char* readEndName(const char* p);
+  const char* readAfterEndName(const char* p);
+  const char* recover(const char* p);
+  // Takes the byte at `p` and moves to `next`.
+  const char* take(const char* p, State next);
+  // Reports `what` and passes over the rest of the tag.
+  const char* giveUp(const char* p, XmlFault what);
   const char* skipText(const char* p, const char* end);
   const char* skipValue(const char* p, const char* end);
   const char* skipUntil(const char* p, const char* end, std::string_view close, State after);
