@@ -71,8 +71,8 @@ void startPool(ScanParts& parts, std::optional<WorkPool>& pool, std::uint64_t in
   parts.pool = &pool.emplace(static_cast<unsigned>(std::min<std::uint64_t>(parts.threads, ranges)));
 }
 
-// Scans the input into `table` and `facts` and closes it; the cause of a
-// failure to read all of it, or none.
+// Scans the input into `table` and `facts`, up to its first line out of
+// Blender's layout; the cause of a failure to read it, or none.
 std::error_code scanInput(TextLineReader& reader, const ScanParts& parts, RecordTable& table,
                           ScanFacts& facts) {
   try {
@@ -87,25 +87,23 @@ std::error_code scanInput(TextLineReader& reader, const ScanParts& parts, Record
   // then holds only part of the file, and an include made from it would
   // replace a good one with a cut one. A file written while it was read
   // may have given a mix of its old and new bytes.
-  const std::error_code readError = reader.error() ? reader.error() : reader.changeSinceOpening();
-  reader.close();
-  return readError;
+  return reader.error() ? reader.error() : reader.changeSinceOpening();
 }
 
-// Reads the input again as XML into `table` and `facts`, in place of the
-// line scan's; the cause of a read error, or none.
-std::error_code readAsXml(FileSystem& fileSystem, const std::u16string& inputPath, Positions positions,
-                          RecordTable& table, ScanFacts& facts, XmlFaults& faults) {
+// Reads `file` as XML into `table` and `facts`, from its first byte on
+// where `rewind` (after the line scan): they then hold that reading's
+// records and facts alone. The cause of a read error, or none.
+std::error_code readAsXml(InputFile& file, bool rewind, Positions positions, RecordTable& table,
+                          ScanFacts& facts, XmlFaults& faults) {
   try {
-    DecodingFileSystem input(fileSystem);
-    std::error_code error;
-    const std::unique_ptr<InputFile> file = input.openForReading(inputPath, error);
-    if (!file) return error;
+    if (rewind) {
+      if (const std::error_code error = file.rewind()) return error;
+    }
     table = RecordTable();
     facts = ScanFacts();
-    error = readTransforms(*file, table, facts, faults, positions);
-    // A file written while it was read again may give a mix of its bytes.
-    return error ? error : file->changeSinceOpening();
+    const std::error_code error = readTransforms(file, table, facts, faults, positions);
+    // A file written while it was read may give a mix of its bytes.
+    return error ? error : file.changeSinceOpening();
   } catch (const std::bad_alloc&) {
     return FileError::outOfMemory;
   }
@@ -143,30 +141,40 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
 
   RecordTable table;
   ScanFacts facts;
-  // A gzip-compressed file (Blender's "Compress") reads as its contents.
+  // The input is opened once; a gzip-compressed file (Blender's
+  // "Compress") reads as its contents.
   DecodingFileSystem input(fileSystem);
-  TextLineReader reader = TextLineReader::openForReading(input, inputPath);
-  if (!reader.isOpen()) return fail(ConversionStatus::cannotOpen, reader.error());
+  std::error_code openError;
+  std::unique_ptr<InputFile> file = input.openForReading(inputPath, openError);
+  if (!file) return fail(ConversionStatus::cannotOpen, openError);
   ScanParts parts;
   std::optional<WorkPool> pool;
-  startPool(parts, pool, reader.sizeHint().value_or(0));
-  if (const std::error_code error = scanInput(reader, parts, table, facts)) {
-    return fail(ConversionStatus::cannotRead, error);
+  startPool(parts, pool, file->sizeHint().value_or(0));
+  // Blender's line layout keeps its line scan, which stops at the first
+  // line out of it; the file is then read as XML from its first byte, and
+  // for world positions only so.
+  if (positions == Positions::asWritten) {
+    TextLineReader reader = TextLineReader::reading(std::move(file));
+    parts.untilOtherLayout = true;
+    const std::error_code error = scanInput(reader, parts, table, facts);
+    file = reader.releaseFile();
+    if (error) return fail(ConversionStatus::cannotRead, error);
   }
+  std::vector<std::u16string> notes;
+  if (facts.otherLayoutLines > 0 || positions == Positions::world) {
+    XmlFaults faults;
+    const std::error_code error =
+        readAsXml(*file, positions == Positions::asWritten, positions, table, facts, faults);
+    if (error) return fail(ConversionStatus::cannotRead, error);
+    notes = xmlReadingNotes(faults, positions);
+  }
+  file.reset();
+  // The first bytes of the reading that the include is made from.
   const std::string leadingBytes = input.leadingBytes();
   // A file of no bytes is what a failed export leaves behind (Blender with
   // "H3D Extensions" on): its include, a header alone, would replace the
   // last good one.
   if (leadingBytes.empty()) return fail(ConversionStatus::cannotRead, FileError::empty);
-
-  // Blender's line layout keeps its line scan; any other is read as XML.
-  std::vector<std::u16string> notes;
-  if (facts.otherLayoutLines > 0 || positions == Positions::world) {
-    XmlFaults faults;
-    const std::error_code error = readAsXml(fileSystem, inputPath, positions, table, facts, faults);
-    if (error) return fail(ConversionStatus::cannotRead, error);
-    notes = xmlReadingNotes(faults, positions);
-  }
 
   // A chosen file that ends in .inc would otherwise be replaced by its own
   // include file.

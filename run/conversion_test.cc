@@ -39,6 +39,111 @@ TEST(Conversion, ReadsTheInputOnce) {
   }
 }
 
+// `records` point-data records as Blender writes them, well-formed XML.
+std::string blenderSceneOf(int records) {
+  std::string bytes = "<Scene>\n";
+  for (int n = 0; n < records; ++n) {
+    bytes += "<Transform DEF=\"pointData_" + std::to_string(n) +
+             "_TRANSFORM\"\n translation=\"-1 2 3\"\n scale=\"0.5 0.5 0.5\"\n rotation=\"0 0 1 0\"\n"
+             " >\n</Transform>\n";
+  }
+  return bytes + "</Scene>\n";
+}
+
+// The same scene after a point with its attributes on its Transform line,
+// which is not Blender's layout: the file is read as XML.
+std::string otherLayoutSceneOf(int records) {
+  return "<Scene>\n<Transform DEF='pointData_x_TRANSFORM' translation='1 2 3'/>\n" +
+         blenderSceneOf(records).substr(8);
+}
+
+// The file is opened once: the line scan, and the reading as XML where the
+// scan meets another layout or for world positions, read the same open file.
+TEST(Conversion, OpensTheInputOnce) {
+  struct Case {
+    const char* what;
+    std::string x3d;
+    Positions positions;
+    std::int64_t points;
+  };
+  const Case cases[] = {
+      {"Blender's layout", blenderSceneOf(3), Positions::asWritten, 3},
+      {"another layout", otherLayoutSceneOf(3), Positions::asWritten, 4},
+      {"another layout in parts", otherLayoutSceneOf(12000), Positions::asWritten, 12001},
+      {"world positions", blenderSceneOf(3), Positions::world, 3},
+  };
+  for (const Case& c : cases) {
+    for (const bool atOffsets : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.what << (atOffsets ? ", at offsets" : ", in turn"));
+      MemoryFileSystem fs;
+      fs.files[u"scene.x3d"] = c.x3d;
+      fs.readsAtOffsets = atOffsets;
+      const Conversion conversion = convertFile(fs, u"scene.x3d", PointArrayForm::mixed, c.positions);
+      ASSERT_TRUE(conversion.converted());
+      EXPECT_EQ(conversion.pointDataCount, c.points);
+      EXPECT_EQ(fs.opens, 1);
+    }
+  }
+}
+
+// Another program that puts a new file in the input's place, or cuts it,
+// after the line scan: the include is made from one reading of the file
+// that was opened, or not at all, never from a second open's empty or
+// other bytes (which made a header-only include over the good one).
+TEST(Conversion, AFileReplacedOrCutAfterTheLineScanGivesNoIncludeOfOtherBytes) {
+  const std::string x3d = otherLayoutSceneOf(3);
+  MemoryFileSystem alone;
+  alone.files[u"scene.x3d"] = x3d;
+  ASSERT_TRUE(convertFile(alone, u"scene.x3d").converted());
+  const std::string include = alone.files[u"scene.inc"];
+  for (const char* replacement : {"", "<Scene>\n<Transform DEF='b_TRANSFORM'/>\n</Scene>\n"}) {
+    SCOPED_TRACE(testing::Message() << "replaced by \"" << replacement << "\"");
+    MemoryFileSystem fs;
+    fs.files[u"scene.x3d"] = x3d;
+    fs.replacedAtReopen = replacement;
+    const Conversion conversion = convertFile(fs, u"scene.x3d");
+    ASSERT_TRUE(conversion.converted());
+    EXPECT_EQ(conversion.pointDataCount, 4);
+    EXPECT_EQ(fs.files[u"scene.inc"], include);
+  }
+  for (const bool atOffsets : {true, false}) {
+    SCOPED_TRACE(atOffsets ? "emptied, read at offsets" : "emptied, read in turn");
+    MemoryFileSystem fs;
+    fs.files[u"scene.x3d"] = x3d;
+    fs.files[u"scene.inc"] = "earlier";
+    fs.readsAtOffsets = atOffsets;
+    fs.emptyAfter = 1;
+    const Conversion conversion = convertFile(fs, u"scene.x3d");
+    EXPECT_EQ(conversion.status, ConversionStatus::cannotRead);
+    EXPECT_TRUE(conversion.error == FileError::changed || conversion.error == FileError::shrank)
+        << conversion.error.message();
+    EXPECT_EQ(fs.files[u"scene.inc"], "earlier");
+  }
+}
+
+// A Transform in a comment or CDATA section of a file in Blender's layout
+// is no Transform of the scene: it gives no point.
+TEST(Conversion, ATransformInACommentOrCdataSectionGivesNoPoint) {
+  const std::string scene = blenderSceneOf(3);
+  const std::string hidden = blenderSceneOf(1).substr(8, blenderSceneOf(1).size() - 8 - 9);
+  MemoryFileSystem plain;
+  plain.files[u"scene.x3d"] = scene;
+  ASSERT_TRUE(convertFile(plain, u"scene.x3d").converted());
+  const std::string include = plain.files[u"scene.inc"];
+  for (const std::string& wrapped : {"<!--\n" + hidden + "-->\n", "<Script><![CDATA[\n" + hidden + "]]></Script>\n"}) {
+    for (const std::size_t at : {std::size_t{8}, scene.size() - 9}) {
+      SCOPED_TRACE(testing::Message() << wrapped << "at " << at);
+      MemoryFileSystem fs;
+      std::string x3d = scene;
+      fs.files[u"scene.x3d"] = x3d.insert(at, wrapped);
+      const Conversion conversion = convertFile(fs, u"scene.x3d");
+      ASSERT_TRUE(conversion.converted());
+      EXPECT_EQ(conversion.pointDataCount, 3);
+      EXPECT_EQ(fs.files[u"scene.inc"], include);
+    }
+  }
+}
+
 // A file written while it is read (in place, or grown) may have given a mix
 // of its old and new bytes: a failure that says so, and the earlier include
 // is kept. Small inputs are read in one part, large ones in several, at

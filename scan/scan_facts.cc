@@ -102,6 +102,7 @@ LineWords lineWordsOf(const TextLineReader& reader) {
 void ScanFactCollector::noteLine(const LineWords& words) {
   ++facts_.lines;
   if (!words.transform) return;
+  if (words.hidden) ++facts_.otherLayoutLines;
   if (words.closing) close();
   if (!words.opening) return;
   if (words.named()) {

@@ -134,6 +134,8 @@ class ScanFactCollector {
   void noteAttributeLine() { ++facts_.lines; }
   // Called for an attribute line that is not in Blender's layout.
   void noteOtherLayout() { ++facts_.otherLayoutLines; }
+  // Whether a line out of Blender's layout has been seen.
+  bool otherLayoutSeen() const { return facts_.otherLayoutLines > 0; }
 
  private:
   struct Open {
