@@ -38,9 +38,24 @@ void endRecordList(std::u16string& text, std::int64_t named, std::int64_t count)
 std::u16string utf16File();
 // `instance` names a record such as OB_pointData_001, the object that
 // Blender copies onto the vertices or faces of another; empty for none.
-std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransformLines,
-                           std::int64_t meshPointDataLines, const std::u16string& instance,
+// What the hint about an include without points is judged from (see
+// ScanFacts).
+struct NoPointDataFacts {
+  std::int64_t transformElements = 0;
+  std::int64_t transformLines = 0;
+  std::int64_t meshTransformLines = 0;
+  std::int64_t meshPointDataLines = 0;
+  std::int64_t malformed = 0;
+  bool cutShort = false;
+  // The generator meta names Blender or nothing: advice about Blender's
+  // exporter fits.
+  bool blender = true;
+};
+std::u16string noPointData(const NoPointDataFacts& facts, const std::u16string& instance,
                            const std::u16string& otherCaseList);
+// A file that ends before its root element is closed, whose Transforms
+// before the cut were read.
+std::u16string cutShort();
 std::u16string notNumbers(const std::u16string& prefix, bool inPointData, const std::u16string& list,
                           bool attributesOnLine, bool singleQuotes);
 std::u16string latheTooFewPoints(const std::u16string& prefix, std::int64_t count);

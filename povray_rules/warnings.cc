@@ -44,8 +44,15 @@ class Namer {
 };
 
 std::u16string noPointDataText(const IncludeFacts& found, const ScanFacts& facts, const Namer& names) {
-  return noPointData(facts.transformLines, facts.meshTransformLines, facts.meshPointDataLines,
-                     found.instance == 0 ? std::u16string() : names.name(found.instance),
+  NoPointDataFacts told;
+  told.transformElements = facts.transformElements;
+  told.transformLines = facts.transformLines;
+  told.meshTransformLines = facts.meshTransformLines;
+  told.meshPointDataLines = facts.meshPointDataLines;
+  told.malformed = facts.malformed;
+  told.cutShort = facts.cutShort;
+  told.blender = facts.generator != ScanFacts::Generator::other;
+  return noPointData(told, found.instance == 0 ? std::u16string() : names.name(found.instance),
                      found.otherCase.empty() ? std::u16string() : names.list(found.otherCase));
 }
 
@@ -135,7 +142,13 @@ std::vector<std::u16string> warningTexts(const IncludeFacts& found, const Record
   std::vector<std::u16string> warnings;
   if (found.utf16) return {utf16File()};
   const Namer names(table, facts, found.utf8Names);
-  if (found.pointData == 0) return {noPointDataText(found, facts, names)};
+  // A file cut short after some Transforms: the no-point-data hint of one
+  // cut before any says so itself.
+  if (facts.cutShort && facts.transformElements > 0) warnings.push_back(cutShort());
+  if (found.pointData == 0) {
+    warnings.push_back(noPointDataText(found, facts, names));
+    return warnings;
+  }
 
   // First what POV-Ray refuses.
   const std::u16string prefix = identifierPrefix(baseName);

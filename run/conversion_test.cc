@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "textio/file_errors.h"
@@ -140,6 +141,65 @@ TEST(Conversion, ATransformInACommentOrCdataSectionGivesNoPoint) {
       ASSERT_TRUE(conversion.converted());
       EXPECT_EQ(conversion.pointDataCount, 3);
       EXPECT_EQ(fs.files[u"scene.inc"], include);
+    }
+  }
+}
+
+// The hints about what the include lacks are true of every kind of file,
+// whichever reading it took: advice about Blender's exporter only where
+// the generator meta names Blender or nothing.
+TEST(Conversion, HintsFitTheFile) {
+  const std::string blender = "<X3D>\n<head>\n<meta name=\"generator\" content=\"Blender 3.4.1\"/>\n</head>\n";
+  const std::string webots = "<X3D>\n<head>\n<meta name=\"generator\" content=\"Webots\"/>\n</head>\n";
+  const std::string meshes = "<Scene>\n<Transform DEF=\"pointData_1_ifs_TRANSFORM\"\n translation=\"1 2 3\"\n"
+                             " scale=\"1 1 1\"\n rotation=\"0 0 1 0\"\n >\n</Transform>\n</Scene>\n</X3D>\n";
+  const std::u16string cut =
+      u"the file ends before its root element is closed, as a file cut short does (an export or a "
+      u"copy that did not finish): the include holds only what came before the cut";
+  struct Case {
+    const char* what;
+    std::string x3d;
+    std::u16string last;  // the last warning
+    bool cutShort;
+  };
+  const Case cases[] = {
+      {"no Transform, from Blender", blender + "<Scene/>\n</X3D>\n",
+       u"no point data: the file holds no Transform at all (no Transform DEF= line), as Blender writes "
+       u"Empties with \"Hierarchy\" off: export with \"Hierarchy\" on; the include holds only its header", false},
+      {"no Transform, from another program", webots + "<Scene/>\n</X3D>\n",
+       u"no point data: the file holds no Transform at all (no Transform DEF= line); the include holds "
+       u"only its header", false},
+      {"Transforms without a name", webots + "<Scene>\n<Transform translation='1 2 3'/>\n</Scene>\n</X3D>\n",
+       u"no point data: 1 Transform is in the file, none with a name (DEF=), and only a named Transform "
+       u"can be a point: name the points pointData_001, pointData_002, ... (DEF=\"pointData_001\"); the "
+       u"include holds only its header", false},
+      {"Transforms not well-formed", blender + "<Scene>\n<Transform DEF='a' DEF='b'/>\n</Scene>\n</X3D>\n",
+       u"no point data: no Transform could be read, the file is not well-formed XML (its first faults are "
+       u"named above); the include holds only its header", false},
+      {"cut short before any Transform", blender + "<Scene>\n<Shape>\n",
+       u"no point data: the file ends before its root element is closed, as a file cut short does (an "
+       u"export or a copy that did not finish), and no whole Transform came before the cut; the include "
+       u"holds only its header", false},
+      {"names on mesh transforms, from another program", webots + meshes,
+       u"no point data: no Transform is named pointData... (1 Transform DEF= line seen, 1 of them mesh "
+       u"transforms (ifs, skipped)); name the objects of the curve pointData_001, pointData_002, ...; "
+       u"the include holds only its header", false},
+      {"cut short after points, in Blender's layout", blender + blenderSceneOf(5).substr(0, 300), u"", true},
+      {"cut short after points, read as XML", blender + otherLayoutSceneOf(5).substr(0, 300), u"", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.files[u"scene.x3d"] = c.x3d;
+    const Conversion conversion = convertFile(fs, u"scene.x3d");
+    ASSERT_TRUE(conversion.converted());
+    ASSERT_FALSE(conversion.warnings.empty());
+    if (!c.last.empty()) {
+      EXPECT_EQ(conversion.warnings.back(), c.last);
+    }
+    EXPECT_EQ(std::count(conversion.warnings.begin(), conversion.warnings.end(), cut), c.cutShort ? 1 : 0);
+    if (c.cutShort) {
+      EXPECT_GT(conversion.pointDataCount, 0);
     }
   }
 }

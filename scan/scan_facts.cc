@@ -105,6 +105,7 @@ void ScanFactCollector::noteLine(const LineWords& words) {
   if (words.hidden) ++facts_.otherLayoutLines;
   if (words.closing) close();
   if (!words.opening) return;
+  ++facts_.transformElements;
   if (words.named()) {
     ++facts_.transformLines;
     if (words.mesh) {
@@ -114,6 +115,59 @@ void ScanFactCollector::noteLine(const LineWords& words) {
   }
   if (!words.blenderLine) ++facts_.otherLayoutLines;
   if (!words.selfClosed) open_.push_back({facts_.lines, words.mesh});
+}
+
+void ScanFactCollector::noteText(std::string_view bytes) {
+  if (head_.size() < kHeadBytes) head_.append(bytes.substr(0, kHeadBytes - head_.size()));
+  keepTail(bytes);
+}
+
+void ScanFactCollector::keepTail(std::string_view bytes) {
+  if (bytes.size() >= kTailBytes) {
+    tail_.assign(bytes.substr(bytes.size() - kTailBytes));
+  } else {
+    tail_.append(bytes);
+    if (tail_.size() > kTailBytes) tail_.erase(0, tail_.size() - kTailBytes);
+  }
+}
+
+void ScanFactCollector::finishText() {
+  facts_.generator = generatorIn(head_);
+  facts_.cutShort = cutShort(head_, tail_);
+}
+
+ScanFacts::Generator generatorNamed(std::string_view content) {
+  return content.starts_with("Blender") ? ScanFacts::Generator::blender : ScanFacts::Generator::other;
+}
+
+ScanFacts::Generator generatorIn(std::string_view head) {
+  for (const std::string_view name : {"name=\"generator\"", "name='generator'"}) {
+    const std::size_t at = head.find(name);
+    if (at == std::string_view::npos) continue;
+    // The content in the same tag.
+    const std::size_t tagStart = head.rfind('<', at);
+    const std::size_t tagEnd = head.find('>', at);
+    const std::string_view tag = head.substr(tagStart == std::string_view::npos ? 0 : tagStart,
+                                             tagEnd == std::string_view::npos ? std::string_view::npos
+                                                                              : tagEnd + 1 - tagStart);
+    const std::size_t content = tag.find("content=");
+    if (content == std::string_view::npos || content + 9 > tag.size()) return ScanFacts::Generator::other;
+    return generatorNamed(tag.substr(content + 9));
+  }
+  return ScanFacts::Generator::unnamed;
+}
+
+bool cutShort(std::string_view head, std::string_view tail) {
+  const std::size_t root = head.find("<X3D");
+  if (root == std::string_view::npos) return false;
+  // <X3D/>: closed where it opens.
+  const std::size_t rootEnd = head.find('>', root);
+  if (rootEnd != std::string_view::npos && head[rootEnd - 1] == '/') return false;
+  while (!tail.empty() && (tail.back() == ' ' || tail.back() == '\t' || tail.back() == '\n' ||
+                           tail.back() == '\r' || tail.back() == '\0')) {
+    tail.remove_suffix(1);
+  }
+  return !tail.ends_with("</X3D>");
 }
 
 void ScanFactCollector::close() {
@@ -147,6 +201,11 @@ void ScanFactCollector::appendPart(const ScanFactCollector& part) {
   facts_.meshTransformLines += more.meshTransformLines;
   facts_.meshPointDataLines += more.meshPointDataLines;
   facts_.otherLayoutLines += more.otherLayoutLines;
+  facts_.transformElements += more.transformElements;
+  // The part's text follows this one's: its first bytes after these, its
+  // last ones (all of it, where it holds fewer) after these.
+  if (head_.size() < kHeadBytes) head_.append(std::string_view(part.head_).substr(0, kHeadBytes - head_.size()));
+  keepTail(part.tail_);
   // The part's places, their lines counted on from here; a parent opened
   // before the part is one of the Transforms open here.
   auto outer = part.outerParents_.begin();

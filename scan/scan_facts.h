@@ -99,7 +99,35 @@ struct ScanFacts {
   // blenderAttributeLine in scan/line_words.h): where there are any, the scene is read as XML.
   std::int64_t otherLayoutLines = 0;
   RecordPlaces records;                 // one per record, in the table's order
+
+  // What the hints about an include without points are judged from; both
+  // readings fill them.
+  std::int64_t transformElements = 0;  // Transforms, with a DEF or without (lines that open one)
+  // Faults of well-formedness; the line scan, which takes Blender's layout
+  // as it is written, finds none.
+  std::int64_t malformed = 0;
+  // The text ends before its root element is closed (the line scan: see
+  // cutShort), as an export cut short does.
+  bool cutShort = false;
+  // What the generator meta names (in the line scan: in the first
+  // kHeadBytes of the text).
+  enum class Generator { unnamed, blender, other };
+  Generator generator = Generator::unnamed;
 };
+
+// How many first bytes of its text the line scan looks for the generator in.
+inline constexpr std::size_t kHeadBytes = 4096;
+
+// The generator that a meta's content names: Blender where it begins with
+// "Blender", else another.
+ScanFacts::Generator generatorNamed(std::string_view content);
+// The generator that the first bytes of a text name in their
+// <meta name="generator" content="..."/>, in double or single quotes.
+ScanFacts::Generator generatorIn(std::string_view head);
+// Whether a text whose first bytes are `head` and last ones `tail` ends
+// before its X3D element is closed: it opens one (not as <X3D/>) and its
+// last bytes but blanks and line ends are not "</X3D>".
+bool cutShort(std::string_view head, std::string_view tail);
 
 // The words of the line that `reader` read last: from its bytes where
 // ansiKeepsAscii holds, else from the decoded line (where namedAt is 0 for
@@ -132,6 +160,10 @@ class ScanFactCollector {
   void noteRecord(const LineWords& words);
   // Called for each attribute line that the record consumed.
   void noteAttributeLine() { ++facts_.lines; }
+  // Called with the bytes of the text, block by block in their order.
+  void noteText(std::string_view bytes);
+  // Called at the text's end: the facts of its first and last bytes.
+  void finishText();
   // Called for an attribute line that is not in Blender's layout.
   void noteOtherLayout() { ++facts_.otherLayoutLines; }
   // Whether a line out of Blender's layout has been seen.
@@ -144,6 +176,7 @@ class ScanFactCollector {
   };
   void close();
   RecordPlace placeOfRecord();
+  void keepTail(std::string_view bytes);
 
   ScanFacts& facts_;
   std::vector<Open> open_;
@@ -159,6 +192,10 @@ class ScanFactCollector {
     std::size_t outerCloses;
   };
   std::vector<OuterParent> outerParents_;
+  // The first kHeadBytes of the text, and its last kTailBytes.
+  static constexpr std::size_t kTailBytes = 64;
+  std::string head_;
+  std::string tail_;
 };
 
 }  // namespace ostrafel

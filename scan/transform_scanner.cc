@@ -147,18 +147,26 @@ class LongLine final : public LinePieces {
   std::uint64_t keptTo_ = kNone;  // and of the one after the last
 };
 
-// Shows the bytes that `reader` takes to `hidden` while it lives.
-class WatchedBlocks {
+// Shows the bytes that `reader` takes to `hidden` and `collector` while it
+// lives.
+class WatchedBlocks final : public BlockWatcher {
  public:
-  WatchedBlocks(TextLineReader& reader, HiddenStretches& hidden) : reader_(reader) {
-    reader_.watchBlocks(&hidden);
+  WatchedBlocks(TextLineReader& reader, HiddenStretches& hidden, ScanFactCollector& collector)
+      : reader_(reader), hidden_(hidden), collector_(collector) {
+    reader_.watchBlocks(this);
   }
   ~WatchedBlocks() { reader_.watchBlocks(nullptr); }
   WatchedBlocks(const WatchedBlocks&) = delete;
   WatchedBlocks& operator=(const WatchedBlocks&) = delete;
+  void blockRead(std::string_view bytes) override {
+    hidden_.blockRead(bytes);
+    collector_.noteText(bytes);
+  }
 
  private:
   TextLineReader& reader_;
+  HiddenStretches& hidden_;
+  ScanFactCollector& collector_;
 };
 
 // Whether the line that `reader` read last, of `length` bytes, lies in part
@@ -174,7 +182,7 @@ bool lineHidden(const TextLineReader& reader, std::uint64_t length, HiddenStretc
 // of Blender's layout.
 void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& collector,
                 HiddenStretches& hidden, bool untilOtherLayout) {
-  const WatchedBlocks watched(reader, hidden);
+  const WatchedBlocks watched(reader, hidden, collector);
   const auto stop = [&] { return untilOtherLayout && collector.otherLayoutSeen(); };
   ByteBuffer& bytes = table.recordBytes();
   std::array<std::size_t, TransformRecord::kTextCount> lengths{};
@@ -238,7 +246,7 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
 void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector& collector,
                bool untilOtherLayout) {
   HiddenStretches hidden;
-  const WatchedBlocks watched(reader, hidden);
+  const WatchedBlocks watched(reader, hidden, collector);
   const auto stop = [&] { return untilOtherLayout && collector.otherLayoutSeen(); };
   // Each line decoded in turn, into the same room; the attribute lines too.
   std::u16string line;
@@ -510,20 +518,22 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
   ScanFactCollector collector(facts);
   if (ansiKeepsAscii() && size && *size > std::max<std::size_t>(parts.partBytes, 1) &&
       reader.readsAtOffsets()) {
-    return scanRanges(reader, table, collector, parts, *size);
-  }
-  if (ansiKeepsAscii()) {
+    scanRanges(reader, table, collector, parts, *size);
+  } else if (ansiKeepsAscii()) {
     HiddenStretches hidden;
-    return scanBlocks(reader, table, collector, hidden, parts.untilOtherLayout);
+    scanBlocks(reader, table, collector, hidden, parts.untilOtherLayout);
+  } else {
+    // Under a double-byte code page ASCII bytes may be parts of other
+    // characters: the lines are searched decoded.
+    scanLines(reader, table, collector, parts.untilOtherLayout);
   }
-  // Under a double-byte code page ASCII bytes may be parts of other
-  // characters: the lines are searched decoded.
-  scanLines(reader, table, collector, parts.untilOtherLayout);
+  collector.finishText();
 }
 
 void scanLineByLine(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
   ScanFactCollector collector(facts);
   scanLines(reader, table, collector, false);
+  collector.finishText();
 }
 
 void scan(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {

@@ -12,6 +12,7 @@ namespace ostrafel {
 namespace {
 
 constexpr std::string_view kTransform = "Transform";
+constexpr std::string_view kMeta = "meta";
 constexpr std::string_view kTail = "_TRANSFORM";
 
 // The value of attribute `name`, or `missing` when the tag has none.
@@ -48,9 +49,13 @@ TransformReading::TransformReading(RecordTable& table, ScanFacts& facts, Positio
 void TransformReading::finish() {
   reader_.finish();
   facts_.lines = reader_.lines();
+  facts_.malformed = faults_.count;
+  facts_.cutShort = depth_ > 0;
 }
 
-bool TransformReading::wantsAttributes(std::string_view name) { return name == kTransform; }
+bool TransformReading::wantsAttributes(std::string_view name) {
+  return name == kTransform || name == kMeta;
+}
 
 namespace {
 
@@ -68,7 +73,13 @@ Affine mapOf(const XmlStartTag& tag) {
 }  // namespace
 
 void TransformReading::startElement(const XmlStartTag& tag) {
+  ++depth_;
+  if (tag.name == kMeta && attributeOf(tag, "name", "") == "generator" &&
+      facts_.generator == ScanFacts::Generator::unnamed) {
+    facts_.generator = generatorNamed(attributeOf(tag, "content", ""));
+  }
   if (tag.name != kTransform) return;
+  ++facts_.transformElements;
   Affine world;
   if (positions_ == Positions::world) {
     world = openTransforms_.empty() ? mapOf(tag) : openTransforms_.back().world.then(mapOf(tag));
@@ -91,6 +102,7 @@ void TransformReading::startElement(const XmlStartTag& tag) {
 }
 
 void TransformReading::endElement(std::string_view name, std::int64_t) {
+  if (depth_ > 0) --depth_;
   if (name == kTransform && !openTransforms_.empty()) openTransforms_.pop_back();
 }
 

@@ -71,6 +71,7 @@ class TransformReading final : private XmlEvents {
     bool mesh;     // a DEF that holds "ifs": no record's parent
   };
   std::vector<Open> openTransforms_;  // outermost first
+  std::int64_t depth_ = 0;  // elements open
 };
 
 // What the user is told of a reading as XML, one warning each: that the
