@@ -23,22 +23,19 @@ std::string_view attributeOf(const XmlStartTag& tag, std::string_view name, std:
   return missing;
 }
 
-// The numbers of a value as Blender's exporter writes them on their line:
-// the first three, between double quotes, one space apart. X3D separates
-// numbers by any run of spaces (and commas).
-std::string asBlenderLine(std::string_view value) {
-  std::string line = "\"";
-  int numbers = 0;
+// The first three numbers of a value, which X3D separates by any run of
+// spaces (and commas); how many there are.
+std::size_t firstNumbers(std::string_view value, std::string_view (&numbers)[3]) {
+  std::size_t count = 0;
   std::size_t i = 0;
-  while (numbers < 3) {
+  while (count < 3) {
     while (i < value.size() && (value[i] == ' ' || value[i] == ',')) ++i;
     if (i == value.size()) break;
-    if (numbers > 0) line.push_back(' ');
-    while (i < value.size() && value[i] != ' ' && value[i] != ',') line.push_back(value[i++]);
-    ++numbers;
+    const std::size_t start = i;
+    while (i < value.size() && value[i] != ' ' && value[i] != ',') ++i;
+    numbers[count++] = value.substr(start, i - start);
   }
-  line.push_back('"');
-  return line;
+  return count;
 }
 
 }  // namespace
@@ -112,14 +109,21 @@ void TransformReading::malformed(std::int64_t line, XmlFault fault) {
 }
 
 void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world) {
-  std::string translation(attributeOf(tag, "translation", "0 0 0"));
-  std::string scale(attributeOf(tag, "scale", "1 1 1"));
+  // The values as the line scan cuts them from Blender's attribute lines
+  // of the same numbers.
+  std::string_view translation[3];
+  std::string_view scale[3];
+  std::size_t translationNumbers = firstNumbers(attributeOf(tag, "translation", "0 0 0"), translation);
+  std::size_t scaleNumbers = firstNumbers(attributeOf(tag, "scale", "1 1 1"), scale);
+  // With world positions: each number formatted once.
+  std::string worldTexts[4];
   if (positions_ == Positions::world) {
     const std::array<double, 3> axis = world.turn({1, 0, 0});
-    const std::string radius = worldNumber(std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]));
-    translation = worldNumber(world.offset[0]) + " " + worldNumber(world.offset[1]) + " " +
-                  worldNumber(world.offset[2]);
-    scale = radius + " " + radius + " " + radius;
+    for (int i = 0; i < 3; ++i) worldTexts[i] = worldNumber(world.offset[static_cast<std::size_t>(i)]);
+    worldTexts[3] = worldNumber(std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]));
+    for (int i = 0; i < 3; ++i) translation[i] = worldTexts[i];
+    for (std::string_view& radius : scale) radius = worldTexts[3];
+    translationNumbers = scaleNumbers = 3;
   }
   if (def.ends_with(kTail)) def.remove_suffix(kTail.size());
   ByteBuffer& bytes = table_.recordBytes();
@@ -127,8 +131,8 @@ void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, c
   std::array<std::size_t, TransformRecord::kTextCount> lengths{};
   bytes.append(def);
   lengths[TransformRecord::kDefName] = def.size();
-  appendAttributeValues(asBlenderLine(translation), 3, true, bytes, &lengths[TransformRecord::kX]);
-  appendAttributeValues(asBlenderLine(scale), 1, false, bytes, &lengths[TransformRecord::kRadius]);
+  appendNumberValues(translation, translationNumbers, 3, true, bytes, &lengths[TransformRecord::kX]);
+  appendNumberValues(scale, scaleNumbers, 1, false, bytes, &lengths[TransformRecord::kRadius]);
   table_.closeRecord(start, lengths);
   RecordPlace place;
   place.line = tag.line;
