@@ -7,23 +7,6 @@
 #include "scan/line_words.h"
 
 namespace ostrafel {
-namespace {
-
-// The Transform that holds a record on line `line`: the innermost open one
-// but its own and mesh transforms; 0 for none.
-template <typename Open>
-std::int64_t parentOf(const std::vector<Open>& open, std::int64_t line,
-                      std::size_t depth = static_cast<std::size_t>(-1)) {
-  // Of the open ones, only the outermost `depth`.
-  const std::size_t skip = depth >= open.size() ? 0 : open.size() - depth;
-  for (auto it = open.rbegin() + static_cast<std::ptrdiff_t>(skip); it != open.rend(); ++it) {
-    if (it->line == line || it->mesh) continue;  // its own, or a mesh's
-    return it->line;
-  }
-  return 0;
-}
-
-}  // namespace
 
 void RecordPlaces::push_back(const RecordPlace& place) {
   if (count_ % kStride == 0) {
@@ -105,16 +88,18 @@ void ScanFactCollector::noteLine(const LineWords& words) {
   if (words.hidden) ++facts_.otherLayoutLines;
   if (words.closing) close();
   if (!words.opening) return;
-  ++facts_.transformElements;
-  if (words.named()) {
-    ++facts_.transformLines;
-    if (words.mesh) {
-      ++facts_.meshTransformLines;
-      if (words.pointData) ++facts_.meshPointDataLines;
-    }
-  }
+  countTransform(facts_, words.named(), words.mesh, words.pointData);
   if (!words.blenderLine) ++facts_.otherLayoutLines;
   if (!words.selfClosed) open_.push_back({facts_.lines, words.mesh});
+}
+
+void countTransform(ScanFacts& facts, bool named, bool mesh, bool pointData) {
+  ++facts.transformElements;
+  if (!named) return;
+  ++facts.transformLines;
+  if (!mesh) return;
+  ++facts.meshTransformLines;
+  if (pointData) ++facts.meshPointDataLines;
 }
 
 void ScanFactCollector::noteText(std::string_view bytes) {

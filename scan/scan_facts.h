@@ -115,6 +115,28 @@ struct ScanFacts {
   Generator generator = Generator::unnamed;
 };
 
+// The rules of the Transforms that both readings keep, in one place:
+// counts a Transform (a line that opens one, or an element) in `facts`:
+// every one, those with a DEF name, the mesh transforms among them (a name
+// with "ifs") and those of them that hold "pointData".
+void countTransform(ScanFacts& facts, bool named, bool mesh, bool pointData);
+
+// The Transform that holds a record, from the open ones (outermost first,
+// each with its `line` and whether it is a `mesh` transform): the innermost
+// but the record's own (at `ownLine`, 0 where it is not among them) and
+// mesh transforms, which are no parents; 0 for none. Of the open ones, only
+// the outermost `depth`.
+template <typename Open>
+std::int64_t parentOf(const std::vector<Open>& open, std::int64_t ownLine,
+                      std::size_t depth = static_cast<std::size_t>(-1)) {
+  const std::size_t skip = depth >= open.size() ? 0 : open.size() - depth;
+  for (auto it = open.rbegin() + static_cast<std::ptrdiff_t>(skip); it != open.rend(); ++it) {
+    if (it->line == ownLine || it->mesh) continue;
+    return it->line;
+  }
+  return 0;
+}
+
 // How many first bytes of its text the line scan looks for the generator in.
 inline constexpr std::size_t kHeadBytes = 4096;
 

@@ -76,7 +76,6 @@ void TransformReading::startElement(const XmlStartTag& tag) {
     facts_.generator = generatorNamed(attributeOf(tag, "content", ""));
   }
   if (tag.name != kTransform) return;
-  ++facts_.transformElements;
   Affine world;
   if (positions_ == Positions::world) {
     world = openTransforms_.empty() ? mapOf(tag) : openTransforms_.back().world.then(mapOf(tag));
@@ -85,16 +84,9 @@ void TransformReading::startElement(const XmlStartTag& tag) {
   bool hasDef = false;
   for (const XmlAttribute& attribute : *tag.attributes) hasDef = hasDef || attribute.name == "DEF";
   const bool mesh = hasDef && def.find("ifs") != std::string_view::npos;
-  if (hasDef) {
-    ++facts_.transformLines;
-    if (mesh) {
-      // Mesh transforms, as the line scan skips them.
-      ++facts_.meshTransformLines;
-      if (def.find("pointData") != std::string_view::npos) ++facts_.meshPointDataLines;
-    } else {
-      addRecord(def, tag, world);
-    }
-  }
+  countTransform(facts_, hasDef, mesh, mesh && def.find("pointData") != std::string_view::npos);
+  // Mesh transforms are skipped, as the line scan skips them.
+  if (opensRecord(hasDef, mesh)) addRecord(def, tag, world);
   openTransforms_.push_back({tag.line, world, mesh});
 }
 
@@ -136,13 +128,8 @@ void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, c
   table_.closeRecord(start, lengths);
   RecordPlace place;
   place.line = tag.line;
-  if (positions_ == Positions::asWritten) {
-    for (auto open = openTransforms_.rbegin(); open != openTransforms_.rend(); ++open) {
-      if (open->mesh) continue;
-      place.parentLine = open->line;
-      break;
-    }
-  }
+  // The record's own Transform is not open yet.
+  if (positions_ == Positions::asWritten) place.parentLine = parentOf(openTransforms_, 0);
   facts_.records.push_back(place);
 }
 

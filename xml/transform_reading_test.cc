@@ -130,6 +130,10 @@ TEST(TransformReadingTest, FactsOfTheTransforms) {
   EXPECT_EQ(reading.facts.records[2].line, 6);
   EXPECT_EQ(reading.facts.records[2].parentLine, 0);
   EXPECT_EQ(reading.table.pointDataCount(), 2);
+  // A parent on the record's own line is its parent all the same.
+  const Reading oneLine = readXml("<X3D><Transform DEF='a'><Transform DEF='b'/></Transform></X3D>");
+  ASSERT_EQ(oneLine.facts.records.size(), 2u);
+  EXPECT_EQ(oneLine.facts.records[1].parentLine, 1);
 }
 
 // The facts that the hints about an include without points are judged
