@@ -96,7 +96,7 @@ std::size_t HiddenStretches::findClosing(std::string_view bytes, std::size_t i) 
   }
 }
 
-bool HiddenStretches::touches(std::uint64_t from, std::uint64_t to) {
+bool HiddenStretches::touchesAny(std::uint64_t from, std::uint64_t to) {
   while (!stretches_.empty() && stretches_.front().end <= from) stretches_.pop_front();
   // The stretches lie in order, one after the other: the first one left
   // begins first.

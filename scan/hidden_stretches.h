@@ -26,7 +26,11 @@ class HiddenStretches final : public BlockWatcher {
   // text, among those seen) lies in a stretch, its markup included, or may
   // begin one that the bytes seen do not yet tell. Asked with `from` in
   // increasing order: the stretches that end before it are forgotten.
-  bool touches(std::uint64_t from, std::uint64_t to);
+  bool touches(std::uint64_t from, std::uint64_t to) {
+    // Most files have no stretch at all.
+    if (stretches_.empty() && inside_ == Inside::nothing && openingSize_ == 0) return false;
+    return touchesAny(from, to);
+  }
   // The stretch that is open after the bytes seen, if any.
   Inside inside() const { return inside_; }
 
@@ -34,6 +38,7 @@ class HiddenStretches final : public BlockWatcher {
   struct Stretch {
     std::uint64_t start, end;
   };
+  bool touchesAny(std::uint64_t from, std::uint64_t to);
   // Each takes the bytes from `i` on and gives where it stopped.
   std::size_t findOpening(std::string_view bytes, std::size_t i);
   std::size_t followOpening(std::string_view bytes, std::size_t i);
