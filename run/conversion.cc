@@ -161,11 +161,13 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
 
   // Blender's line layout keeps its line scan; any other is read as XML.
   std::vector<std::u16string> notes;
+  std::vector<std::u16string> faultWarnings;
   if (facts.otherLayoutLines > 0 || positions == Positions::world) {
     XmlFaults faults;
     const std::error_code error = readAsXml(fileSystem, inputPath, positions, table, facts, faults);
     if (error) return fail(ConversionStatus::cannotRead, error);
-    notes = xmlReadingNotes(faults, positions);
+    notes = xmlReadingNotes(facts, positions);
+    faultWarnings = xmlFaultWarnings(faults);
   }
 
   // A chosen file that ends in .inc would otherwise be replaced by its own
@@ -177,12 +179,14 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   // Where that cannot be told, the include is not written.
   if (sameFileError) return fail(ConversionStatus::cannotWrite, sameFileError);
 
+  // What the reading left out comes before what it means for the include.
   std::vector<std::u16string> warnings = includeWarnings(table, facts, leadingBytes, conversion.baseName, form);
-  warnings.insert(warnings.begin(), notes.begin(), notes.end());
+  warnings.insert(warnings.begin(), faultWarnings.begin(), faultWarnings.end());
   if (const std::error_code error = writeIncludeFile(fileSystem, conversion, table, form, parts.pool)) {
     return fail(ConversionStatus::cannotWrite, error);
   }
   conversion.pointDataCount = table.pointDataCount();
+  conversion.notes = std::move(notes);
   conversion.warnings = std::move(warnings);
   return conversion;
 }
