@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Failures as a user meets them, with the program as a process on real
 # files and real system calls: faults injected by an LD_PRELOAD shim (EIO in
-# the middle of a read, an input cut while it is read, fsync refused, no
-# unnamed files), real signals, small tmpfs mounts, an address-space limit.
+# the middle of a read, an input cut or written while it is read, a size
+# reported smaller than the file, fsync refused, no unnamed files), real
+# signals, small tmpfs mounts, an address-space limit.
 # Each case must end with its message, its exit status, the earlier include
 # as it should be and no file left over. Cases that need root or a tool that
 # is missing are skipped, saying so. Prints a table of what each case gave.

@@ -152,7 +152,7 @@ TEST_F(PosixFileSystemTest, WritesAndReadsRealFiles) {
 
 // A file written while it is open: the reads end at its size at opening,
 // whatever was appended, and changeSinceOpening tells the change, by its
-// size or by its modification time; an unchanged file tells none.
+// size or by its times; an unchanged file tells none.
 TEST_F(PosixFileSystemTest, AFileWrittenWhileOpenTellsItChanged) {
   struct Case {
     const char* what;
