@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package (cpack -G DEB from the Release build): what it holds,
-# lintian's findings (printed, for reading), the refusal to make one
+# The Debian package (cpack -G DEB from the Release build): what it holds
+# (the Blender add-on's zip among it), lintian's findings (printed, for reading), the refusal to make one
 # without dpkg-shlibdeps, the manual page without warnings under man, and
 # as root an install with apt-get, the installed program's version, and the
 # removal (otherwise a skip that says so).
@@ -21,9 +21,13 @@ check "the package is ostrafel_${version}_ARCH.deb" test -n "$deb"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' > "$ostrafel_logs/package-files.txt"
 for file in ./usr/bin/ostrafel ./usr/share/man/man1/ostrafel.1.gz ./usr/share/applications/ostrafel.desktop \
-  ./usr/share/doc/ostrafel/examples/vase.x3d ./usr/share/doc/ostrafel/examples/preview.pov; do
+  ./usr/share/doc/ostrafel/examples/vase.x3d ./usr/share/doc/ostrafel/examples/preview.pov \
+  ./usr/share/ostrafel/blender/ostrafel_blender.zip; do
   check "the package holds $file" grep -qxF "$file" "$ostrafel_logs/package-files.txt"
 done
+check "its Blender add-on is the build's zip, byte for byte" \
+  cmp -s <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/ostrafel/blender/ostrafel_blender.zip) \
+  "$release_dir/blender/ostrafel_blender.zip"
 if [ -f "$release_dir/lib/ostrafel/libostrafel_gtk.so" ]; then
   check "the package holds the GTK dialogs' module" \
     grep -qxF ./usr/lib/ostrafel/libostrafel_gtk.so "$ostrafel_logs/package-files.txt"
