@@ -110,6 +110,16 @@ class RunTest(unittest.TestCase):
         outcome = conversion.run(conversion.command(OSTRAFEL, "empty.x3d", "3.8", False), self.dir)
         self.assertEqual(outcome.exit_code, 1)
         self.assertEqual(outcome.messages, [("ERROR", "ostrafel: cannot read empty.x3d: the file is empty")])
+        self.assertEqual(outcome.failures(), ["ostrafel: cannot read empty.x3d: the file is empty"])
+
+    def test_a_failure_without_words_says_how_it_ended(self):
+        cases = [("exit 3", "failed with exit status 3"), ("kill -SEGV $$", "was ended by signal 11")]
+        for script, ending in cases:
+            with self.subTest(script=script):
+                program = make_program(os.path.join(self.dir, "bin"), text="#!/bin/sh\n%s\n" % script)
+                outcome = conversion.run(conversion.command(program, "a.x3d", "3.8", False), self.dir)
+                self.assertFalse(outcome.converted())
+                self.assertEqual(outcome.failures(), ["the Ostrafel program %s %s" % (program, ending)])
 
     def test_a_program_that_cannot_start(self):
         program = make_program(os.path.join(self.dir, "bin"), text="not a program\0\n")

@@ -159,12 +159,11 @@ class ExportPovrayPoints(bpy.types.Operator, ExportHelper):
         if outcome.summary:
             self.report({'INFO'}, outcome.summary)
         for level, line in outcome.messages:
-            self.report({level}, line)
-        if not outcome.converted():
-            if not any(level == 'ERROR' for level, _ in outcome.messages):
-                self.report({'ERROR'}, "%s failed with exit status %d" % (program, outcome.exit_code))
-            return {'CANCELLED'}
-        return {'FINISHED'}
+            if level != 'ERROR':
+                self.report({level}, line)
+        for line in outcome.failures():
+            self.report({'ERROR'}, line)
+        return {'FINISHED'} if outcome.converted() else {'CANCELLED'}
 
     def draw(self, context):
         layout = self.layout

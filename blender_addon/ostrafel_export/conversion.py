@@ -58,13 +58,26 @@ class Outcome:
     """What one run printed: the summary (standard output) and each line of
     standard error with the level of its report."""
 
-    def __init__(self, exit_code, summary, messages):
+    def __init__(self, program, exit_code, summary, messages):
+        self.program = program
         self.exit_code = exit_code
         self.summary = summary
         self.messages = messages
 
     def converted(self):
         return self.exit_code == 0
+
+    def failures(self):
+        """The ERROR lines of a failed run; when it printed none (it
+        crashed, or was killed), one that says how it ended."""
+        if self.converted():
+            return []
+        failures = [line for level, line in self.messages if level == "ERROR"]
+        if failures:
+            return failures
+        if self.exit_code < 0:
+            return ["the Ostrafel program %s was ended by signal %d" % (self.program, -self.exit_code)]
+        return ["the Ostrafel program %s failed with exit status %d" % (self.program, self.exit_code)]
 
 
 def message_levels(stderr_text, exit_code):
@@ -96,7 +109,7 @@ def run(arguments, folder):
     stdout = finished.stdout.decode("utf-8", errors="replace")
     stderr = finished.stderr.decode("utf-8", errors="replace")
     summary = "\n".join(line.rstrip() for line in stdout.splitlines() if line.strip())
-    return Outcome(finished.returncode, summary, message_levels(stderr, finished.returncode))
+    return Outcome(arguments[0], finished.returncode, summary, message_levels(stderr, finished.returncode))
 
 
 def place_file(source, destination):
