@@ -64,6 +64,7 @@ else
   check "the installed program prints \"ostrafel $version\"" test "$(/usr/bin/ostrafel --version | head -n 1)" = "ostrafel $version"
   check "man finds its page" test "$(man -w ostrafel)" = /usr/share/man/man1/ostrafel.1.gz
   check "the desktop entry is installed" test -f /usr/share/applications/ostrafel.desktop
+  check "the Blender add-on is installed where the README says" test -f /usr/share/ostrafel/blender/ostrafel_blender.zip
   if [ -f /usr/lib/ostrafel/libostrafel_gtk.so ]; then
     run_test_script "the installed program loads its GTK module for the dialog run only" \
       dialogs/gtk_module_test.sh /usr/bin/ostrafel /usr/lib/ostrafel/libostrafel_gtk.so
