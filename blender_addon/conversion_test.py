@@ -164,6 +164,26 @@ class PlaceFileTest(unittest.TestCase):
         self.assertEqual(self.read(read_only), "earlier\n")
 
 
+class ManifestTest(unittest.TestCase):
+    """The manifest that Blender 4.2 and later read to install the add-on
+    as an extension: TOML with the fields that its schema 1.0.0 requires."""
+
+    def test_the_fields_of_an_add_on_extension(self):
+        import tomllib  # Python 3.11, as Debian 12 has
+        folder = os.path.join(ROOT, "blender_addon", "ostrafel_export")
+        with open(os.path.join(folder, "blender_manifest.toml"), "rb") as manifest:
+            fields = tomllib.load(manifest)
+        for name in ("schema_version", "id", "version", "name", "tagline", "maintainer", "type",
+                     "blender_version_min", "license"):
+            self.assertIn(name, fields)
+        self.assertEqual(fields["schema_version"], "1.0.0")
+        self.assertEqual(fields["type"], "add-on")
+        self.assertEqual(fields["id"], os.path.basename(folder))
+        self.assertLessEqual(len(fields["tagline"]), 64)
+        self.assertNotIn(fields["tagline"][-1], ".!?")
+        self.assertIn("files", fields["permissions"])
+
+
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit("usage: python3 conversion_test.py OSTRAFEL")
