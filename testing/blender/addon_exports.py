@@ -8,8 +8,10 @@ usage: blender -b --factory-startup --python addon_exports.py -- ADDON_ZIP OUT_D
 Writes OUT_DIR/cases.tsv, one line per export: its name, the include, the
 POV-Ray form, 1 with World Positions, 1 when the X3D file was kept beside
 the include. Prints "== case NAME" before each export and "== end NAME"
-after it (Blender prints the operator's reports between the two), and
-"== error NAME: TEXT" with the error that each failure raised.
+after it (Blender prints the operator's reports between the two),
+"== error NAME: TEXT" with the error that each failure raised, and
+"== menu File > Export: MODULE..." with the modules whose entries the menu
+holds.
 """
 
 import os
@@ -81,6 +83,8 @@ def main():
     export_scenes.export = record_export
     bpy.ops.preferences.addon_install(filepath=addon_zip, overwrite=True)
     bpy.ops.preferences.addon_enable(module="ostrafel_export")
+    entries = bpy.types.TOPBAR_MT_file_export._dyn_ui_initialize()
+    print("== menu File > Export: %s" % " ".join(sorted({entry.__module__ for entry in entries})), flush=True)
     os.makedirs(out_dir, exist_ok=True)
     lines = [export_case(out_dir, *case) for case in CASES]
     with open(os.path.join(out_dir, "cases.tsv"), "w", encoding="utf-8") as out:

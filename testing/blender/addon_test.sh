@@ -30,6 +30,7 @@ check "Blender runs the add-on's exports (exit $code)" test "$code" = 0
 check "it installs the add-on from $(basename "$addon_zip")" \
   grep -qF "Modules Installed (ostrafel_export) from '$addon_zip'" "$log"
 check "no Python traceback in Blender's output" sh -c "! grep -q Traceback '$log'"
+check "File > Export holds the add-on's entry" grep -q '^== menu File > Export: .*\<ostrafel_export\>' "$log"
 if [ "$code" != 0 ] || [ ! -f "$out/cases.tsv" ]; then
   tail -n 30 "$log" | sed 's/^/  | /'
   checks_end
