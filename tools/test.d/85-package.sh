@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package (cpack -G DEB from the Release build): what it holds
-# (the Blender add-on's zip among it), lintian's findings (printed, for reading), the refusal to make one
-# without dpkg-shlibdeps, the manual page without warnings under man, and
-# as root an install with apt-get, the installed program's version, and the
-# removal (otherwise a skip that says so).
+# (the Blender add-on's zip among it), lintian's findings (printed, for
+# reading), the refusal to make one without dpkg-shlibdeps, the manual page
+# without warnings under man, and as root an install with apt-get, the
+# installed program's version, and the removal (otherwise a skip that says
+# so).
 #
 # needs: dpkg-dev lintian man-db file
 set -eu

@@ -74,10 +74,15 @@ check "LICENSE.txt is LICENSE with CR LF ends" cmp -s "$unpacked/LICENSE.txt" <(
 for file in vase.x3d preview.pov; do
   check "examples/$file is the project's, byte for byte" cmp -s "$unpacked/examples/$file" "examples/$file"
 done
-check "the Blender add-on beside ostrafel.exe is the package's, byte for byte" \
-  cmp -s "$unpacked/ostrafel_blender.zip" <(dpkg-deb --fsys-tarfile "$dist/$deb" | tar -xO ./usr/share/ostrafel/blender/ostrafel_blender.zip)
-check "and holds the add-on's files of the source archive" \
-  test "$(unzip -Z1 "$unpacked/ostrafel_blender.zip" | sort)" = "$(git ls-tree -r --name-only HEAD blender_addon/ostrafel_export | sed 's#^blender_addon/##' | sort)"
+# The Blender add-on beside ostrafel.exe: the add-on's files of the commit,
+# byte for byte (its zip entries carry the times when the build read them).
+addon_files=$(git ls-tree -r --name-only HEAD blender_addon/ostrafel_export | sed 's#^blender_addon/##' | sort)
+check "the Blender add-on beside ostrafel.exe holds the add-on's files" \
+  test "$(unzip -Z1 "$unpacked/ostrafel_blender.zip" | sort)" = "$addon_files"
+for file in $addon_files; do
+  check "its $file is the commit's, byte for byte" \
+    cmp -s <(unzip -p "$unpacked/ostrafel_blender.zip" "$file") <(git show "HEAD:blender_addon/$file")
+done
 x86_64-w64-mingw32-objdump -p "$unpacked/ostrafel.exe" > "$work/headers"
 check "ostrafel.exe is a GUI program that needs only the DLLs of Windows itself" \
   sh -c "grep -q 'Subsystem.*(Windows GUI)' '$work/headers' && ! grep 'DLL Name' '$work/headers' |
