@@ -63,10 +63,11 @@ def export_x3d(path, use_selection, use_mesh_modifiers):
         known = exporter.get_rna_type().properties.keys()
     except KeyError:
         raise conversion.ConversionError(MISSING_EXPORTER)
-    options = dict(X3D_OPTIONS, use_selection=use_selection, use_mesh_modifiers=use_mesh_modifiers)
+    options = dict(X3D_OPTIONS, check_existing=False, use_selection=use_selection,
+                   use_mesh_modifiers=use_mesh_modifiers)
     options = {name: value for name, value in options.items() if name in known}
     try:
-        result = exporter(filepath=path, check_existing=False, **options)
+        result = exporter(filepath=path, **options)
     except RuntimeError as error:
         raise conversion.ConversionError("Blender's X3D export failed: %s" % str(error).strip())
     if "FINISHED" not in result or not os.path.isfile(path):
