@@ -179,9 +179,10 @@ class ManifestTest(unittest.TestCase):
         self.assertEqual(fields["schema_version"], "1.0.0")
         self.assertEqual(fields["type"], "add-on")
         self.assertEqual(fields["id"], os.path.basename(folder))
-        self.assertLessEqual(len(fields["tagline"]), 64)
-        self.assertNotIn(fields["tagline"][-1], ".!?")
         self.assertIn("files", fields["permissions"])
+        for reason in [fields["tagline"]] + list(fields["permissions"].values()):
+            self.assertLessEqual(len(reason), 64, reason)
+            self.assertNotIn(reason[-1], ".!?", reason)
 
 
 if __name__ == "__main__":
