@@ -3,7 +3,7 @@
 usage: blender -b --factory-startup --python dialog_picture.py -- build ADDON_ZIP FOLDER
        blender --factory-startup FOLDER/vase.blend --python dialog_picture.py -- open
 
-build: installs the add-on from its zip and saves the good scene of
+build: installs the add-on from its zip and saves the scene parented_empty of
 export_scenes.py as FOLDER/vase.blend, its points selected. open: enables
 the add-on and opens File > Export > POV-Ray points (.inc) in the whole
 window; prints "== dialog open" when it is up. dialog_picture.sh runs both
@@ -22,7 +22,7 @@ import export_scenes  # noqa: E402
 def build(addon_zip, folder):
     bpy.ops.preferences.addon_install(filepath=addon_zip, overwrite=True)
     export_scenes.export = lambda *args, **options: None
-    export_scenes.good(os.path.join(folder, "vase.x3d"))
+    export_scenes.parented_empty(os.path.join(folder, "vase.x3d"))
     bpy.ops.wm.save_as_mainfile(filepath=os.path.join(folder, "vase.blend"))
 
 
