@@ -1,7 +1,8 @@
 """Drives the add-on in Blender as a user would from File > Export >
 POV-Ray points (.inc): installs it from its zip, builds scenes of
-export_scenes.py and runs the export operator on each, then the failures
-that the add-on must report in its own words.
+export_scenes.py and runs the export operator on each, with the program on
+PATH, named in the add-on's preferences and beside the add-on, then the
+failures that the add-on must report in its own words.
 
 usage: blender -b --factory-startup --python addon_exports.py -- ADDON_ZIP OUT_DIR
 
@@ -15,6 +16,7 @@ holds.
 """
 
 import os
+import shutil
 import sys
 
 import bpy
@@ -87,11 +89,26 @@ def main():
     print("== menu File > Export: %s" % " ".join(sorted({entry.__module__ for entry in entries})), flush=True)
     os.makedirs(out_dir, exist_ok=True)
     lines = [export_case(out_dir, *case) for case in CASES]
+
+    # The program found where no PATH leads to it: named in the add-on's
+    # preferences, and beside the add-on.
+    preferences = bpy.context.preferences.addons["ostrafel_export"].preferences
+    search_path = os.environ["PATH"]
+    program = shutil.which("ostrafel", path=search_path)
+    nowhere = os.path.join(out_dir, "nothing here")
+    os.makedirs(nowhere, exist_ok=True)
+    os.environ["PATH"] = nowhere
+    preferences.program = program
+    lines.append(export_case(out_dir, "good_preference", "good", "good preference", "good.inc", "3.7", False, True))
+    preferences.program = ""
+    beside = os.path.join(os.path.dirname(sys.modules["ostrafel_export"].__file__), "ostrafel")
+    shutil.copy(program, beside)
+    lines.append(export_case(out_dir, "good_beside", "good", "good beside", "good.inc", "3.7", False, True))
+    os.remove(beside)
+    os.environ["PATH"] = search_path
     with open(os.path.join(out_dir, "cases.tsv"), "w", encoding="utf-8") as out:
         out.write("\n".join(lines) + "\n")
 
-    preferences = bpy.context.preferences.addons["ostrafel_export"].preferences
-    search_path = os.environ["PATH"]
     empty = os.path.join(out_dir, "no program here")
     os.makedirs(empty, exist_ok=True)
     os.environ["PATH"] = empty

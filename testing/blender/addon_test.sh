@@ -2,7 +2,8 @@
 # The Blender add-on in the real Blender: addon_exports.py installs it from
 # its zip into a headless Blender with factory settings and runs its export
 # operator on scenes of export_scenes.py (one saved under a name, in a
-# folder, with spaces and non-ASCII letters). Each include must be the one
+# folder, with spaces and non-ASCII letters; the program found on PATH, in
+# the add-on's preferences and beside the add-on). Each include must be the one
 # that the program writes from the same export (the X3D file kept beside
 # it) with the same options, byte for byte; the summary, the warnings and
 # the notes must reach Blender's report (Blender prints each report as
@@ -93,6 +94,10 @@ check "POV-Ray 3.7 gives the include without \"array mixed\", 3.8 with it" \
 check "World Positions gives another include than without" \
   sh -c "! cmp -s '$out/parented/parented_empty.inc' '$out/parented world/parented_empty.inc'"
 check "the temporary export gives the include of the kept one" cmp -s "$out/good temporary/good.inc" "$out/good/good.inc"
+for place in preference beside; do
+  check "the program in the add-on's $place, none on PATH: the include of the one on PATH" \
+    cmp -s "$out/good $place/good.inc" "$out/good/good.inc"
+done
 check "the scene saved as \"Szene ä 1.blend\" in \"Szenen für Blender ä ø\"" \
   test -f "$out/Szenen für Blender ä ø/Szene ä 1.blend"
 
