@@ -3,6 +3,8 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "dialogs/terminal_dialogs.h"
 #include "ostrafel_version.h"
@@ -22,23 +24,26 @@ constexpr char16_t kUsage[] =
     u"Without FILE, asks for one file in a dialog.\n"
     u"A file in the layout of Blender's X3D exporter is read line by line; any\n"
     u"other (attributes in another order or on the Transform line, single\n"
-    u"quotes, a scene on one line) is read as XML, and a warning says so.\n"
+    u"quotes, a scene on one line) is read as XML, and a note says so.\n"
     u"\n"
-    u"  --strict    a warning about an include (one that POV-Ray will refuse or\n"
-    u"              that does not show the points as they are) fails the FILE;\n"
-    u"              the include is written all the same\n"
+    u"  --strict    a warning (about an include that POV-Ray will refuse or that\n"
+    u"              does not show the points as they are, or a mistake in the\n"
+    u"              scene) fails the FILE, a note does not; the include is\n"
+    u"              written all the same\n"
     u"  --povray 3.7\n"
     u"              an include that POV-Ray 3.7 loads as it is (and 3.8 too): the\n"
     u"              point array holds each radius r as <r, r, r>; the shapes are\n"
     u"              the same. The default, --povray 3.8, declares `array mixed`\n"
     u"  --world     each point where it lies in the world, its parent Transforms\n"
-    u"              applied, and its radius as its x axis there; without it, the\n"
-    u"              values as written, relative to a parent\n"
+    u"              applied, and its radius as its x axis there (a note says so\n"
+    u"              where a point has a parent); without it, the values as\n"
+    u"              written, relative to a parent\n"
     u"  -h, --help  show this text\n"
     u"  --version   print the version\n"
     u"  --          every argument after it is a FILE\n"
     u"\n"
-    u"Warnings go to standard error as \"ostrafel: warning: FILE: ...\".\n"
+    u"Warnings go to standard error as \"ostrafel: warning: FILE: ...\", notes (how\n"
+    u"the file was read) as \"ostrafel: note: FILE: ...\".\n"
     u"Exit status: 0 when every FILE was converted, 1 when any was not (or,\n"
     u"with --strict, had a warning), 2 for a usage error.\n";
 
@@ -59,6 +64,19 @@ Conversion withPrintableNames(Conversion conversion) {
     *name = escapeControls(*name);
   }
   return conversion;
+}
+
+// The notes, then the warnings, of a conversion, one line each on standard
+// error: "ostrafel: note: FILE: ..." and "ostrafel: warning: FILE: ...".
+void printMessages(Console& console, const std::u16string& printedFile, const Conversion& conversion) {
+  const auto print = [&](std::u16string_view kind, const std::vector<std::u16string>& texts) {
+    for (const std::u16string& text : texts) {
+      console.write(ConsoleStream::error, u"ostrafel: " + std::u16string(kind) + u": " + printedFile + u": " +
+                                              escapeControls(text) + u"\n");
+    }
+  };
+  print(u"note", conversion.notes);
+  print(u"warning", conversion.warnings);
 }
 
 // The files of the command line, each with its one message.
@@ -82,12 +100,8 @@ int convertFiles(const std::vector<std::u16string>& files, FileSystem& fileSyste
       if (printed.error) line += u": " + errorText(printed.error);
       console.write(ConsoleStream::error, line + u"\n");
     }
-    if (!shown) {
-      for (const std::u16string& warning : conversion.warnings) {
-        console.write(ConsoleStream::error, u"ostrafel: warning: " + escapeControls(file) + u": " +
-                                                escapeControls(warning) + u"\n");
-      }
-    }
+    if (!shown) printMessages(console, escapeControls(file), conversion);
+    // A note tells how the file was read: only warnings fail a strict run.
     if (!conversion.converted() || (strict && !conversion.warnings.empty())) exitCode = kExitFailure;
   }
   return exitCode;

@@ -161,12 +161,14 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
     if (error) return fail(ConversionStatus::cannotRead, error);
   }
   std::vector<std::u16string> notes;
+  std::vector<std::u16string> faultWarnings;
   if (facts.otherLayoutLines > 0 || positions == Positions::world) {
     XmlFaults faults;
     const std::error_code error =
         readAsXml(*file, positions == Positions::asWritten, positions, table, facts, faults);
     if (error) return fail(ConversionStatus::cannotRead, error);
-    notes = xmlReadingNotes(faults, positions);
+    notes = xmlReadingNotes(facts, positions);
+    faultWarnings = xmlFaultWarnings(faults);
   }
   file.reset();
   // The first bytes of the reading that the include is made from.
@@ -185,12 +187,14 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   // Where that cannot be told, the include is not written.
   if (sameFileError) return fail(ConversionStatus::cannotWrite, sameFileError);
 
+  // What the reading left out comes before what it means for the include.
   std::vector<std::u16string> warnings = includeWarnings(table, facts, leadingBytes, conversion.baseName, form);
-  warnings.insert(warnings.begin(), notes.begin(), notes.end());
+  warnings.insert(warnings.begin(), faultWarnings.begin(), faultWarnings.end());
   if (const std::error_code error = writeIncludeFile(fileSystem, conversion, table, form, parts.pool)) {
     return fail(ConversionStatus::cannotWrite, error);
   }
   conversion.pointDataCount = table.pointDataCount();
+  conversion.notes = std::move(notes);
   conversion.warnings = std::move(warnings);
   return conversion;
 }

@@ -33,7 +33,10 @@ struct Conversion {
   std::int64_t pointDataCount = 0;
   // The cause of a failure, as the system reported it.
   std::error_code error;
-  // What the user should know about an include that was written.
+  // Of an include that was written: how the file was read (notes), and what
+  // the user should know about the include or a mistake in the scene
+  // (warnings). Only warnings fail a --strict run.
+  std::vector<std::u16string> notes;
   std::vector<std::u16string> warnings;
 
   bool converted() const { return status == ConversionStatus::converted; }

@@ -204,10 +204,12 @@ TEST(Conversion, HintsFitTheFile) {
   }
 }
 
-// A file written while it is read (in place, or grown) may have given a mix
-// of its old and new bytes: a failure that says so, and the earlier include
-// is kept. Small inputs are read in one part, large ones in several, at
-// offsets or in turn.
+// A file written while it is read in place may have given a mix of its old
+// and new bytes: a failure that says so, and the earlier include is kept,
+// also where the writer put the modification time back (`touch -r`) and
+// only the status-change time tells. Small inputs are read in one part,
+// large ones in several, at offsets or in turn; with --world the file is
+// read as XML.
 TEST(Conversion, AFileThatChangesWhileItIsReadIsAFailure) {
   struct Case {
     const char* what;
@@ -223,23 +225,66 @@ TEST(Conversion, AFileThatChangesWhileItIsReadIsAFailure) {
       {"in parts read in turn, in a later one", 12000, false, 1000000},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    MemoryFileSystem fs;
-    fs.files[u"scene.x3d"] = sceneOf(c.records);
-    fs.files[u"scene.inc"] = "earlier";
-    fs.readsAtOffsets = c.atOffsets;
-    ASSERT_LT(c.changeAt, static_cast<long long>(fs.files[u"scene.x3d"].size()));
-    fs.changeAt = c.changeAt;
-    const Conversion conversion = convertFile(fs, u"scene.x3d");
-    EXPECT_EQ(conversion.status, ConversionStatus::cannotRead);
-    EXPECT_EQ(conversion.error, FileError::changed);
-    EXPECT_EQ(fs.files[u"scene.inc"], "earlier");
-    EXPECT_EQ(fs.openOutputs, 0);
+    for (const bool keepsModifiedTime : {false, true}) {
+      for (const Positions positions : {Positions::asWritten, Positions::world}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.what << (keepsModifiedTime ? ", its modification time put back" : "")
+                     << (positions == Positions::world ? ", --world" : ""));
+        MemoryFileSystem fs;
+        fs.files[u"scene.x3d"] = sceneOf(c.records);
+        fs.files[u"scene.inc"] = "earlier";
+        fs.readsAtOffsets = c.atOffsets;
+        ASSERT_LT(c.changeAt, static_cast<long long>(fs.files[u"scene.x3d"].size()));
+        fs.changeAt = c.changeAt;
+        fs.changeKeepsModifiedTime = keepsModifiedTime;
+        const Conversion conversion =
+            convertFile(fs, u"scene.x3d", PointArrayForm::mixed, positions);
+        EXPECT_EQ(conversion.status, ConversionStatus::cannotRead);
+        EXPECT_EQ(conversion.error, FileError::changed);
+        EXPECT_EQ(fs.files[u"scene.inc"], "earlier");
+        EXPECT_EQ(fs.openOutputs, 0);
+      }
+    }
   }
   // The same file unchanged converts.
   MemoryFileSystem fs;
   fs.files[u"scene.x3d"] = sceneOf(12000);
   EXPECT_TRUE(convertFile(fs, u"scene.x3d").converted());
+}
+
+// A file system that reports a smaller size than the file holds: the
+// reads end at that size, and what they gave is part of the file, not an
+// include's worth of points. The bytes past it make it a failure, the
+// earlier include kept.
+TEST(Conversion, AFileThatHoldsMoreThanItsSizeSaidIsAFailure) {
+  struct Case {
+    const char* what;
+    int records;
+    bool atOffsets;
+    Positions positions;
+  };
+  const Case cases[] = {
+      {"one part", 100, true, Positions::asWritten},
+      {"in parts at offsets", 12000, true, Positions::asWritten},
+      {"in parts read in turn", 12000, false, Positions::asWritten},
+      {"read as XML (--world)", 100, true, Positions::world},
+  };
+  for (const Case& c : cases) {
+    for (const bool nothing : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (nothing ? ", its size said 0" : ", half"));
+      MemoryFileSystem fs;
+      fs.files[u"scene.x3d"] = sceneOf(c.records);
+      fs.files[u"scene.inc"] = "earlier";
+      fs.readsAtOffsets = c.atOffsets;
+      fs.reportedSizes[u"scene.x3d"] = nothing ? 0 : fs.files[u"scene.x3d"].size() / 2;
+      const Conversion conversion =
+          convertFile(fs, u"scene.x3d", PointArrayForm::mixed, c.positions);
+      EXPECT_EQ(conversion.status, ConversionStatus::cannotRead);
+      EXPECT_EQ(conversion.error, FileError::changed);
+      EXPECT_EQ(fs.files[u"scene.inc"], "earlier");
+      EXPECT_EQ(fs.openOutputs, 0);
+    }
+  }
 }
 
 // The cause as the message gives it.

@@ -15,6 +15,7 @@
 #include "run/conversion.h"
 #include "testing/doubles/memory_file_system.h"
 #include "testing/layout_rewrites.h"
+#include "testing/reference/warning_texts_for_tests.h"
 #include "testing/test_files.h"
 
 namespace ostrafel {
@@ -34,9 +35,13 @@ Converted convert(const std::string& x3d, Positions positions = Positions::asWri
   return converted;
 }
 
+// The reading as XML is told by a note, and by no warning.
 bool readAsXml(const Conversion& conversion) {
   for (const std::u16string& warning : conversion.warnings) {
-    if (warning.find(u"so the file was read as XML") != std::u16string::npos) return true;
+    EXPECT_EQ(warning.find(u"read as XML"), std::u16string::npos) << "a warning: " << testing::PrintToString(warning);
+  }
+  for (const std::u16string& note : conversion.notes) {
+    if (note == kReadAsXmlNote) return true;
   }
   return false;
 }
@@ -78,6 +83,7 @@ TEST(LayoutsConversionTest, BlenderScenesInEveryLayoutGiveTheSameInclude) {
   }
 }
 
+// The note that the file was read as XML comes alone; each fault is a warning.
 TEST(LayoutsConversionTest, FaultsAreWarningsThatNameTheLine) {
   const Converted converted = convert(
       "<X3D><Scene>\n<Transform DEF='pointData_1' translation='1.0 2.0 3.0'/>\n"
@@ -86,11 +92,11 @@ TEST(LayoutsConversionTest, FaultsAreWarningsThatNameTheLine) {
   ASSERT_TRUE(converted.conversion.converted());
   EXPECT_EQ(converted.conversion.pointDataCount, 2);
   const std::vector<std::u16string>& warnings = converted.conversion.warnings;
-  ASSERT_GE(warnings.size(), 3u);
-  EXPECT_TRUE(readAsXml(converted.conversion));
-  EXPECT_EQ(warnings[1], u"line 3 is not well-formed XML: an attribute name appears twice in one tag; what "
+  ASSERT_GE(warnings.size(), 2u);
+  EXPECT_EQ(converted.conversion.notes, std::vector<std::u16string>{kReadAsXmlNote});
+  EXPECT_EQ(warnings[0], u"line 3 is not well-formed XML: an attribute name appears twice in one tag; what "
                          u"the line holds of the Transform there is left out");
-  EXPECT_EQ(warnings[2], u"line 5 is not well-formed XML: the file ends inside an element; what the line "
+  EXPECT_EQ(warnings[1], u"line 5 is not well-formed XML: the file ends inside an element; what the line "
                          u"holds of the Transform there is left out");
 }
 
@@ -158,9 +164,15 @@ TEST(LayoutsConversionTest, WorldPositionsReplaceTheNestedPointsWarning) {
   const Converted world = convert(x3d, Positions::world);
   ASSERT_TRUE(world.conversion.converted());
   EXPECT_FALSE(mentionsParent(world.conversion));
-  ASSERT_FALSE(world.conversion.warnings.empty());
-  EXPECT_TRUE(world.conversion.warnings[0].starts_with(u"the positions and radii are those in the world"));
+  EXPECT_EQ(world.conversion.notes, std::vector<std::u16string>{kWorldPositionsNote});
+  for (const std::u16string& w : world.conversion.warnings) {
+    EXPECT_EQ(w.find(u"in the world"), std::u16string::npos) << testing::PrintToString(w);
+  }
   EXPECT_NE(world.include, asWritten.include);
+  // Without a parent the positions are those written, and no note says otherwise.
+  const Converted unparented = convert(fileBytes(sourceDir() / "examples/vase.x3d"), Positions::world);
+  EXPECT_TRUE(unparented.conversion.notes.empty());
+  EXPECT_TRUE(unparented.conversion.warnings.empty());
 }
 
 }  // namespace

@@ -129,28 +129,36 @@ void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, c
   RecordPlace place;
   place.line = tag.line;
   // The record's own Transform is not open yet.
-  if (positions_ == Positions::asWritten) place.parentLine = parentOf(openTransforms_, 0);
+  if (positions_ == Positions::asWritten) {
+    place.parentLine = parentOf(openTransforms_, 0);
+  } else if (!openTransforms_.empty()) {
+    // Every Transform around it, a mesh's or one without DEF too, moved it.
+    ++facts_.recordsMovedToWorld;
+  }
   facts_.records.push_back(place);
 }
 
-std::vector<std::u16string> xmlReadingNotes(const XmlFaults& faults, Positions positions) {
-  const auto wide = [](std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); };
-  std::vector<std::u16string> notes;
+std::vector<std::u16string> xmlReadingNotes(const ScanFacts& facts, Positions positions) {
   if (positions == Positions::world) {
-    notes.push_back(u"the positions and radii are those in the world: each point's parent Transforms "
-                    u"(translation, rotation, scale, center, scaleOrientation) applied (--world)");
-  } else {
-    notes.push_back(u"the Transforms are not written as Blender's exporter writes them (the Transform "
-                    u"line, then one attribute a line), so the file was read as XML: each Transform's "
-                    u"translation and scale wherever they stand");
+    if (facts.recordsMovedToWorld == 0) return {};
+    return {u"the positions and radii are those in the world: each point's parent Transforms "
+            u"(translation, rotation, scale, center, scaleOrientation) applied (--world)"};
   }
+  return {u"the Transforms are not written as Blender's exporter writes them (the Transform "
+          u"line, then one attribute a line), so the file was read as XML: each Transform's "
+          u"translation and scale wherever they stand"};
+}
+
+std::vector<std::u16string> xmlFaultWarnings(const XmlFaults& faults) {
+  const auto wide = [](std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); };
+  std::vector<std::u16string> warnings;
   for (const XmlFaultAt& fault : faults.first) {
-    notes.push_back(u"line " + decimalText(fault.line) + u" is not well-formed XML: " + wide(faultText(fault.fault)) +
-                    u"; what the line holds of the Transform there is left out");
+    warnings.push_back(u"line " + decimalText(fault.line) + u" is not well-formed XML: " +
+                       wide(faultText(fault.fault)) + u"; what the line holds of the Transform there is left out");
   }
   const std::int64_t more = faults.count - static_cast<std::int64_t>(faults.first.size());
-  if (more > 0) notes.push_back(decimalText(more) + u" more lines are not well-formed XML");
-  return notes;
+  if (more > 0) warnings.push_back(decimalText(more) + u" more lines are not well-formed XML");
+  return warnings;
 }
 
 std::error_code readTransforms(InputFile& file, RecordTable& table, ScanFacts& facts,

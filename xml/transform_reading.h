@@ -42,7 +42,8 @@ struct XmlFaults {
 // (translation, center, rotation, scale orientation and scale), and its
 // radius the length of its own x axis in the world, scaled by its x scale
 // and those of its parents: each rounded to three decimals. Its
-// place then names no parent, whose values it no longer depends on.
+// place then names no parent, whose values it no longer depends on; such a
+// record is counted in facts.recordsMovedToWorld.
 enum class Positions { asWritten, world };
 
 class TransformReading final : private XmlEvents {
@@ -74,10 +75,14 @@ class TransformReading final : private XmlEvents {
   std::int64_t depth_ = 0;  // elements open
 };
 
-// What the user is told of a reading as XML, one warning each: that the
-// file was read so, its first faults by line, and how many more there were.
-// With world positions, that the positions are those in the world.
-std::vector<std::u16string> xmlReadingNotes(const XmlFaults& faults, Positions positions);
+// What the user is told of how the file was read as XML, one note each: that
+// it was read so or, with world positions, that they are world positions
+// (only where some record lies inside another Transform, whose maps moved it).
+std::vector<std::u16string> xmlReadingNotes(const ScanFacts& facts, Positions positions);
+
+// The warnings of a reading's faults: the first ones by line, and how many
+// more there were. Each left part of the file out.
+std::vector<std::u16string> xmlFaultWarnings(const XmlFaults& faults);
 
 // Reads `file` to its end with a TransformReading. The cause of a read
 // error, or none.

@@ -114,6 +114,59 @@ TEST(TransformReadingTest, WorldPositionsComposeTheParents) {
   EXPECT_EQ(reading.faults().count, 0);
 }
 
+// With world positions a record inside any Transform element, named or
+// not, a mesh's or an object's, was moved by it: that is what the note of
+// world positions stands on. As written, records name their parents instead.
+TEST(TransformReadingTest, RecordsMovedToWorldAreThoseInsideAnotherTransform) {
+  struct Case {
+    const char* what;
+    std::string x3d;
+    std::int64_t moved;
+  };
+  const Case cases[] = {
+      {"no parent", "<X3D><Transform DEF='a'/><Transform DEF='b'></Transform></X3D>", 0},
+      {"after a closed Transform", "<Transform DEF='a'><Transform DEF='a_ifs'/></Transform><Transform DEF='b'/>", 0},
+      {"inside a record", "<Transform DEF='a'><Transform DEF='b'/><Transform DEF='c'/></Transform>", 2},
+      {"inside a Transform without DEF", "<Transform><Transform DEF='a'/></Transform><Transform DEF='b'/>", 1},
+      {"inside a mesh transform", "<Transform DEF='a_ifs_TRANSFORM'><Transform DEF='b'/></Transform>", 1},
+      {"two deep", "<Transform DEF='a'><Transform DEF='b'><Transform DEF='c'/></Transform></Transform>", 2},
+  };
+  for (const Case& c : cases) {
+    for (const Positions positions : {Positions::asWritten, Positions::world}) {
+      RecordTable table;
+      ScanFacts facts;
+      TransformReading reading(table, facts, positions);
+      reading.feed(c.x3d);
+      reading.finish();
+      const bool world = positions == Positions::world;
+      EXPECT_EQ(facts.recordsMovedToWorld, world ? c.moved : 0) << c.what << (world ? ", world" : "");
+      EXPECT_EQ(xmlReadingNotes(facts, positions).size(), world && c.moved == 0 ? 0u : 1u) << c.what;
+    }
+  }
+}
+
+// How the file was read is a note; what the reading left out, a warning.
+TEST(TransformReadingTest, NotesTellTheReadingAndWarningsItsFaults) {
+  ScanFacts facts;
+  const std::vector<std::u16string> asXml = xmlReadingNotes(facts, Positions::asWritten);
+  ASSERT_EQ(asXml.size(), 1u);
+  EXPECT_NE(asXml[0].find(u"so the file was read as XML"), std::u16string::npos);
+  EXPECT_TRUE(xmlReadingNotes(facts, Positions::world).empty());
+  facts.recordsMovedToWorld = 1;
+  const std::vector<std::u16string> world = xmlReadingNotes(facts, Positions::world);
+  ASSERT_EQ(world.size(), 1u);
+  EXPECT_TRUE(world[0].starts_with(u"the positions and radii are those in the world"));
+
+  EXPECT_TRUE(xmlFaultWarnings(XmlFaults()).empty());
+  std::string x3d = "<X3D>";
+  for (int i = 0; i < 10; ++i) x3d += "\n<Transform x='1' x='2'/>";
+  const std::vector<std::u16string> warnings = xmlFaultWarnings(readXml(x3d).faults);
+  ASSERT_EQ(warnings.size(), XmlFaults::kKept + 1);
+  EXPECT_EQ(warnings[0], u"line 2 is not well-formed XML: an attribute name appears twice in one tag; what the "
+                         u"line holds of the Transform there is left out");
+  EXPECT_EQ(warnings.back(), u"3 more lines are not well-formed XML");
+}
+
 TEST(TransformReadingTest, FactsOfTheTransforms) {
   const Reading reading = readXml(
       "<X3D>\n<Transform DEF='pointData_1_TRANSFORM'>\n<Transform DEF='pointData_1_ifs_TRANSFORM'>\n"

@@ -60,9 +60,9 @@ mv "$work/tampered.zip" "$dist/$zip"
 
 echo "-- the Windows zip"
 top=ostrafel-$version-windows-x86_64
-check "the zip holds exactly the program, README.txt, LICENSE.txt and the example" \
-  test "$(unzip -Z1 "$dist/$zip" | sort)" = "$(printf "$top/%s\n" ostrafel.exe README.txt LICENSE.txt \
-    examples/ examples/vase.x3d examples/preview.pov | sort)"
+check "the zip holds exactly the program, the Blender add-on, README.txt, LICENSE.txt and the example" \
+  test "$(unzip -Z1 "$dist/$zip" | sort)" = "$(printf "$top/%s\n" ostrafel.exe ostrafel_blender.zip README.txt \
+    LICENSE.txt examples/ examples/vase.x3d examples/preview.pov | sort)"
 unzip -q "$dist/$zip" -d "$work/zip"
 unpacked=$work/zip/$top
 crlf_only() { [ "$(grep -c $'\r$' "$1")" = "$(wc -l < "$1")" ] && [ "$(tail -c 2 "$1" | od -An -tx1 | tr -d ' ')" = 0d0a ]; }
@@ -73,6 +73,15 @@ check "it names the version, the dropping of files and --povray 3.7" \
 check "LICENSE.txt is LICENSE with CR LF ends" cmp -s "$unpacked/LICENSE.txt" <(sed 's/$/\r/' LICENSE)
 for file in vase.x3d preview.pov; do
   check "examples/$file is the project's, byte for byte" cmp -s "$unpacked/examples/$file" "examples/$file"
+done
+# The Blender add-on beside ostrafel.exe: the add-on's files of the commit,
+# byte for byte (its zip entries carry the times when the build read them).
+addon_files=$(git ls-tree -r --name-only HEAD blender_addon/ostrafel_export | sed 's#^blender_addon/##' | sort)
+check "the Blender add-on beside ostrafel.exe holds the add-on's files" \
+  test "$(unzip -Z1 "$unpacked/ostrafel_blender.zip" | sort)" = "$addon_files"
+for file in $addon_files; do
+  check "its $file is the commit's, byte for byte" \
+    cmp -s <(unzip -p "$unpacked/ostrafel_blender.zip" "$file") <(git show "HEAD:blender_addon/$file")
 done
 x86_64-w64-mingw32-objdump -p "$unpacked/ostrafel.exe" > "$work/headers"
 check "ostrafel.exe is a GUI program that needs only the DLLs of Windows itself" \
