@@ -15,7 +15,7 @@ namespace ostrafel {
 namespace {
 
 constexpr char16_t kUsage[] =
-    u"usage: ostrafel [--strict] [--povray 3.7|3.8] [--world] [FILE...]\n"
+    u"usage: ostrafel [--strict] [--povray 3.7|3.8] [--world] [--preview] [FILE...]\n"
     u"\n"
     u"Writes a POV-Ray include file beside each X3D FILE, named after it with\n"
     u"the ending .inc, and prints what it wrote.\n"
@@ -34,6 +34,9 @@ constexpr char16_t kUsage[] =
     u"  --world     each point where it lies in the world, its parent Transforms\n"
     u"              applied, and its radius as its x axis there; without it, the\n"
     u"              values as written, relative to a parent\n"
+    u"  --preview   also a POV-Ray scene beside each include, FILE_preview.pov\n"
+    u"              (FILE less its ending), that shows its seven shapes at once:\n"
+    u"              povray FILE_preview.pov. It replaces only a scene that it wrote\n"
     u"  -h, --help  show this text\n"
     u"  --version   print the version\n"
     u"  --          every argument after it is a FILE\n"
@@ -55,7 +58,7 @@ constexpr char16_t kVersionText[] =
 // drive the terminal it is printed to.
 Conversion withPrintableNames(Conversion conversion) {
   for (std::u16string* name : {&conversion.inputPath, &conversion.baseName,
-                               &conversion.outputPath, &conversion.earlierInputPath}) {
+                               &conversion.outputPath, &conversion.earlierInputPath, &conversion.previewPath}) {
     *name = escapeControls(*name);
   }
   return conversion;
@@ -64,11 +67,11 @@ Conversion withPrintableNames(Conversion conversion) {
 // The files of the command line, each with its one message.
 int convertFiles(const std::vector<std::u16string>& files, FileSystem& fileSystem,
                  Console& console, UserDialogs* shown, PointArrayForm form, Positions positions,
-                 bool strict) {
+                 bool strict, Preview preview) {
   ConversionSeries series(fileSystem);
   int exitCode = kExitSuccess;
   for (const std::u16string& file : files) {
-    const Conversion conversion = series.convert(file, form, positions);
+    const Conversion conversion = series.convert(file, form, positions, preview);
     // Every file ends with exactly one message: shown as the dialog run
     // shows it, or printed, a failure as "ostrafel: what: why".
     if (shown) {
@@ -77,6 +80,9 @@ int convertFiles(const std::vector<std::u16string>& files, FileSystem& fileSyste
     } else if (const Conversion printed = withPrintableNames(conversion); printed.converted()) {
       console.write(ConsoleStream::output,
                     terminalText(summaryText(printed.baseName, printed.pointDataCount)));
+      if (!printed.previewPath.empty() && printed.pointDataCount > 0) {
+        console.write(ConsoleStream::output, printed.previewPath + u" created\n");
+      }
     } else {
       std::u16string line = u"ostrafel: " + failureText(printed);
       if (printed.error) line += u": " + errorText(printed.error);
@@ -109,6 +115,7 @@ struct CommandLine {
   bool strict = false;
   PointArrayForm form = PointArrayForm::mixed;
   Positions positions = Positions::asWritten;
+  Preview preview = Preview::none;
 };
 
 // Sets the include's form from the value of --povray; false, with the usage
@@ -141,6 +148,8 @@ std::optional<int> readArguments(const std::vector<std::u16string>& arguments, C
       line.strict = true;
     } else if (!optionsEnded && argument == u"--world") {
       line.positions = Positions::world;
+    } else if (!optionsEnded && argument == u"--preview") {
+      line.preview = Preview::beside;
     } else if (!optionsEnded && argument == u"--") {
       optionsEnded = true;
     } else if (!optionsEnded && (argument == u"-h" || argument == u"--help")) {
@@ -181,7 +190,7 @@ int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fil
     shown->initDialogs();
   }
   return convertFiles(line.files, fileSystem, console, shown.get(), line.form, line.positions,
-                      line.strict);
+                      line.strict, line.preview);
 }
 
 }  // namespace

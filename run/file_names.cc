@@ -56,4 +56,9 @@ std::u16string outputPath(const std::u16string& path, PathStyle style) {
   return output;
 }
 
+std::u16string previewPath(const std::u16string& path, PathStyle style) {
+  const std::u16string include = outputPath(path, style);
+  return include.substr(0, include.size() - 4) + u"_preview.pov";
+}
+
 }  // namespace ostrafel

@@ -21,6 +21,8 @@ std::u16string filePart(const std::u16string& path, PathStyle style);
 std::u16string baseName(const std::u16string& path, PathStyle style);
 // pathPart + baseName + ".inc".
 std::u16string outputPath(const std::u16string& path, PathStyle style);
+// pathPart + baseName + "_preview.pov": the preview scene beside the include.
+std::u16string previewPath(const std::u16string& path, PathStyle style);
 
 }  // namespace ostrafel
 

@@ -77,6 +77,13 @@ TEST(FileNames, PosixSeparatesAtSlashesOnly) {
   }
 }
 
+TEST(FileNames, PreviewSceneBesideTheInclude) {
+  EXPECT_EQ(previewPath(u"D:\\Models\\Gear.X3D", PathStyle::windows), u"D:\\Models\\Gear_preview.pov");
+  EXPECT_EQ(previewPath(u"/m/scene.x3dz", PathStyle::posix), u"/m/scene_preview.pov");
+  EXPECT_EQ(previewPath(u"a\\b.x3d", PathStyle::posix), u"a\\b_preview.pov");
+  EXPECT_EQ(previewPath(u"/m/.x3d", PathStyle::posix), u"/m/_preview.pov");
+}
+
 TEST(FileNames, CountSixteenBitUnits) {
   // "é" is one unit, a character beyond the 16-bit range two: the four units
   // dropped are the four last ones, whatever they are.
