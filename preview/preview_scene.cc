@@ -49,7 +49,8 @@ void writeFixedLines(TextLineWriter& writer, const std::string& includeName, Poi
   const bool mixed = form == PointArrayForm::mixed;
   writer.writeLineBytes({kPreviewFirstLine});
   writer.writeLineBytes({"// The seven shapes of ", includeName, ", each moved and scaled by the extent"});
-  writer.writeLineBytes({"// of its points into a place of its own, with its name under it. Render it:"});
+  writer.writeLineBytes({"// of its points into a place of its own, with its name under it. Render it"});
+  writer.writeLineBytes({"// in this folder (from another, name this one with +L as well):"});
   writer.writeLineBytes({"//   povray ", scene});
   writer.writeLineBytes({mixed ? "// The include declares \"array mixed\", which needs POV-Ray 3.8."
                                : "// The include is written for POV-Ray 3.7, which 3.8 loads as well."});

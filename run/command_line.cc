@@ -181,8 +181,9 @@ std::optional<int> readArguments(const std::vector<std::u16string>& arguments, C
 int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fileSystem,
                    Console& console,
                    const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs,
-                   FileMessages fileMessages) {
+                   FileMessages fileMessages, PointArrayForm form) {
   CommandLine line;
+  line.form = form;
   if (const std::optional<int> exitCode = readArguments(arguments, console, line)) return *exitCode;
   std::unique_ptr<UserDialogs> shown;
   if (fileMessages == FileMessages::shownInDialogs) {
@@ -212,17 +213,17 @@ int internalError(Console& console, std::u16string what, UserDialogs* shown) {
 int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSystem,
                Console& console,
                const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs,
-               FileMessages fileMessages) {
+               FileMessages fileMessages, PointArrayForm form) {
   std::unique_ptr<UserDialogs> dialogs;
   try {
     // The dialog run always ends with exit code 0, whatever it could show.
     if (arguments.empty()) {
       dialogs = platformDialogs();
-      ConversionRun(*dialogs, fileSystem).run();
+      ConversionRun(*dialogs, fileSystem, form).run();
       return kExitSuccess;
     }
     return checkedOutput(console, runCommandLine(arguments, fileSystem, console, platformDialogs,
-                                                 fileMessages));
+                                                 fileMessages, form));
   } catch (const std::bad_alloc&) {
     throw;  // the caller says so without asking for more memory
   } catch (const std::exception& error) {

@@ -203,6 +203,29 @@ TEST_F(CommandLineTest, PreviewWritesTheSceneAndSaysSoButNotOverTheUsers) {
   EXPECT_EQ(console.output.find(u"preview"), std::u16string::npos);
 }
 
+// The program for POV-Ray 3.7 (by its name, see namesPovray37Program) writes
+// that form in the dialog run, which takes no option, and on the command
+// line unless --povray says otherwise.
+TEST_F(CommandLineTest, TheFormOfTheProgramForPovray37) {
+  fs.files[u"/m/a.x3d"] = "<Transform DEF=\"pointData_1_TRANSFORM\"\n translation=\"-1 0 0\"\n"
+                          " scale=\"0.1 0.1 0.1\"\n r\n";
+  const auto runAs37 = [this](std::vector<std::u16string> arguments) {
+    return runProgram(arguments, fs, console, [this] { return std::make_unique<TerminalDialogs>(console); },
+                      FileMessages::printed, PointArrayForm::vectorsOnly);
+  };
+  const std::string mixedArray = "#declare pointArray = array mixed [pointDataCount][2] ;";
+  EXPECT_EQ(runAs37({u"/m/a.x3d"}), 0);
+  EXPECT_EQ(fs.files[u"/m/a.inc"].find(mixedArray), std::string::npos);
+  EXPECT_NE(fs.files[u"/m/a.inc"].find("[0][1] = <0.1 , 0.1 , 0.1 > ;"), std::string::npos);
+  EXPECT_EQ(runAs37({u"--povray", u"3.8", u"/m/a.x3d"}), 0);
+  EXPECT_NE(fs.files[u"/m/a.inc"].find(mixedArray), std::string::npos);
+  // The dialog run: the terminal's chooser reads the path.
+  fs.files.erase(u"/m/a.inc");
+  console.input = {u"/m/a.x3d"};
+  EXPECT_EQ(runAs37({}), 0);
+  EXPECT_NE(fs.files[u"/m/a.inc"].find("[0][1] = <0.1 , 0.1 , 0.1 > ;"), std::string::npos);
+}
+
 TEST_F(CommandLineTest, OptionsAndUsage) {
   EXPECT_EQ(run({u"--help"}), 0);
   EXPECT_EQ(console.output.substr(0, 16), u"usage: ostrafel ");

@@ -60,8 +60,8 @@ mv "$work/tampered.zip" "$dist/$zip"
 
 echo "-- the Windows zip"
 top=ostrafel-$version-windows-x86_64
-check "the zip holds exactly the program, README.txt, LICENSE.txt and the example" \
-  test "$(unzip -Z1 "$dist/$zip" | sort)" = "$(printf "$top/%s\n" ostrafel.exe README.txt LICENSE.txt \
+check "the zip holds exactly the program and its copy for POV-Ray 3.7, README.txt, LICENSE.txt and the example" \
+  test "$(unzip -Z1 "$dist/$zip" | sort)" = "$(printf "$top/%s\n" ostrafel.exe ostrafel-povray37.exe README.txt LICENSE.txt \
     examples/ examples/vase.x3d examples/preview.pov | sort)"
 unzip -q "$dist/$zip" -d "$work/zip"
 unpacked=$work/zip/$top
@@ -69,11 +69,12 @@ crlf_only() { [ "$(grep -c $'\r$' "$1")" = "$(wc -l < "$1")" ] && [ "$(tail -c 2
 check "README.txt ends every line in CR LF" crlf_only "$unpacked/README.txt"
 check "it names the version, the dropping of files and --povray 3.7" \
   sh -c "grep -q 'Ostrafel $version for Windows' \"\$1\" && grep -qi 'drop' \"\$1\" &&
-    grep -q -- '--povray 3.7' \"\$1\"" _ "$unpacked/README.txt"
+    grep -q -- '--povray 3.7' \"\$1\" && grep -q '^Use ostrafel-povray37.exe alike for POV-Ray 3.7' \"\$1\"" _ "$unpacked/README.txt"
 check "LICENSE.txt is LICENSE with CR LF ends" cmp -s "$unpacked/LICENSE.txt" <(sed 's/$/\r/' LICENSE)
 for file in vase.x3d preview.pov; do
   check "examples/$file is the project's, byte for byte" cmp -s "$unpacked/examples/$file" "examples/$file"
 done
+check "ostrafel-povray37.exe is ostrafel.exe, byte for byte" cmp -s "$unpacked/ostrafel-povray37.exe" "$unpacked/ostrafel.exe"
 x86_64-w64-mingw32-objdump -p "$unpacked/ostrafel.exe" > "$work/headers"
 check "ostrafel.exe is a GUI program that needs only the DLLs of Windows itself" \
   sh -c "grep -q 'Subsystem.*(Windows GUI)' '$work/headers' && ! grep 'DLL Name' '$work/headers' |
@@ -112,6 +113,14 @@ tr -d '\r' < "$work/vase.out" > "$work/vase.summary"
 check "its summary names vase.inc and the 40 points" \
   test "$(head -c 16 "$work/vase.summary")" = "vase.inc created" -a "$(sed -n 2p "$work/vase.summary")" = "40  points"
 check "vase.inc is the Linux program's, byte for byte" cmp -s "$unpacked/examples/vase.inc" "$work/linux/vase.inc"
+# Its copy for POV-Ray 3.7 writes the include of --povray 3.7.
+mkdir -p "$work/linux37"
+cp examples/vase.x3d "$work/linux37/"
+"$linux" --povray 3.7 "$work/linux37/vase.x3d" > /dev/null 2>&1 || true
+code=0
+(cd "$unpacked" && wine 120 ./ostrafel-povray37.exe 'examples\vase.x3d' > /dev/null 2>&1) || code=$?
+check "the unpacked ostrafel-povray37.exe writes the include of --povray 3.7 (exit $code)" \
+  sh -c "test $code = 0 && cmp -s '$unpacked/examples/vase.inc' '$work/linux37/vase.inc'"
 code=0
 wine 120 "$unpacked/ostrafel.exe" 'Z:'"${work//\//\\}"'\compressed\compress.x3d' > "$work/compress.out" 2>&1 || code=$?
 check "it converts the compressed export (exit $code)" test "$code" = 0
