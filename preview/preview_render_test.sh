@@ -15,7 +15,7 @@ source "$(dirname "$0")/../tools/lib.sh"
 ostrafel=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 version=$2
 repo=$ostrafel_root
-povray38=${3:-$(dirname "$repo")/shared/tools/povray-3.8/povray38}
+povray38=${3:-${OSTRAFEL_POVRAY38:-$(dirname "$repo")/shared/tools/povray-3.8/povray38}}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$repo/tools/povray_check.sh"
