@@ -16,6 +16,12 @@ set -eu
 source "$(dirname "$0")/../lib.sh"
 cd "$ostrafel_root"
 install_packages $(stage_packages "$0")
+# A release is made from a commit: the unpacked source archive has none.
+if [ "$(git -C "$ostrafel_root" rev-parse --show-toplevel 2> /dev/null)" != "$(cd "$ostrafel_root" && pwd -P)" ] ||
+  ! git -C "$ostrafel_root" rev-parse --verify -q HEAD > /dev/null; then
+  skip "the release: $ostrafel_root is not a git clone with a commit (an unpacked source archive?), and tools/release.sh makes the release from one"
+  stage_end
+fi
 version=$(project_version)
 zip=ostrafel-$version-windows-x86_64.zip
 deb=ostrafel_${version}_$(dpkg --print-architecture).deb
