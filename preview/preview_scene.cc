@@ -44,8 +44,9 @@ constexpr std::array<std::string_view, kShapeCount> kColours = {
     "<0.85, 0.30, 0.25>", "<0.95, 0.60, 0.15>", "<0.85, 0.75, 0.20>", "<0.30, 0.70, 0.30>",
     "<0.20, 0.60, 0.75>", "<0.35, 0.40, 0.85>", "<0.65, 0.35, 0.75>"};
 
-void writeFixedLines(TextLineWriter& writer, const std::string& includeName, PointArrayForm form,
-                     std::string_view scene) {
+// The comment that opens the scene, its #version and the include.
+void writeOpening(TextLineWriter& writer, const std::string& includeName, PointArrayForm form,
+                  std::string_view scene) {
   const bool mixed = form == PointArrayForm::mixed;
   writer.writeLineBytes({kPreviewFirstLine});
   writer.writeLineBytes({"// The seven shapes of ", includeName, ", each moved and scaled by the extent"});
@@ -58,6 +59,10 @@ void writeFixedLines(TextLineWriter& writer, const std::string& includeName, Poi
   writer.writeLineBytes({mixed ? "#version 3.8;" : "#version 3.7;"});
   writer.writeLineBytes({"#include ", stringText(includeName)});
   writer.writeLineBytes({""});
+}
+
+// The camera and the lights, which look at the places of spotOf.
+void writeCameraAndLights(TextLineWriter& writer) {
   writer.writeLineBytes({"global_settings { assumed_gamma 1.0 }"});
   writer.writeLineBytes({"background { rgb <0.92, 0.94, 0.97> }"});
   writer.writeLineBytes({"camera {"});
@@ -69,6 +74,10 @@ void writeFixedLines(TextLineWriter& writer, const std::string& includeName, Poi
   writer.writeLineBytes({"light_source { <-6, 10, -8> rgb 1 }"});
   writer.writeLineBytes({"light_source { <7, 3, -9> rgb 0.45 shadowless }"});
   writer.writeLineBytes({""});
+}
+
+// The two macros that each shape's lines call.
+void writeMacros(TextLineWriter& writer) {
   writer.writeLineBytes({"// A shape moved from its centre to its place, scaled to about one unit."});
   writer.writeLineBytes({"#macro PreviewPlace(Shape, Centre, Scale, Spot, Colour)"});
   writer.writeLineBytes({"  object {"});
@@ -97,7 +106,9 @@ void writePreview(TextLineWriter& writer, const RecordTable& table, const std::u
                   PointArrayForm form) {
   std::string fileName;
   encodeAnsi(baseName, fileName);
-  writeFixedLines(writer, fileName + ".inc", form, fileName + "_preview.pov");
+  writeOpening(writer, fileName + ".inc", form, fileName + "_preview.pov");
+  writeCameraAndLights(writer);
+  writeMacros(writer);
   const std::string prefix = identifierPrefixBytes(baseName);
   const ShapeBoxes boxes = shapeBoxes(table);
   for (int i = 0; i < kShapeCount; ++i) {
