@@ -363,14 +363,23 @@ test_skip_reasons() {
 }
 
 # run_test_script DESCRIPTION SCRIPT ARG...: a shell test as one test, with
-# its exit status 77 as a skip.
+# its exit status 77 as a skip. The skips that it put into the list of
+# tools/test.sh each count, as they name their reasons; a skip of the whole
+# that put none there is one with the reason that its output gave.
 run_test_script() {
-  local what=$1 code=0
+  local what=$1 code=0 before=0 added=0 output reasons
   shift
-  bash "$@" || code=$?
+  [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || before=$(wc -l < "$OSTRAFEL_SKIP_LOG")
+  output=$(mktemp)
+  bash "$@" > >(tee "$output") 2>&1 || code=$?
+  wait
+  [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || added=$(($(wc -l < "$OSTRAFEL_SKIP_LOG") - before))
+  checks_skipped=$((checks_skipped + added))
+  reasons=$(sed -n 's/^SKIP:\{0,1\} //p' "$output" | awk '{ printf "%s%s", sep, $0; sep = "; " }')
+  rm -f "$output"
   case $code in
     0) pass "$what" ;;
-    77) skip "$what" ;;
+    77) [ "$added" != 0 ] || skip "$what: ${reasons:-it skipped every case (exit 77) without saying why}" ;;
     *) fail "$what (exit $code)" ;;
   esac
 }
