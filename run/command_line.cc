@@ -31,6 +31,8 @@ constexpr char16_t kUsage[] =
     u"              an include that POV-Ray 3.7 loads as it is (and 3.8 too): the\n"
     u"              point array holds each radius r as <r, r, r>; the shapes are\n"
     u"              the same. The default, --povray 3.8, declares `array mixed`\n"
+    u"              (3.7 for a program whose name holds povray37, such as\n"
+    u"              ostrafel-povray37.exe)\n"
     u"  --world     each point where it lies in the world, its parent Transforms\n"
     u"              applied, and its radius as its x axis there; without it, the\n"
     u"              values as written, relative to a parent\n"
