@@ -240,6 +240,52 @@ TEST_F(CommandLineTest, VersionPrintsTheProjectsVersionAndConvertsNothing) {
   EXPECT_EQ(run({u"--", u"--version"}), 1);  // after "--" a file name
 }
 
+TEST_F(CommandLineTest, PreviewWritesTheSceneAndSaysSoButNotOverTheUsers) {
+  fs.style = PathStyle::posix;
+  fs.files[u"/m/a.x3d"] = "<Transform DEF=\"pointData_1_TRANSFORM\"\n translation=\"-1 0 0\"\n"
+                          " scale=\"0.1 0.1 0.1\"\n r\n";
+  EXPECT_EQ(run({u"--preview", u"--povray", u"3.7", u"/m/a.x3d"}), 0);
+  EXPECT_NE(console.output.find(u"-   cones added\n/m/a_preview.pov created\n"), std::u16string::npos);
+  EXPECT_NE(fs.files[u"/m/a_preview.pov"].find("#version 3.7;\r\n#include \"a.inc\"\r\n"), std::string::npos);
+  // Run again, it writes its own scene anew; a scene of the user stays.
+  EXPECT_EQ(run({u"--preview", u"/m/a.x3d"}), 0);
+  EXPECT_NE(fs.files[u"/m/a_preview.pov"].find("#version 3.8;\r\n"), std::string::npos);
+  fs.files[u"/m/a_preview.pov"] = "// mine\n";
+  fs.files[u"/m/a.inc"] = "earlier";
+  console.error.clear();
+  EXPECT_EQ(run({u"--preview", u"/m/a.x3d"}), 1);
+  EXPECT_EQ(console.error, u"ostrafel: cannot write /m/a_preview.pov over a file that ostrafel did not write\n");
+  EXPECT_EQ(fs.files[u"/m/a_preview.pov"], "// mine\n");
+  EXPECT_EQ(fs.files[u"/m/a.inc"], "earlier");
+  // Without --preview nothing is said of it.
+  console.output.clear();
+  EXPECT_EQ(run({u"/m/a.x3d"}), 0);
+  EXPECT_EQ(console.output.find(u"preview"), std::u16string::npos);
+}
+
+// The program for POV-Ray 3.7 (by its name, see namesPovray37Program) writes
+// that form in the dialog run, which takes no option, and on the command
+// line unless --povray says otherwise.
+TEST_F(CommandLineTest, TheFormOfTheProgramForPovray37) {
+  fs.files[u"/m/a.x3d"] = "<Transform DEF=\"pointData_1_TRANSFORM\"\n translation=\"-1 0 0\"\n"
+                          " scale=\"0.1 0.1 0.1\"\n r\n";
+  const auto runAs37 = [this](std::vector<std::u16string> arguments) {
+    return runProgram(arguments, fs, console, [this] { return std::make_unique<TerminalDialogs>(console); },
+                      FileMessages::printed, PointArrayForm::vectorsOnly);
+  };
+  const std::string mixedArray = "#declare pointArray = array mixed [pointDataCount][2] ;";
+  EXPECT_EQ(runAs37({u"/m/a.x3d"}), 0);
+  EXPECT_EQ(fs.files[u"/m/a.inc"].find(mixedArray), std::string::npos);
+  EXPECT_NE(fs.files[u"/m/a.inc"].find("[0][1] = <0.1 , 0.1 , 0.1 > ;"), std::string::npos);
+  EXPECT_EQ(runAs37({u"--povray", u"3.8", u"/m/a.x3d"}), 0);
+  EXPECT_NE(fs.files[u"/m/a.inc"].find(mixedArray), std::string::npos);
+  // The dialog run: the terminal's chooser reads the path.
+  fs.files.erase(u"/m/a.inc");
+  console.input = {u"/m/a.x3d"};
+  EXPECT_EQ(runAs37({}), 0);
+  EXPECT_NE(fs.files[u"/m/a.inc"].find("[0][1] = <0.1 , 0.1 , 0.1 > ;"), std::string::npos);
+}
+
 TEST_F(CommandLineTest, OptionsAndUsage) {
   EXPECT_EQ(run({u"--help"}), 0);
   EXPECT_EQ(console.output.substr(0, 16), u"usage: ostrafel ");
