@@ -1,5 +1,6 @@
 #include "xml/transform_reading.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -51,6 +52,14 @@ void TransformReading::finish() {
 }
 
 bool TransformReading::wantsAttributes(std::string_view name) { return name == kTransform; }
+
+// The fields that a record or a world position is made of; the others are
+// passed over.
+bool TransformReading::keepsAttribute(std::string_view name) {
+  static constexpr std::string_view kKept[] = {"DEF", "translation", "scale", "rotation", "center",
+                                               "scaleOrientation"};
+  return std::find(std::begin(kKept), std::end(kKept), name) != std::end(kKept);
+}
 
 namespace {
 

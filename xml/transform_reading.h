@@ -55,6 +55,7 @@ class TransformReading final : private XmlEvents {
 
  private:
   bool wantsAttributes(std::string_view name) override;
+  bool keepsAttribute(std::string_view name) override;
   void startElement(const XmlStartTag& tag) override;
   void endElement(std::string_view name, std::int64_t line) override;
   void malformed(std::int64_t line, XmlFault fault) override;

@@ -133,18 +133,61 @@ TEST(TransformReadingTest, FactsOfTheTransforms) {
 }
 
 TEST(TransformReadingTest, FaultsNameTheirLineAndSpareTheOtherTransforms) {
+  // The value that lacks its closing quote runs on into the next line: the
+  // Transform there is inside the value and is left out too.
   std::string x3d = "<X3D>\n<Transform DEF='pointData_1' translation='1.0 2.0 3.0' translation='4 5 6'/>\n"
                     "<Transform DEF='pointData_2' translation='1.0 2.0 3.0/>\n"
-                    "<Transform DEF='pointData_3' translation='7.0 8.0 9.0'/>\n</X3D>";
-  for (int i = 0; i < 20; ++i) x3d += "\n<Transform x='1' x='2'/>";
+                    "<Transform DEF='pointData_3' translation='7.0 8.0 9.0'/>\n"
+                    "<Transform DEF='pointData_4' translation='1.0 2.0 3.0'/>\n</X3D>";
+  for (int i = 0; i < 20; ++i) x3d += "\n<Transform scale='1' scale='2'/>";
   const Reading reading = readXml(x3d);
-  EXPECT_EQ(recordsOf(reading.table), "[pointData_3][-7.0 ][8.0 ][9.0][1 ]\n");
+  EXPECT_EQ(recordsOf(reading.table), "[pointData_4][-1.0 ][2.0 ][3.0][1 ]\n");
   EXPECT_EQ(reading.faults.count, 22);
   ASSERT_EQ(reading.faults.first.size(), XmlFaults::kKept);
   EXPECT_EQ(faultsOf(reading.faults).substr(0, 121),
             "2: an attribute name appears twice in one tag\n"
             "4: an attribute value holds \"<\" (a closing quote may be missing)\n"
-            "6: an attr");
+            "7: an attr");
+}
+
+// What the XML stands for, whatever the markup around it: a Transform
+// written inside an attribute value is no Transform, a reference of any
+// length that may stand for nothing spares its element, and attributes that
+// no record uses, however many, are passed over.
+TEST(TransformReadingTest, OnlyTheTransformElementsOfTheDocumentAreRecords) {
+  struct Case {
+    const char* what;
+    std::string x3d;
+    std::string records;
+    std::int64_t faults;
+  };
+  std::string manyAttributes = "<Transform DEF='pointData_1'";
+  for (int i = 0; i < 100000; ++i) manyAttributes += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+  manyAttributes += " translation='1 2 3'/>";
+  const Case cases[] = {
+      {"a Transform inside an attribute value",
+       "<X3D><Shape><IndexedFaceSet DEF='<Transform DEF=\"pointData_9\" translation=\"9 9 9\"/>'/></Shape>"
+       "<Transform DEF='pointData_1' translation='1 2 3'/></X3D>",
+       "[pointData_1][-1 ][2 ][3][1 ]\n", 1},
+      {"a Transform inside a Transform's value",
+       "<X3D><Transform DEF='pointData_1' translation='1 2 3' scale='<Transform DEF=\"pointData_9\"/>'/>"
+       "<Transform DEF='pointData_2' translation='4 5 6'/></X3D>",
+       "[pointData_2][-4 ][5 ][6][1 ]\n", 1},
+      {"a reference of 40 characters to an entity that an external DTD may declare",
+       "<!DOCTYPE X3D PUBLIC 'ISO//Web3D//DTD X3D 3.0//EN' 'x3d-3.0.dtd'><X3D><Transform DEF='pointData_1' "
+       "translation='1 2 3&" + std::string(40, 'e') + ";'/></X3D>",
+       "[pointData_1][-1 ][2 ][3][1 ]\n", 0},
+      {"100000 attributes that no record uses", "<X3D>" + manyAttributes + "</X3D>",
+       "[pointData_1][-1 ][2 ][3][1 ]\n", 0},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {std::size_t{7}, std::size_t{4096}}) {
+      const Reading reading = readXml(c.x3d, piece);
+      EXPECT_EQ(recordsOf(reading.table), c.records) << c.what << ", in pieces of " << piece;
+      EXPECT_EQ(reading.faults.count, c.faults)
+          << c.what << ", in pieces of " << piece << "\n" << faultsOf(reading.faults);
+    }
+  }
 }
 
 // Blender's own exports: the XML reading of each, and of each written again
