@@ -29,6 +29,10 @@ struct XmlFaults {
   static constexpr std::size_t kKept = 8;
   std::vector<XmlFaultAt> first;
   std::int64_t count = 0;
+  // With world positions: the lines of the records whose world position or
+  // radius is not a finite number (the first few), and how many there were.
+  std::vector<std::int64_t> notFiniteLines;
+  std::int64_t notFiniteCount = 0;
 };
 
 // One record per Transform element with a DEF attribute that holds no
@@ -45,6 +49,12 @@ struct XmlFaults {
 // place then names no parent, whose values it no longer depends on.
 enum class Positions { asWritten, world };
 
+// Which parts of a world map depend on no field value that is not numbers.
+struct WorldKnown {
+  bool linear = true;
+  bool offset = true;
+};
+
 class TransformReading final : private XmlEvents {
  public:
   TransformReading(RecordTable& table, ScanFacts& facts, Positions positions = Positions::asWritten);
@@ -59,7 +69,9 @@ class TransformReading final : private XmlEvents {
   void startElement(const XmlStartTag& tag) override;
   void endElement(std::string_view name, std::int64_t line) override;
   void malformed(std::int64_t line, XmlFault fault) override;
-  void addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world);
+  void addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world, WorldKnown known);
+  void worldValues(const XmlStartTag& tag, const Affine& world, WorldKnown known, std::string& translation,
+                   std::string& scale);
 
   RecordTable& table_;
   ScanFacts& facts_;
@@ -69,6 +81,7 @@ class TransformReading final : private XmlEvents {
   struct Open {
     std::int64_t line;
     Affine world;  // where its contents lie in the world
+    WorldKnown known;
     bool mesh;     // a DEF that holds "ifs": no record's parent
   };
   std::vector<Open> openTransforms_;  // outermost first
@@ -76,7 +89,8 @@ class TransformReading final : private XmlEvents {
 
 // What the user is told of a reading as XML, one warning each: that the
 // file was read so, its first faults by line, and how many more there were.
-// With world positions, that the positions are those in the world.
+// With world positions, that the positions are those in the world, and
+// which of them are not finite numbers.
 std::vector<std::u16string> xmlReadingNotes(const XmlFaults& faults, Positions positions);
 
 // Reads `file` to its end with a TransformReading. The cause of a read

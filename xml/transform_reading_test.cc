@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,86 @@ TEST(TransformReadingTest, WorldPositionsComposeTheParents) {
             "[pointData_2][-1.000][0.000][2.000][1.000]\n"
             "[pointData_3][-2.000][-0.000][0.000][1.000]\n");  // sin(pi) a hair below 0
   EXPECT_EQ(reading.faults().count, 0);
+}
+
+Reading readWorld(const std::string& x3d) {
+  Reading reading;
+  TransformReading xml(reading.table, reading.facts, Positions::world);
+  xml.feed(x3d);
+  xml.finish();
+  reading.faults = xml.faults();
+  return reading;
+}
+
+// A Transform's own translation or scale that is not three finite numbers
+// stays as the reading without world positions writes it, so that it gets
+// the same warning.
+TEST(TransformReadingTest, WorldPositionsKeepTheirOwnValuesThatAreNotNumbersAsWritten) {
+  for (const char* value : {"nan nan nan", "inf 0 0", "1e400 0 0", "", "1 2", "0 -inf x"}) {
+    for (const char* field : {"translation", "scale"}) {
+      const std::string x3d = std::string("<X3D><Transform translation='5 0 0'><Transform DEF='pointData_1' ") +
+                              field + "='" + value + "'/></Transform></X3D>";
+      const Reading asWritten = readXml(x3d);
+      const Reading world = readWorld(x3d);
+      ASSERT_EQ(world.table.recordCount(), 1);
+      const TransformRecord written = asWritten.table.recordAt(1);
+      const TransformRecord inWorld = world.table.recordAt(1);
+      const bool translation = std::string_view(field) == "translation";
+      for (int t = TransformRecord::kX; t < TransformRecord::kTextCount; ++t) {
+        const auto text = static_cast<TransformRecord::Text>(t);
+        if ((t == TransformRecord::kRadius) != translation) {
+          EXPECT_EQ(inWorld.bytes(text), written.bytes(text)) << field << "='" << value << "', text " << t;
+        }
+      }
+      EXPECT_EQ(world.faults.notFiniteCount, 0) << field << "='" << value << "'";
+    }
+  }
+}
+
+// What depends on a value that is not numbers, or a number past the
+// largest, is no number: the record holds none there, and the reading names
+// its line.
+TEST(TransformReadingTest, WorldNumbersThatAreNotFiniteAreWrittenAsNone) {
+  struct Case {
+    const char* what;
+    std::string around;  // the attributes of the Transform around the point
+    std::string records;
+  };
+  // (The text rules keep a value's space: an empty x is "- ".)
+  const std::string none = "[pointData_1][- ][ ][]";
+  char large[320];
+  std::snprintf(large, sizeof large, "%.3f", 1e100 * 1e100);
+  const Case cases[] = {
+      {"a translation around that is not numbers", "translation='nan 0 0'", none + "[1.000]\n"},
+      {"a rotation of three numbers", "rotation='0 0 1'", none + "[ ]\n"},
+      {"a scale that is not numbers", "scale='1 x 1'", none + "[ ]\n"},
+      {"a center past the largest number", "center='1e400 0 0'", none + "[1.000]\n"},
+      {"a scale orientation of infinity", "scaleOrientation='0 0 1 inf'", none + "[ ]\n"},
+      {"scales whose product is past the largest number", "scale='1e300 1 1'><Transform scale='1e300 1 1'",
+       "[pointData_1][- ][2.000][0.000][ ]\n"},
+      {"a large product is written whole", "scale='1e100 1 1'><Transform scale='1e100 1 1'",
+       "[pointData_1][-" + std::string(large) + "][2.000][0.000][" + large + "]\n"},
+      {"a center with a scale that is not numbers moves the point",
+       "center='1 0 0' scale='x'", "[pointData_1][- ][ ][][ ]\n"},
+  };
+  for (const Case& c : cases) {
+    const bool nested = c.around.find("><") != std::string::npos;
+    const std::string x3d = "<X3D><Transform " + c.around + ">\n<Transform DEF='pointData_1' translation='1 2 0'/>" +
+                            (nested ? "</Transform>" : "") + "</Transform></X3D>";
+    const Reading world = readWorld(x3d);
+    EXPECT_EQ(recordsOf(world.table), c.records) << c.what;
+    const bool finite = c.records.find("[ ]") == std::string::npos;
+    EXPECT_EQ(world.faults.notFiniteCount, finite ? 0 : 1) << c.what;
+    if (!finite) {
+      EXPECT_EQ(world.faults.notFiniteLines, std::vector<std::int64_t>{2}) << c.what;
+      EXPECT_EQ(xmlReadingNotes(world.faults, Positions::world).back(),
+                u"the world position or radius of the Transform of line 2 is not a finite number: its "
+                u"translation, rotation, scale, center or scaleOrientation, or that of a Transform around, is "
+                u"not numbers, or the numbers multiply past the largest one; the include holds no number there "
+                u"(--world)")
+          << c.what;
+    }
+  }
 }
 
 TEST(TransformReadingTest, FactsOfTheTransforms) {
