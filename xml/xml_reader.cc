@@ -191,8 +191,10 @@ void XmlReader::appendValue(std::string_view bytes) {
 }
 
 // The rest of an attribute value that holds a fault, up to its closing
-// quote, then the rest of its tag.
-const char* XmlReader::skipBadValue(const char* p, const char* end) {
+// quote, then the rest of its tag. (This and recover, paths of faults, stay
+// out of step, so that the states of well-formed input stay in the loop of
+// feed: inlined, they cost it 8 % more instructions.)
+[[gnu::noinline]] const char* XmlReader::skipBadValue(const char* p, const char* end) {
   const char* quote = static_cast<const char*>(std::memchr(p, quote_, static_cast<std::size_t>(end - p)));
   const char* stop = quote != nullptr ? quote + 1 : end;
   countLines(p, stop);
@@ -635,7 +637,7 @@ const char* XmlReader::readAfterEndName(const char* p) {
 
 // On at the next tag: after the ">" that ends this one, or at a "<". A quote
 // after "=" opens a value, whose bytes are passed over to its closing quote.
-const char* XmlReader::recover(const char* p) {
+[[gnu::noinline]] const char* XmlReader::recover(const char* p) {
   const char c = *p;
   if (recoverQuote_ != 0) {
     if (c == recoverQuote_) recoverQuote_ = 0;
