@@ -157,7 +157,7 @@ std::string fourPoints(bool oneLine, const std::string& parent = "") {
 
 // `x3d` with a tag that is not well-formed on a line of its own before </Scene>.
 std::string withFault(std::string x3d) {
-  return x3d.replace(x3d.find("</Scene>"), 0, "<Transform DEF='b' x='1' x='2'/>\n");
+  return x3d.replace(x3d.find("</Scene>"), 0, "<Transform DEF='b' scale='1' scale='2'/>\n");
 }
 
 // A note tells how the file was read; --strict fails on warnings alone.

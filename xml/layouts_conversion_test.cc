@@ -151,6 +151,37 @@ TEST(LayoutsConversionTest, WorldPositionsAreThoseBlenderReports) {
   EXPECT_GE(compared, 13);
 }
 
+bool warns(const Conversion& conversion, std::u16string_view words) {
+  for (const std::u16string& w : conversion.warnings) {
+    if (w.find(words) != std::u16string::npos) return true;
+  }
+  return false;
+}
+
+// With world positions, a value that is not three numbers gives the warning
+// that it gives without them; a world number that is not finite is written
+// as none, and said so.
+TEST(LayoutsConversionTest, WorldPositionsWarnOfValuesThatAreNotNumbers) {
+  const auto scene = [](const std::string& around, const std::string& translation) {
+    return "<X3D><Scene><Transform " + around + "><Transform" + (around.empty() ? "" : " " + around) +
+           ">\n<Transform DEF='pointData_1' translation='" + translation +
+           "'/>\n<Transform DEF='pointData_2' translation='1 0 0'/></Transform></Transform></Scene></X3D>";
+  };
+  constexpr std::u16string_view kNotNumbers = u"values that are not numbers as POV-Ray reads them, in \"pointData_1\"";
+  for (const char* value : {"nan nan nan", "inf 0 0", "1e400 0 0", "", "1 2"}) {
+    EXPECT_TRUE(warns(convert(scene("", value)).conversion, kNotNumbers)) << value;
+    EXPECT_TRUE(warns(convert(scene("", value), Positions::world).conversion, kNotNumbers)) << value;
+  }
+  const Converted overflow = convert(scene("scale='1e300 1e300 1e300'", "1 0 0"), Positions::world);
+  EXPECT_TRUE(warns(overflow.conversion, kNotNumbers));
+  EXPECT_TRUE(warns(overflow.conversion, u"the world positions or radii of the Transforms of lines 2, 3 are not "
+                                         u"finite numbers"));
+  const std::size_t point = overflow.include.find("pointArray[0][0] =");
+  ASSERT_NE(point, std::string::npos);
+  const std::string line = overflow.include.substr(point + 18, overflow.include.find('\n', point) - point - 18);
+  EXPECT_EQ(line.find_first_of("0123456789"), std::string::npos) << line;
+}
+
 TEST(LayoutsConversionTest, WorldPositionsReplaceTheNestedPointsWarning) {
   const std::string x3d = fileBytes(sourceDir() / "testing/blender/exports/parented_empty.x3d");
   const auto mentionsParent = [](const Conversion& conversion) {
