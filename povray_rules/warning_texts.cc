@@ -143,10 +143,17 @@ std::u16string flatOutline(const std::u16string& prefix, const char16_t* suffix,
          u" has no area (the points lie on one line in that plane), so the prism shows nothing";
 }
 
-std::u16string negativeRadii(const std::u16string& prefix, const std::u16string& list) {
-  return prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix +
-         u"_spheres: the radius (the x scale) is negative in " + list +
-         u"; a mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw";
+std::u16string negativeRadii(const std::u16string& prefix, const std::u16string& points,
+                             const std::u16string& others) {
+  if (points.empty()) {
+    return prefix + u"_spheres, " + prefix + u"_cones: the radius (the x scale) is negative in " + others +
+           u", which is not point data (a mirrored parent or object); the sweeps hold only the points' "
+           u"radii, which are not negative, and POV-Ray 3.7 draws them";
+  }
+  std::u16string text = prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix + u"_spheres, " +
+                        prefix + u"_cones: the radius (the x scale) is negative in " + points;
+  if (!others.empty()) text += u"; in " + prefix + u"_spheres and " + prefix + u"_cones also in " + others;
+  return text + u"; a mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw";
 }
 
 std::u16string everyRadiusOne(const std::u16string& prefix, bool empties) {
@@ -194,8 +201,12 @@ std::u16string severalCurves(std::int64_t count, const std::u16string& list) {
 
 std::u16string missingNumbers(const std::u16string& list) {
   return u"numbers missing among the points: " + list +
-         u"; Blender does not export hidden objects (H) or objects disabled in viewports: show "
-         u"them (Alt+H) and export again, or number the points without gaps";
+         u"; Blender does not export objects hidden (H) or disabled in viewports, nor those of a "
+         u"collection hidden (the eye), excluded from the view layer (the checkbox) or disabled in "
+         u"viewports (the screen icon), nor, with \"Selection Only\", those that cannot be selected "
+         u"(the arrow): Alt+H shows only objects hidden with H; in the Outliner, show each missing "
+         u"object and every collection that holds it, tick the checkbox, enable the screen icon and the "
+         u"arrow, and export again, or number the points without gaps";
 }
 
 std::u16string onePointForTheCurve() {
@@ -205,11 +216,18 @@ std::u16string onePointForTheCurve() {
          u"Parts), named pointData_001, pointData_002, ...";
 }
 
-std::u16string zeroRadii(const std::u16string& prefix, const std::u16string& list) {
-  return prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix + u"_spheres, " +
-         prefix + u"_cones: the radius is 0 in the include, which keeps three decimals, in " + list +
-         u"; the sweeps, spheres and cones vanish there: model the scene larger, so that every "
-         u"radius (the x scale) is 0.001 or more";
+// What makes a curve small, where it is less than 0.1 across: its size in
+// Blender, or the exporter's Scale.
+constexpr char16_t kSmallScene[] =
+    u"the scene is modelled small, or exported with the exporter's \"Scale\" below 1 (it scales "
+    u"positions and radii alike): model the scene larger, or export with \"Scale\" 1";
+
+std::u16string zeroRadii(const std::u16string& prefix, const std::u16string& list, bool smallSpan) {
+  std::u16string text = prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix + u"_spheres, " +
+                        prefix + u"_cones: the radius is 0 in the include, which keeps three decimals, in " +
+                        list + u"; the sweeps, spheres and cones vanish there: ";
+  if (smallSpan) return text + kSmallScene + u", so that every radius (the x scale) is 0.001 or more";
+  return text + u"model the scene larger, so that every radius (the x scale) is 0.001 or more";
 }
 
 std::u16string smallCurve(double span) {
@@ -220,7 +238,22 @@ std::u16string smallCurve(double span) {
   return u"pointArray and every shape: the points span only " + size +
          u" (less than 0.1), and the include keeps three decimals: each coordinate is cut to the "
          u"grid of 0.001, which moves a point by up to 0.001 in each axis (" + number(percent) +
-         u"% of that span) and changes the shape of the curve: model the scene larger";
+         u"% of that span) and changes the shape of the curve: " + kSmallScene;
+}
+
+std::u16string pointsAtOnePlace(std::int64_t count, const std::u16string& place) {
+  return u"pointArray and every shape: all " + number(count) + u" point-data records are at one place, " +
+         place +
+         u", so the shapes show no curve: Blender writes where each object's origin is, and points "
+         u"moved in Edit Mode keep their origins where they were: in Object Mode select the points and "
+         u"use Object > Set Origin > Origin to Geometry, or move the objects themselves in Object Mode";
+}
+
+std::u16string noCones(const std::u16string& prefix) {
+  return prefix +
+         u"_cones: every cone is left out, as each would join two records at one place, which POV-Ray "
+         u"refuses (\"Degenerate cone/cylinder\"): the union of cones is empty, POV-Ray says \"Should "
+         u"have at least 2 objects in csg\" and draws nothing of it";
 }
 
 }  // namespace ostrafel::warning_text

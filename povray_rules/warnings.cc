@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "include_writer/declared_names.h"
+#include "include_writer/point_data_records.h"
 #include "povray_rules/record_names.h"
 #include "povray_rules/warning_texts.h"
 
@@ -80,31 +81,40 @@ void addCurveTexts(const CurveFacts& curve, std::int64_t pointData, const Namer&
     warnings.push_back(missingNumbers(list));
   }
   if (pointData == 1) warnings.push_back(onePointForTheCurve());
+  // A curve so small that the include's grid of 0.001 changes its shape.
+  constexpr double kSmallestSpan = 0.1;
+  const bool small = pointData >= 2 && curve.span > 0 && curve.span < kSmallestSpan;
   if (!curve.zeroRadius.empty()) {
     warnings.push_back(zeroRadii(prefix, names.list(curve.zeroRadius, [&](std::int64_t n) {
       return u"\"" + trimmed(table.recordAt(n).radiusText()) + u"\"";
-    })));
+    }), small));
   }
-  // A curve so small that the include's grid of 0.001 changes its shape.
-  constexpr double kSmallestSpan = 0.1;
-  if (pointData >= 2 && curve.span > 0 && curve.span < kSmallestSpan) warnings.push_back(smallCurve(curve.span));
+  if (small) warnings.push_back(smallCurve(curve.span));
 }
 
 // The warnings of an include that loads, but does not show what the points say.
 void addLooksTexts(const IncludeFacts& found, const RecordTable& table, const ScanFacts& facts,
                    const Namer& names, const std::u16string& prefix, PointArrayForm form,
                    std::vector<std::u16string>& warnings) {
-  if (found.pointData >= 2) {
+  if (found.onePlace) {
+    const std::int64_t first = firstPointData(table);
+    warnings.push_back(pointsAtOnePlace(found.pointData, u"<" + trimmed(table.recordAt(first).xText()) + u", " +
+                                                             trimmed(table.recordAt(first).yText()) + u", " +
+                                                             trimmed(table.recordAt(first).zText()) + u">"));
+  } else if (found.pointData >= 2) {
+    // All at one place, the outlines have no area either: said once, above.
     if (found.flatZ) warnings.push_back(flatOutline(prefix, u"_prism_z", u"x and z"));
     if (found.flatY) warnings.push_back(flatOutline(prefix, u"_prism_y", u"x and y"));
   }
   addCurveTexts(found.curve, found.pointData, names, table, prefix, warnings);
   // POV-Ray 3.8 draws a sweep of negative radii; 3.7 does not.
-  if (!found.negativeRadius.empty() && form == PointArrayForm::vectorsOnly) {
-    warnings.push_back(negativeRadii(prefix, names.list(found.negativeRadius, [&](std::int64_t n) {
-      return u"\"" + trimmed(table.recordAt(n).radiusText()) + u"\"";
-    })));
+  if ((!found.negativeRadius.empty() || !found.negativeOtherRadius.empty()) &&
+      form == PointArrayForm::vectorsOnly) {
+    const auto radius = [&](std::int64_t n) { return u"\"" + trimmed(table.recordAt(n).radiusText()) + u"\""; };
+    warnings.push_back(negativeRadii(prefix, names.list(found.negativeRadius, radius),
+                                     names.list(found.negativeOtherRadius, radius)));
   }
+  if (found.noCones) warnings.push_back(noCones(prefix));
   // Every radius 1, though no point is as far as that from the one before:
   // the spheres swallow their neighbours. Blender's Apply Scale does this,
   // moving the size of the objects into their meshes.

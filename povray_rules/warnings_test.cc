@@ -150,8 +150,37 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
         "seen instead: attributes on the Transform line, single quotes"}},
       {"a mirrored point, for POV-Ray 3.7",
        profile(4) + transform("pointData_005", "-1 5 0", "-0.1 0.1 0.1") + "</Transform>\n",
-       {"c_spheres: the radius (the x scale) is negative in \"pointData_005\" (line 25) \"-0.1\""},
+       {"c_sweep_cubic, c_sweep_linear, c_spheres, c_cones: the radius (the x scale) is negative in "
+        "\"pointData_005\" (line 25) \"-0.1\"; a mirrored object"},
        PointArrayForm::vectorsOnly},
+      {"a mirrored parent, for POV-Ray 3.7: its radius only in the spheres and cones",
+       transform("Empty", "0 0 0", "-1 -1 -1") + profile(4) + "</Transform>\n",
+       {"c_spheres, c_cones: the radius (the x scale) is negative in \"Empty\" (line 1) \"-1\", which is "
+        "not point data (a mirrored parent or object); the sweeps hold only the points' radii, which are not "
+        "negative, and POV-Ray 3.7 draws them",
+        "1 Transform that is not point data joined in too"},
+       PointArrayForm::vectorsOnly},
+      {"a mirrored parent of mirrored points, for POV-Ray 3.7",
+       transform("Empty", "0 0 0", "-1 -1 -1") + profile(3) +
+           transform("pointData_004", "-1 5 0", "-0.1 0.1 0.1") + "</Transform>\n</Transform>\n",
+       {"c_sweep_cubic, c_sweep_linear, c_spheres, c_cones: the radius (the x scale) is negative in "
+        "\"pointData_004\" (line 24) \"-0.1\"; in c_spheres and c_cones also in \"Empty\" (line 1) \"-1\"; a "
+        "mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw"},
+       PointArrayForm::vectorsOnly},
+      {"every point at one place, as Edit Mode leaves the origins",
+       transform("pointData_001", "0 0 0") + "</Transform>\n" + transform("pointData_002", "0 0 0") +
+           "</Transform>\n" + transform("pointData_003", "0.000 0 0") + "</Transform>\n" +
+           transform("pointData_004", "0 0 0") + "</Transform>\n",
+       {"pointArray and every shape: all 4 point-data records are at one place, <-0, 0, 0>, so the shapes "
+        "show no curve",
+        "Object > Set Origin > Origin to Geometry",
+        "c_cones: every cone is left out, as each would join two records at one place, which POV-Ray refuses "
+        "(\"Degenerate cone/cylinder\"): the union of cones is empty"}},
+      {"one cone left: the union is not empty",
+       transform("pointData_001", "0 0 0") + "</Transform>\n" + transform("pointData_002", "0 0 0") +
+           "</Transform>\n" + transform("pointData_003", "0 0 0") + "</Transform>\n" +
+           transform("pointData_004", "-1 2 1") + "</Transform>\n",
+       {"c_prism_z: the outline in x and z has no area", "c_prism_y: the outline in x and y has no area"}},
       {"a mirrored point, for POV-Ray 3.8, which draws it",
        profile(4) + transform("pointData_005", "-1 5 0", "-0.1 0.1 0.1") + "</Transform>\n",
        {}},
@@ -169,7 +198,8 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
            "</Transform>\n" + transform("pointData_004", "-1 2 0") + "</Transform>\n" +
            transform("pointData_008", "-2 3 2") + "</Transform>\n",
        {"numbers missing among the points: \"pointData_003\", \"pointData_005\", \"pointData_006\" and 1 "
-        "more; Blender does not export hidden objects (H) or objects disabled in viewports"}},
+        "more; Blender does not export objects hidden (H) or disabled in viewports, nor those of a collection hidden "
+        "(the eye), excluded from the view layer (the checkbox) or disabled in viewports (the screen icon)"}},
       {"radii that the three decimals cut to 0",
        transform("pointData_001", "-1 0 0", "0.000 0.0004 0.0004") + "</Transform>\n" +
            transform("pointData_002", "-2 1 1", "0.0004 1 1") + "</Transform>\n" +
