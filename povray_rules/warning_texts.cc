@@ -54,6 +54,11 @@ std::u16string utf16File() {
          u"include holds only its header; save the file as UTF-8 or in the system's code page";
 }
 
+std::u16string cutShort() {
+  return u"the file ends inside the scene's Transforms, before </X3D>: the export was cut short (a full disk, or an export that was stopped), "
+         u"and the include holds only what came before the cut: export the scene again";
+}
+
 std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransformLines,
                            std::int64_t meshPointDataLines, const std::u16string& instance,
                            const std::u16string& otherCaseList) {

@@ -36,6 +36,8 @@ void addNamedRecord(std::u16string& text, const std::u16string& name, const std:
 void endRecordList(std::u16string& text, std::int64_t named, std::int64_t count);
 
 std::u16string utf16File();
+// The file ends inside the scene's Transforms.
+std::u16string cutShort();
 // `instance` names a record such as OB_pointData_001, the object that
 // Blender copies onto the vertices or faces of another; empty for none.
 std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransformLines,

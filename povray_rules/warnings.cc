@@ -145,7 +145,12 @@ std::vector<std::u16string> warningTexts(const IncludeFacts& found, const Record
   std::vector<std::u16string> warnings;
   if (found.utf16) return {utf16File()};
   const Namer names(table, facts, found.utf8Names);
-  if (found.pointData == 0) return {noPointDataText(found, facts, names)};
+  // A file cut short: said first, as what follows is of the part there is.
+  if (facts.unclosedTransforms > 0) warnings.push_back(cutShort());
+  if (found.pointData == 0) {
+    warnings.push_back(noPointDataText(found, facts, names));
+    return warnings;
+  }
 
   // First what POV-Ray refuses.
   const std::u16string prefix = identifierPrefix(baseName);

@@ -105,6 +105,14 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
                              "</Transform>\n</Transform>\n</Transform>\n" + profile(4).substr(0);
   const Case cases[] = {
       {"a clean profile", profile(5), {}},
+      {"a file cut short inside a Transform",
+       profile(4) + transform("pointData_005", "-1 5 0"),
+       {"the file ends inside the scene's Transforms, before </X3D>: the export was cut short (a full disk, "
+        "or an export that was stopped), and the include holds only what came before the cut: export the "
+        "scene again"}},
+      {"a file cut short before its first point",
+       transform("Cube", "0 0 0"),
+       {"the file ends inside the scene's Transforms", "no point data: no Transform is named pointData..."}},
       {"no Transform at all",
        "<X3D/>\n",
        {"no point data: the file holds no Transform at all (no Transform DEF= line), as Blender "

@@ -113,6 +113,7 @@ void ScanFactCollector::noteLine(const LineWords& words) {
   }
   if (!words.blenderLine) ++facts_.otherLayoutLines;
   if (!words.selfClosed) open_.push_back({facts_.lines, words.mesh});
+  if (!part_) facts_.unclosedTransforms = static_cast<std::int64_t>(open_.size());
 }
 
 void ScanFactCollector::close() {
@@ -121,6 +122,7 @@ void ScanFactCollector::close() {
   } else if (part_) {
     ++outerCloses_;
   }
+  if (!part_) facts_.unclosedTransforms = static_cast<std::int64_t>(open_.size());
 }
 
 RecordPlace ScanFactCollector::placeOfRecord() {
@@ -164,6 +166,7 @@ void ScanFactCollector::appendPart(const ScanFactCollector& part) {
   // what it opened.
   open_.resize(part.outerCloses_ >= open_.size() ? 0 : open_.size() - part.outerCloses_);
   for (const Open& opened : part.open_) open_.push_back({opened.line + base, opened.mesh});
+  facts_.unclosedTransforms = static_cast<std::int64_t>(open_.size());
 }
 
 }  // namespace ostrafel

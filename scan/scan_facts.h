@@ -98,6 +98,9 @@ struct ScanFacts {
   // Blender's exporter writes them (blenderTransformLine,
   // blenderAttributeLine in scan/line_words.h): where there are any, the scene is read as XML.
   std::int64_t otherLayoutLines = 0;
+  // Transforms still open where the text ends: an export cut short (a full
+  // disk, a stopped export) ends inside the scene's Transforms.
+  std::int64_t unclosedTransforms = 0;
   RecordPlaces records;                 // one per record, in the table's order
 };
 

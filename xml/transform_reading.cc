@@ -48,6 +48,7 @@ TransformReading::TransformReading(RecordTable& table, ScanFacts& facts, Positio
 void TransformReading::finish() {
   reader_.finish();
   facts_.lines = reader_.lines();
+  facts_.unclosedTransforms = static_cast<std::int64_t>(openTransforms_.size());
 }
 
 bool TransformReading::wantsAttributes(std::string_view name) { return name == kTransform; }

@@ -92,6 +92,8 @@ edit_mode_moved pointArray and every shape: all 8 point-data records are at one 
 edit_mode_moved edit_mode_moved_cones: every cone is left out, as each would join two records at one place, which POV-Ray refuses ("Degenerate cone/cylinder"): the union of cones is empty, POV-Ray says "Should have at least 2 objects in csg" and draws nothing of it
 export_scale export_scale_sweep_cubic, export_scale_sweep_linear, export_scale_spheres, export_scale_cones: the radius is 0 in the include, which keeps three decimals, in "pointData_001" (line 18) "0.000", "pointData_002" (line 45) "0.000", "pointData_003" (line 58) "0.000" and 5 more; the sweeps, spheres and cones vanish there: the scene is modelled small, or exported with the exporter's "Scale" below 1 (it scales positions and radii alike): model the scene larger, or export with "Scale" 1, so that every radius (the x scale) is 0.001 or more
 export_scale pointArray and every shape: the points span only 0.024 (less than 0.1), and the include keeps three decimals: each coordinate is cut to the grid of 0.001, which moves a point by up to 0.001 in each axis (4% of that span) and changes the shape of the curve: the scene is modelled small, or exported with the exporter's "Scale" below 1 (it scales positions and radii alike): model the scene larger, or export with "Scale" 1
+cut_short the file ends inside the scene's Transforms, before </X3D>: the export was cut short (a full disk, or an export that was stopped), and the include holds only what came before the cut: export the scene again
+cut_short cut_short_lathe: a cubic lathe needs at least 4 points, the file has 3 point-data records; POV-Ray refuses the include ("Prism with cubic splines must have at least four points")
 TABLE
 }
 
@@ -101,7 +103,7 @@ expected_points() {
     hierarchy_off | no_names | instanced_vertices | empties_hierarchy_off) echo 0 ;;
     one_point | converted_curve | array_modifier) echo 1 ;;
     two_points) echo 2 ;;
-    three_points) echo 3 ;;
+    three_points | cut_short) echo 3 ;;
     shift_d_copy | shift_d_moved) echo 7 ;;
     hidden_points) echo 10 ;;
     hidden_collections) echo 8 ;;

@@ -506,6 +506,17 @@ def export_scale(path):
     bpy.ops.export_scene.x3d(filepath=path, check_existing=False, use_selection=True, global_scale=0.01)
 
 
+@scene("the good scene's export cut short, as a full disk or a stopped export leaves it: "
+       "its first 4096 bytes")
+def cut_short(path):
+    fresh_scene(keep_startup=True)
+    select_only(add_points(profile(8)))
+    export(path)
+    os.remove(os.path.splitext(path)[0] + ".world")
+    with open(path, "r+b") as out:
+        out.truncate(4096)
+
+
 def main():
     args = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
     if not args:

@@ -58,6 +58,7 @@ void collectScanFacts(TextLineReader& reader, ScanFacts& facts) {
       ++facts.lines;
     }
   }
+  facts.unclosedTransforms = static_cast<std::int64_t>(open.size());
 }
 
 }  // namespace ostrafel
