@@ -61,7 +61,7 @@ std::u16string cutShort() {
 
 std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransformLines,
                            std::int64_t meshPointDataLines, const std::u16string& instance,
-                           const std::u16string& otherCaseList) {
+                           const std::u16string& collectionInstance, const std::u16string& otherCaseList) {
   if (transformLines == 0) {
     return u"no point data: the file holds no Transform at all (no Transform DEF= line), as "
            u"Blender writes Empties with \"Hierarchy\" off: export with \"Hierarchy\" on; the "
@@ -80,6 +80,15 @@ std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransfo
                         plural(transformLines, u"Transform DEF= line", u"Transform DEF= lines") +
                         u" seen, " + number(meshTransformLines) +
                         u" of them mesh transforms (ifs, skipped)); ";
+  if (namesOnlyOnMeshes && !collectionInstance.empty()) {
+    text += u"the names pointData... are only on mesh transforms (..._ifs_TRANSFORM) inside " +
+            collectionInstance +
+            u", as Blender writes the objects of a collection instance: each point must be an object "
+            u"of its own: select the instance and use Object > Apply > Make Instances Real, then export "
+            u"the new points (pointData_001.001, ...) with \"Selection Only\"; the include holds only "
+            u"its header";
+    return text;
+  }
   if (namesOnlyOnMeshes) {
     text +=
         u"the names pointData... are only on mesh transforms (..._ifs_TRANSFORM), as "

@@ -40,9 +40,11 @@ std::u16string utf16File();
 std::u16string cutShort();
 // `instance` names a record such as OB_pointData_001, the object that
 // Blender copies onto the vertices or faces of another; empty for none.
+// `collectionInstance` names the Transform that holds the first mesh
+// transform of point data, as a collection instance does; empty for none.
 std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransformLines,
                            std::int64_t meshPointDataLines, const std::u16string& instance,
-                           const std::u16string& otherCaseList);
+                           const std::u16string& collectionInstance, const std::u16string& otherCaseList);
 std::u16string notNumbers(const std::u16string& prefix, bool inPointData, const std::u16string& list,
                           bool attributesOnLine, bool singleQuotes);
 std::u16string latheTooFewPoints(const std::u16string& prefix, std::int64_t count);

@@ -45,8 +45,14 @@ class Namer {
 };
 
 std::u16string noPointDataText(const IncludeFacts& found, const ScanFacts& facts, const Namer& names) {
+  std::u16string holder;
+  if (facts.nestedMeshPointDataLines > 0) {
+    const std::size_t record = facts.records.indexOfLine(facts.firstMeshPointDataParentLine);
+    holder = record != RecordPlaces::npos ? names.name(static_cast<std::int64_t>(record) + 1)
+                                          : u"the Transform of line " + number(facts.firstMeshPointDataParentLine);
+  }
   return noPointData(facts.transformLines, facts.meshTransformLines, facts.meshPointDataLines,
-                     found.instance == 0 ? std::u16string() : names.name(found.instance),
+                     found.instance == 0 ? std::u16string() : names.name(found.instance), holder,
                      found.otherCase.empty() ? std::u16string() : names.list(found.otherCase));
 }
 

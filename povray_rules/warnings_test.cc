@@ -122,6 +122,13 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
        {"no point data: the points are copies of one object, \"OB_pointData_001\" (line 24), in 3 mesh "
         "transforms (..._ifs_TRANSFORM), as Blender writes an object instanced on the vertices or faces of "
         "another: each point must be an object of its own (Object > Apply > Make Instances Real)"}},
+      {"names on mesh transforms inside another Transform, as a collection instance writes them",
+       transform("Points", "0 0 0") + transform("OB_pointData_001_ifs", "1 0 0") + "</Transform>\n" +
+           transform("OB_pointData_002_ifs", "1 1 0") + "</Transform>\n</Transform>\n",
+       {"(3 Transform DEF= lines seen, 2 of them mesh transforms (ifs, skipped)); the names pointData... are "
+        "only on mesh transforms (..._ifs_TRANSFORM) inside \"Points\" (line 1), as Blender writes the "
+        "objects of a collection instance: each point must be an object of its own: select the instance and "
+        "use Object > Apply > Make Instances Real"}},
       {"names on mesh transforms only",
        transform("OB_pointData_001_ifs", "1 0 0") + transform("OB_pointData_002_ifs", "1 1 0"),
        {"(2 Transform DEF= lines seen, 2 of them mesh transforms (ifs, skipped)); the names "

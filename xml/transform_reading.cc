@@ -83,7 +83,14 @@ void TransformReading::startElement(const XmlStartTag& tag) {
     if (mesh) {
       // Mesh transforms, as the line scan skips them.
       ++facts_.meshTransformLines;
-      if (def.find("pointData") != std::string_view::npos) ++facts_.meshPointDataLines;
+      if (def.find("pointData") != std::string_view::npos) {
+        ++facts_.meshPointDataLines;
+        for (auto open = openTransforms_.rbegin(); open != openTransforms_.rend(); ++open) {
+          if (open->mesh) continue;
+          if (facts_.nestedMeshPointDataLines++ == 0) facts_.firstMeshPointDataParentLine = open->line;
+          break;
+        }
+      }
     } else {
       addRecord(def, tag, world);
     }

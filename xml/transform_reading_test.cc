@@ -147,9 +147,20 @@ TEST(TransformReadingTest, FaultsNameTheirLineAndSpareTheOtherTransforms) {
             "6: an attr");
 }
 
+// The faults of a reading but those of an input that ends too soon.
+std::int64_t faultsBeforeTheEnd(const XmlFaults& faults) {
+  std::int64_t count = faults.count;
+  for (const XmlFaultAt& fault : faults.first) {
+    if (fault.fault == XmlFault::unclosedElement || fault.fault == XmlFault::unterminated) --count;
+  }
+  return count;
+}
+
 // Blender's own exports: the XML reading of each, and of each written again
 // in another layout, gives the records that the line scan gives for it,
-// with the same places where the lines are the same.
+// with the same places where the lines are the same. An export cut short
+// has the faults of its end alone, and the line scan finds its Transforms
+// left open.
 TEST(TransformReadingTest, BlenderExportsInEveryLayoutGiveTheLineScansRecords) {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(sourceDir() / "testing/blender/exports")) {
@@ -164,7 +175,11 @@ TEST(TransformReadingTest, BlenderExportsInEveryLayoutGiveTheLineScansRecords) {
     const Reading lines = scanLines(x3d);
     const Reading xml = readXml(x3d);
     EXPECT_EQ(recordsOf(xml.table), recordsOf(lines.table)) << path;
-    EXPECT_EQ(xml.faults.count, 0) << path << "\n" << faultsOf(xml.faults);
+    const bool cutShort = path.filename() == "cut_short.x3d";
+    EXPECT_EQ(lines.facts.unclosedTransforms > 0, cutShort) << path;
+    EXPECT_EQ(xml.facts.unclosedTransforms > 0, cutShort) << path;
+    EXPECT_EQ(xml.faults.count > 0, cutShort) << path << "\n" << faultsOf(xml.faults);
+    EXPECT_EQ(faultsBeforeTheEnd(xml.faults), 0) << path << "\n" << faultsOf(xml.faults);
     ASSERT_EQ(xml.facts.records.size(), lines.facts.records.size()) << path;
     for (std::size_t i = 0; i < xml.facts.records.size(); ++i) {
       EXPECT_EQ(xml.facts.records[i].line, lines.facts.records[i].line) << path << " record " << i;
@@ -180,7 +195,7 @@ TEST(TransformReadingTest, BlenderExportsInEveryLayoutGiveTheLineScansRecords) {
       const Reading read = readXml(other, 1000);
       EXPECT_EQ(recordsOf(read.table), recordsOf(lines.table)) << path << ", " << rewrite.name;
       EXPECT_EQ(read.table.pointDataCount(), lines.table.pointDataCount()) << path << ", " << rewrite.name;
-      EXPECT_EQ(read.faults.count, 0) << path << ", " << rewrite.name << "\n" << faultsOf(read.faults);
+      EXPECT_EQ(faultsBeforeTheEnd(read.faults), 0) << path << ", " << rewrite.name << "\n" << faultsOf(read.faults);
     }
   }
 }

@@ -94,13 +94,14 @@ export_scale export_scale_sweep_cubic, export_scale_sweep_linear, export_scale_s
 export_scale pointArray and every shape: the points span only 0.024 (less than 0.1), and the include keeps three decimals: each coordinate is cut to the grid of 0.001, which moves a point by up to 0.001 in each axis (4% of that span) and changes the shape of the curve: the scene is modelled small, or exported with the exporter's "Scale" below 1 (it scales positions and radii alike): model the scene larger, or export with "Scale" 1
 cut_short the file ends inside the scene's Transforms, before </X3D>: the export was cut short (a full disk, or an export that was stopped), and the include holds only what came before the cut: export the scene again
 cut_short cut_short_lathe: a cubic lathe needs at least 4 points, the file has 3 point-data records; POV-Ray refuses the include ("Prism with cubic splines must have at least four points")
+collection_instance no point data: no Transform is named pointData... (9 Transform DEF= lines seen, 8 of them mesh transforms (ifs, skipped)); the names pointData... are only on mesh transforms (..._ifs_TRANSFORM) inside "Points" (line 18), as Blender writes the objects of a collection instance: each point must be an object of its own: select the instance and use Object > Apply > Make Instances Real, then export the new points (pointData_001.001, ...) with "Selection Only"; the include holds only its header
 TABLE
 }
 
 # The number of points in each scene's include.
 expected_points() {
   case $1 in
-    hierarchy_off | no_names | instanced_vertices | empties_hierarchy_off) echo 0 ;;
+    hierarchy_off | no_names | instanced_vertices | empties_hierarchy_off | collection_instance) echo 0 ;;
     one_point | converted_curve | array_modifier) echo 1 ;;
     two_points) echo 2 ;;
     three_points | cut_short) echo 3 ;;

@@ -479,6 +479,22 @@ def view3d_context():
     return bpy.context.temp_override(screen=screen, area=area, region=region)
 
 
+@scene("the 8 points in a collection Points excluded from the view layer, and Add > "
+       "Collection Instance > Points; exported without Selection Only")
+def collection_instance(path):
+    fresh_scene(keep_startup=False)
+    points_collection = bpy.data.collections.new("Points")
+    bpy.context.scene.collection.children.link(points_collection)
+    top = bpy.context.collection
+    for obj in add_points(profile(8)):
+        top.objects.unlink(obj)
+        points_collection.objects.link(obj)
+    bpy.context.view_layer.layer_collection.children["Points"].exclude = True
+    with view3d_context():
+        bpy.ops.object.collection_instance_add(collection="Points")
+    export(path, use_selection=False)
+
+
 @scene("8 points added at the 3D cursor (the origin), scaled in Object Mode, then each moved "
        "into its place in Edit Mode: every origin stays at (0, 0, 0)")
 def edit_mode_moved(path):
