@@ -195,6 +195,16 @@ std::u16string pointsInsideAnotherTransform(const std::u16string& list) {
          u"the points unparented";
 }
 
+std::u16string shearLost(std::int64_t count, const std::u16string& list) {
+  return plural(count, u"parent", u"parents") + u" of an uneven scale holding Transforms turned against " +
+         (count == 1 ? u"its" : u"their") + u" axes: " + list +
+         u"; Blender's exporter writes each level as translation, rotation and scale, so the shear that "
+         u"such a parent gives what it holds is lost in the file, and the points inside lie elsewhere "
+         u"than Blender shows them, with --world too: in Blender, apply the parent's scale (Ctrl+A > "
+         u"Scale) before parenting or before the export, or clear the parent of the points keeping "
+         u"their place (Alt+P > Clear and Keep Transformation)";
+}
+
 std::u16string pointsOutOfOrder(const std::u16string& list) {
   return u"points out of the order of their names: the shapes follow the order of "
          u"the file, in which " +

@@ -62,6 +62,8 @@ std::u16string everyRadiusOne(const std::u16string& prefix, bool empties);
 std::u16string notPointDataJoinedIn(const std::u16string& prefix, std::int64_t count,
                                     const std::u16string& list);
 std::u16string pointsInsideAnotherTransform(const std::u16string& list);
+// `list` names the parents of an uneven scale that hold turned Transforms.
+std::u16string shearLost(std::int64_t count, const std::u16string& list);
 std::u16string pointsOutOfOrder(const std::u16string& list);
 std::u16string severalCurves(std::int64_t count, const std::u16string& list);
 std::u16string missingNumbers(const std::u16string& list);

@@ -134,6 +134,16 @@ void addLooksTexts(const IncludeFacts& found, const RecordTable& table, const Sc
       return u"in the Transform of line " + number(place.parentLine);
     })));
   }
+  if (facts.shearedParents > 0) {
+    std::u16string list;
+    for (const std::int64_t line : facts.shearedParentLines) {
+      const std::size_t record = facts.records.indexOfLine(line);
+      addNamedRecord(list, record != RecordPlaces::npos ? names.name(static_cast<std::int64_t>(record) + 1)
+                                                        : u"the Transform of line " + number(line), u"");
+    }
+    endRecordList(list, static_cast<std::int64_t>(facts.shearedParentLines.size()), facts.shearedParents);
+    warnings.push_back(shearLost(facts.shearedParents, list));
+  }
   if (!found.outOfOrder.empty()) {
     warnings.push_back(pointsOutOfOrder(names.list(found.outOfOrder, [&](std::int64_t n) {
       std::int64_t before = n - 1;

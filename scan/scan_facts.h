@@ -107,6 +107,13 @@ struct ScanFacts {
   // the first of them.
   std::int64_t nestedMeshPointDataLines = 0;
   std::int64_t firstMeshPointDataParentLine = 0;
+  // Transforms of an uneven scale that hold Transforms turned against their
+  // axes, a shear that Blender's exporter does not write (it writes each
+  // level as translation, rotation and scale); the lines of the first
+  // kShearLinesKept. Only the reading as XML finds them.
+  static constexpr std::size_t kShearLinesKept = 3;
+  std::int64_t shearedParents = 0;
+  std::vector<std::int64_t> shearedParentLines;
   RecordPlaces records;                 // one per record, in the table's order
 };
 

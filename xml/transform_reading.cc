@@ -1,5 +1,6 @@
 #include "xml/transform_reading.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -49,6 +50,7 @@ void TransformReading::finish() {
   reader_.finish();
   facts_.lines = reader_.lines();
   facts_.unclosedTransforms = static_cast<std::int64_t>(openTransforms_.size());
+  std::sort(facts_.shearedParentLines.begin(), facts_.shearedParentLines.end());
 }
 
 bool TransformReading::wantsAttributes(std::string_view name) { return name == kTransform; }
@@ -95,11 +97,41 @@ void TransformReading::startElement(const XmlStartTag& tag) {
       addRecord(def, tag, world);
     }
   }
-  openTransforms_.push_back({tag.line, world, mesh});
+  open(tag, world, mesh);
+}
+
+void TransformReading::open(const XmlStartTag& tag, const Affine& world, bool mesh) {
+  Open opened{tag.line, world, mesh, std::nullopt, std::nullopt, false};
+  if (unevenOpen_ > 0) {
+    // The map from the innermost open one's scale down to this one's
+    // contents, then from each open one's in turn: a parent of an uneven
+    // scale shears what it holds where that map turns its axes.
+    opened.own = mapOf(tag);
+    Affine inner = *opened.own;
+    for (auto it = openTransforms_.rbegin(); it != openTransforms_.rend(); ++it) {
+      if (it->unevenScale && !it->sheared && shears(*it->unevenScale, inner)) {
+        it->sheared = true;
+        if (facts_.shearedParentLines.size() < ScanFacts::kShearLinesKept) {
+          facts_.shearedParentLines.push_back(it->line);
+        }
+        ++facts_.shearedParents;
+      }
+      if (!it->own) break;  // no uneven one above it
+      inner = it->own->then(inner);
+    }
+  }
+  const std::array<double, 3> scale = numbersOf(attributeOf(tag, "scale", ""), std::array<double, 3>{1, 1, 1});
+  if (isUneven(scale)) {
+    opened.unevenScale = scale;
+    ++unevenOpen_;
+  }
+  openTransforms_.push_back(opened);
 }
 
 void TransformReading::endElement(std::string_view name, std::int64_t) {
-  if (name == kTransform && !openTransforms_.empty()) openTransforms_.pop_back();
+  if (name != kTransform || openTransforms_.empty()) return;
+  if (openTransforms_.back().unevenScale) --unevenOpen_;
+  openTransforms_.pop_back();
 }
 
 void TransformReading::malformed(std::int64_t line, XmlFault fault) {

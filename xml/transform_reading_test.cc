@@ -224,5 +224,55 @@ TEST(TransformReadingTest, ReadsAFileAndTellsItsReadError) {
   EXPECT_TRUE(readTransforms(*file, table, facts, faults));
 }
 
+// The parents whose shear the file does not hold: an uneven scale above a
+// Transform turned against its axes, at any depth, each parent once and by
+// line; turns that only swap the axes, even scales and unturned children
+// shear nothing.
+TEST(TransformReadingTest, FindsTheParentsOfAnUnevenScaleAboveATurnedTransform) {
+  const auto t = [](const std::string& def, const std::string& scale, const std::string& rotation) {
+    return "<Transform DEF='" + def + "' scale='" + scale + "' rotation='" + rotation + "'>";
+  };
+  const std::string turned = "0 0 1 0.6";
+  struct Case {
+    const char* what;
+    std::string x3d;
+    std::int64_t sheared;
+    std::vector<std::int64_t> lines;
+  };
+  const Case cases[] = {
+      {"an uneven parent of a turned child",
+       t("Empty", "1 1.3 0.8", "1 0 0 0.3") + "\n" + t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
+       1, {1}},
+      {"an even parent of a turned child",
+       t("Empty", "1.5 1.5 1.5", "1 0 0 0.3") + "\n" + t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
+       0, {}},
+      {"an uneven parent of an unturned child",
+       t("Empty", "1 1.3 0.8", "1 0 0 0.3") + "\n" + t("pointData_1", "0.1 0.2 0.1", "0 0 1 0") + "</Transform></Transform>",
+       0, {}},
+      {"a quarter turn, which only swaps the axes",
+       t("Empty", "1 1.3 0.8", "0 0 1 0") + "\n" + t("pointData_1", "0.1 0.1 0.1", "0 0 1 1.5707963267948966") +
+           "</Transform></Transform>",
+       0, {}},
+      {"a turn about the axis of the odd scale",
+       t("Empty", "1 1 0.8", "0 0 1 0") + "\n" + t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
+       0, {}},
+      {"a turned grandchild below an unturned child, and a second uneven parent",
+       t("Empty", "1 1.3 0.8", "0 0 1 0") + "\n" + t("Child", "1 1 1", "0 0 1 0") + "\n" +
+           t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform></Transform>\n" +
+           t("Other", "2 1 1", "0 0 1 0") + "\n" + t("pointData_2", "0.1 0.1 0.1", turned) +
+           "</Transform>\n" + t("pointData_3", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
+       2, {1, 4}},
+      {"an uneven mesh transform's turned child",
+       t("OB_Mesh_ifs", "1 2 1", "0 0 1 0") + "\n" + t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
+       1, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Reading reading = readXml(c.x3d);
+    EXPECT_EQ(reading.facts.shearedParents, c.sheared);
+    EXPECT_EQ(reading.facts.shearedParentLines, c.lines);
+  }
+}
+
 }  // namespace
 }  // namespace ostrafel

@@ -433,6 +433,26 @@ def parent_keeping_transform(children, parent):
         obj.matrix_parent_inverse = parent.matrix_world.inverted()
 
 
+@scene("an Empty scaled (1, 1.3, 0.8) and turned; a second Empty, turned, parented to it "
+       "(Ctrl+P), and the points parented to the second; Empties and points exported")
+def uneven_parent(path):
+    fresh_scene(keep_startup=True)
+    empty = bpy.data.objects.new("Empty", None)
+    bpy.context.collection.objects.link(empty)
+    empty.location = (0.5, -0.3, 0.2)
+    empty.rotation_euler = (math.radians(20.0), 0.0, math.radians(35.0))
+    empty.scale = (1.0, 1.3, 0.8)
+    turned = bpy.data.objects.new("Turned", None)
+    bpy.context.collection.objects.link(turned)
+    turned.location = (0.2, 0.1, 0.4)
+    turned.rotation_euler = (0.0, math.radians(30.0), math.radians(50.0))
+    parent_keeping_transform([turned], empty)
+    points = add_points(profile(8))
+    parent_keeping_transform(points, turned)
+    select_only([empty, turned] + points)
+    export(path)
+
+
 @scene("the points parented (Ctrl+P) to an Empty at the origin, then the Empty mirrored "
        "along X (scale -1 on X); points and Empty exported")
 def mirrored_parent(path):
