@@ -52,6 +52,9 @@ void requireSameFacts(const ostrafel::ScanFacts& actual, const ostrafel::ScanFac
               actual.meshTransformLines == expected.meshTransformLines &&
               actual.meshPointDataLines == expected.meshPointDataLines &&
               actual.transformElements == expected.transformElements &&
+              actual.unclosedTransforms == expected.unclosedTransforms &&
+              actual.nestedMeshPointDataLines == expected.nestedMeshPointDataLines &&
+              actual.firstMeshPointDataParentLine == expected.firstMeshPointDataParentLine &&
               actual.records.size() == expected.records.size(),
           what);
   for (std::size_t n = 0; n < expected.records.size(); ++n) {

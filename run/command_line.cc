@@ -17,7 +17,7 @@ namespace ostrafel {
 namespace {
 
 constexpr char16_t kUsage[] =
-    u"usage: ostrafel [--strict] [--povray 3.7|3.8] [--world] [FILE...]\n"
+    u"usage: ostrafel [--strict] [--povray 3.7|3.8] [--world] [--preview] [FILE...]\n"
     u"\n"
     u"Writes a POV-Ray include file beside each X3D FILE, named after it with\n"
     u"the ending .inc, and prints what it wrote.\n"
@@ -34,10 +34,15 @@ constexpr char16_t kUsage[] =
     u"              an include that POV-Ray 3.7 loads as it is (and 3.8 too): the\n"
     u"              point array holds each radius r as <r, r, r>; the shapes are\n"
     u"              the same. The default, --povray 3.8, declares `array mixed`\n"
+    u"              (3.7 for a program whose name holds povray37, such as\n"
+    u"              ostrafel-povray37.exe)\n"
     u"  --world     each point where it lies in the world, its parent Transforms\n"
     u"              applied, and its radius as its x axis there (a note says so\n"
     u"              where a point has a parent); without it, the values as\n"
     u"              written, relative to a parent\n"
+    u"  --preview   also a POV-Ray scene beside each include, FILE_preview.pov\n"
+    u"              (FILE less its ending), that shows its seven shapes at once:\n"
+    u"              povray FILE_preview.pov. It replaces only a scene that it wrote\n"
     u"  -h, --help  show this text\n"
     u"  --version   print the version\n"
     u"  --          every argument after it is a FILE\n"
@@ -60,7 +65,7 @@ constexpr char16_t kVersionText[] =
 // drive the terminal it is printed to.
 Conversion withPrintableNames(Conversion conversion) {
   for (std::u16string* name : {&conversion.inputPath, &conversion.baseName,
-                               &conversion.outputPath, &conversion.earlierInputPath}) {
+                               &conversion.outputPath, &conversion.earlierInputPath, &conversion.previewPath}) {
     *name = escapeControls(*name);
   }
   return conversion;
@@ -82,11 +87,11 @@ void printMessages(Console& console, const std::u16string& printedFile, const Co
 // The files of the command line, each with its one message.
 int convertFiles(const std::vector<std::u16string>& files, FileSystem& fileSystem,
                  Console& console, UserDialogs* shown, PointArrayForm form, Positions positions,
-                 bool strict) {
+                 bool strict, Preview preview) {
   ConversionSeries series(fileSystem);
   int exitCode = kExitSuccess;
   for (const std::u16string& file : files) {
-    const Conversion conversion = series.convert(file, form, positions);
+    const Conversion conversion = series.convert(file, form, positions, preview);
     // Every file ends with exactly one message: shown as the dialog run
     // shows it, or printed, a failure as "ostrafel: what: why".
     if (shown) {
@@ -95,6 +100,9 @@ int convertFiles(const std::vector<std::u16string>& files, FileSystem& fileSyste
     } else if (const Conversion printed = withPrintableNames(conversion); printed.converted()) {
       console.write(ConsoleStream::output,
                     terminalText(summaryText(printed.baseName, printed.pointDataCount)));
+      if (!printed.previewPath.empty() && printed.pointDataCount > 0) {
+        console.write(ConsoleStream::output, printed.previewPath + u" created\n");
+      }
     } else {
       std::u16string line = u"ostrafel: " + failureText(printed);
       if (printed.error) line += u": " + errorText(printed.error);
@@ -123,6 +131,7 @@ struct CommandLine {
   bool strict = false;
   PointArrayForm form = PointArrayForm::mixed;
   Positions positions = Positions::asWritten;
+  Preview preview = Preview::none;
 };
 
 // Sets the include's form from the value of --povray; false, with the usage
@@ -155,6 +164,8 @@ std::optional<int> readArguments(const std::vector<std::u16string>& arguments, C
       line.strict = true;
     } else if (!optionsEnded && argument == u"--world") {
       line.positions = Positions::world;
+    } else if (!optionsEnded && argument == u"--preview") {
+      line.preview = Preview::beside;
     } else if (!optionsEnded && argument == u"--") {
       optionsEnded = true;
     } else if (!optionsEnded && (argument == u"-h" || argument == u"--help")) {
@@ -186,8 +197,9 @@ std::optional<int> readArguments(const std::vector<std::u16string>& arguments, C
 int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fileSystem,
                    Console& console,
                    const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs,
-                   FileMessages fileMessages) {
+                   FileMessages fileMessages, PointArrayForm form) {
   CommandLine line;
+  line.form = form;
   if (const std::optional<int> exitCode = readArguments(arguments, console, line)) return *exitCode;
   std::unique_ptr<UserDialogs> shown;
   if (fileMessages == FileMessages::shownInDialogs) {
@@ -195,7 +207,7 @@ int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fil
     shown->initDialogs();
   }
   return convertFiles(line.files, fileSystem, console, shown.get(), line.form, line.positions,
-                      line.strict);
+                      line.strict, line.preview);
 }
 
 }  // namespace
@@ -217,17 +229,17 @@ int internalError(Console& console, std::u16string what, UserDialogs* shown) {
 int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSystem,
                Console& console,
                const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs,
-               FileMessages fileMessages) {
+               FileMessages fileMessages, PointArrayForm form) {
   std::unique_ptr<UserDialogs> dialogs;
   try {
     // The dialog run always ends with exit code 0, whatever it could show.
     if (arguments.empty()) {
       dialogs = platformDialogs();
-      ConversionRun(*dialogs, fileSystem).run();
+      ConversionRun(*dialogs, fileSystem, form).run();
       return kExitSuccess;
     }
     return checkedOutput(console, runCommandLine(arguments, fileSystem, console, platformDialogs,
-                                                 fileMessages));
+                                                 fileMessages, form));
   } catch (const std::bad_alloc&) {
     throw;  // the caller says so without asking for more memory
   } catch (const std::exception& error) {

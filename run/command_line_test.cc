@@ -157,7 +157,7 @@ std::string fourPoints(bool oneLine, const std::string& parent = "") {
 
 // `x3d` with a tag that is not well-formed on a line of its own before </Scene>.
 std::string withFault(std::string x3d) {
-  return x3d.replace(x3d.find("</Scene>"), 0, "<Transform DEF='b' x='1' x='2'/>\n");
+  return x3d.replace(x3d.find("</Scene>"), 0, "<Transform DEF='b' scale='1' scale='2'/>\n");
 }
 
 // A note tells how the file was read; --strict fails on warnings alone.
@@ -238,6 +238,52 @@ TEST_F(CommandLineTest, VersionPrintsTheProjectsVersionAndConvertsNothing) {
   // The summary's title carries the same version.
   EXPECT_EQ(std::u16string(kSummaryTitle), u"Ostrafel " OSTRAFEL_VERSION "  p.wendlo 8.8.23");
   EXPECT_EQ(run({u"--", u"--version"}), 1);  // after "--" a file name
+}
+
+TEST_F(CommandLineTest, PreviewWritesTheSceneAndSaysSoButNotOverTheUsers) {
+  fs.style = PathStyle::posix;
+  fs.files[u"/m/a.x3d"] = "<Transform DEF=\"pointData_1_TRANSFORM\"\n translation=\"-1 0 0\"\n"
+                          " scale=\"0.1 0.1 0.1\"\n r\n";
+  EXPECT_EQ(run({u"--preview", u"--povray", u"3.7", u"/m/a.x3d"}), 0);
+  EXPECT_NE(console.output.find(u"-   cones added\n/m/a_preview.pov created\n"), std::u16string::npos);
+  EXPECT_NE(fs.files[u"/m/a_preview.pov"].find("#version 3.7;\r\n#include \"a.inc\"\r\n"), std::string::npos);
+  // Run again, it writes its own scene anew; a scene of the user stays.
+  EXPECT_EQ(run({u"--preview", u"/m/a.x3d"}), 0);
+  EXPECT_NE(fs.files[u"/m/a_preview.pov"].find("#version 3.8;\r\n"), std::string::npos);
+  fs.files[u"/m/a_preview.pov"] = "// mine\n";
+  fs.files[u"/m/a.inc"] = "earlier";
+  console.error.clear();
+  EXPECT_EQ(run({u"--preview", u"/m/a.x3d"}), 1);
+  EXPECT_EQ(console.error, u"ostrafel: cannot write /m/a_preview.pov over a file that ostrafel did not write\n");
+  EXPECT_EQ(fs.files[u"/m/a_preview.pov"], "// mine\n");
+  EXPECT_EQ(fs.files[u"/m/a.inc"], "earlier");
+  // Without --preview nothing is said of it.
+  console.output.clear();
+  EXPECT_EQ(run({u"/m/a.x3d"}), 0);
+  EXPECT_EQ(console.output.find(u"preview"), std::u16string::npos);
+}
+
+// The program for POV-Ray 3.7 (by its name, see namesPovray37Program) writes
+// that form in the dialog run, which takes no option, and on the command
+// line unless --povray says otherwise.
+TEST_F(CommandLineTest, TheFormOfTheProgramForPovray37) {
+  fs.files[u"/m/a.x3d"] = "<Transform DEF=\"pointData_1_TRANSFORM\"\n translation=\"-1 0 0\"\n"
+                          " scale=\"0.1 0.1 0.1\"\n r\n";
+  const auto runAs37 = [this](std::vector<std::u16string> arguments) {
+    return runProgram(arguments, fs, console, [this] { return std::make_unique<TerminalDialogs>(console); },
+                      FileMessages::printed, PointArrayForm::vectorsOnly);
+  };
+  const std::string mixedArray = "#declare pointArray = array mixed [pointDataCount][2] ;";
+  EXPECT_EQ(runAs37({u"/m/a.x3d"}), 0);
+  EXPECT_EQ(fs.files[u"/m/a.inc"].find(mixedArray), std::string::npos);
+  EXPECT_NE(fs.files[u"/m/a.inc"].find("[0][1] = <0.1 , 0.1 , 0.1 > ;"), std::string::npos);
+  EXPECT_EQ(runAs37({u"--povray", u"3.8", u"/m/a.x3d"}), 0);
+  EXPECT_NE(fs.files[u"/m/a.inc"].find(mixedArray), std::string::npos);
+  // The dialog run: the terminal's chooser reads the path.
+  fs.files.erase(u"/m/a.inc");
+  console.input = {u"/m/a.x3d"};
+  EXPECT_EQ(runAs37({}), 0);
+  EXPECT_NE(fs.files[u"/m/a.inc"].find("[0][1] = <0.1 , 0.1 , 0.1 > ;"), std::string::npos);
 }
 
 TEST_F(CommandLineTest, OptionsAndUsage) {

@@ -11,6 +11,7 @@
 #include "include_writer/include_writer.h"
 #include "run/file_names.h"
 #include "povray_rules/warnings.h"
+#include "preview/preview_scene.h"
 #include "scan/record_table.h"
 #include "scan/scan_facts.h"
 #include "scan/text_ops.h"
@@ -56,6 +57,10 @@ std::u16string failureText(const Conversion& conversion) {
     case ConversionStatus::alreadyWritten:
       return conversion.inputPath + u": " + conversion.outputPath +
              u" was already written from " + conversion.earlierInputPath;
+    case ConversionStatus::previewTaken:
+      return u"cannot write " + conversion.previewPath + u" over a file that ostrafel did not write";
+    case ConversionStatus::cannotWritePreview:
+      return u"cannot write " + conversion.previewPath;
   }
   return std::u16string();
 }
@@ -109,6 +114,24 @@ std::error_code readAsXml(InputFile& file, bool rewind, Positions positions, Rec
   }
 }
 
+// The line scan does not read rotations: where a record has a parent, the
+// file is read as XML as well, for the parents whose shear is lost
+// (ScanFacts::shearedParents), which go into `facts`. The cause of a read
+// error, or none.
+std::error_code findShearedParents(InputFile& file, ScanFacts& facts) {
+  const auto& marked = facts.records.marked();
+  if (std::none_of(marked.begin(), marked.end(), [](const RecordPlaces::Marked& m) { return m.place.parentLine > 0; })) {
+    return std::error_code();
+  }
+  RecordTable table;
+  ScanFacts xmlFacts;
+  XmlFaults faults;
+  const std::error_code error = readAsXml(file, true, Positions::asWritten, table, xmlFacts, faults);
+  facts.shearedParents = xmlFacts.shearedParents;
+  facts.shearedParentLines = std::move(xmlFacts.shearedParentLines);
+  return error;
+}
+
 // Writes the include of `table` to the conversion's output path; the cause
 // of a failure, or none, in which case the earlier include is left as it was.
 std::error_code writeIncludeFile(FileSystem& fileSystem, const Conversion& conversion,
@@ -125,10 +148,32 @@ std::error_code writeIncludeFile(FileSystem& fileSystem, const Conversion& conve
   return writer.close() ? std::error_code() : writer.error();
 }
 
+// Whether the preview scene may take its place: the cause of a refusal, or
+// none. Looked at before anything is written.
+std::optional<ConversionStatus> previewRefusal(FileSystem& fileSystem, Conversion& conversion) {
+  const PreviewOwner owner = previewOwner(fileSystem, conversion.previewPath, conversion.error);
+  if (conversion.error) return ConversionStatus::cannotWritePreview;
+  if (owner == PreviewOwner::other) return ConversionStatus::previewTaken;
+  return std::nullopt;
+}
+
+// Writes the preview scene of `table` as the include is written: in a new
+// file that takes its place only when complete.
+std::error_code writePreviewFile(FileSystem& fileSystem, const Conversion& conversion,
+                                 const RecordTable& table, PointArrayForm form) {
+  TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.previewPath);
+  try {
+    writePreview(writer, table, conversion.baseName, form);
+  } catch (const std::bad_alloc&) {
+    return FileError::outOfMemory;
+  }
+  return writer.close() ? std::error_code() : writer.error();
+}
+
 }  // namespace
 
 Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
-                       PointArrayForm form, Positions positions) {
+                       PointArrayForm form, Positions positions, Preview preview) {
   Conversion conversion;
   conversion.inputPath = inputPath;
   conversion.baseName = baseName(inputPath, fileSystem.pathStyle());
@@ -170,9 +215,14 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
     notes = xmlReadingNotes(facts, positions);
     faultWarnings = xmlFaultWarnings(faults);
   }
-  file.reset();
   // The first bytes of the reading that the include is made from.
   const std::string leadingBytes = input.leadingBytes();
+  if (facts.otherLayoutLines == 0 && positions == Positions::asWritten) {
+    if (const std::error_code error = findShearedParents(*file, facts)) {
+      return fail(ConversionStatus::cannotRead, error);
+    }
+  }
+  file.reset();
   // A file of no bytes is what a failed export leaves behind (Blender with
   // "H3D Extensions" on): its include, a header alone, would replace the
   // last good one.
@@ -186,12 +236,27 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   }
   // Where that cannot be told, the include is not written.
   if (sameFileError) return fail(ConversionStatus::cannotWrite, sameFileError);
+  // An include without point-data records declares no shape to show.
+  const bool withPreview = preview == Preview::beside && table.pointDataCount() > 0;
+  if (preview == Preview::beside) conversion.previewPath = previewPath(inputPath, fileSystem.pathStyle());
+  if (withPreview) {
+    if (const std::optional<ConversionStatus> refusal = previewRefusal(fileSystem, conversion)) {
+      return fail(*refusal, conversion.error);
+    }
+  }
 
   // What the reading left out comes before what it means for the include.
   std::vector<std::u16string> warnings = includeWarnings(table, facts, leadingBytes, conversion.baseName, form);
   warnings.insert(warnings.begin(), faultWarnings.begin(), faultWarnings.end());
   if (const std::error_code error = writeIncludeFile(fileSystem, conversion, table, form, parts.pool)) {
     return fail(ConversionStatus::cannotWrite, error);
+  }
+  if (withPreview) {
+    if (const std::error_code error = writePreviewFile(fileSystem, conversion, table, form)) {
+      return fail(ConversionStatus::cannotWritePreview, error);
+    }
+  } else if (preview == Preview::beside) {
+    warnings.push_back(u"no preview scene: the include declares no shape");
   }
   conversion.pointDataCount = table.pointDataCount();
   conversion.notes = std::move(notes);
@@ -200,7 +265,7 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
 }
 
 Conversion ConversionSeries::convert(const std::u16string& inputPath, PointArrayForm form,
-                                     Positions positions) {
+                                     Positions positions, Preview preview) {
   const std::u16string output = outputPath(inputPath, fileSystem_.pathStyle());
   for (const Written& earlier : written_) {
     // Where the file system cannot tell, the conversion itself finds out.
@@ -215,7 +280,7 @@ Conversion ConversionSeries::convert(const std::u16string& inputPath, PointArray
       return refused;
     }
   }
-  Conversion conversion = convertFile(fileSystem_, inputPath, form, positions);
+  Conversion conversion = convertFile(fileSystem_, inputPath, form, positions, preview);
   if (conversion.converted()) written_.push_back({conversion.outputPath, inputPath});
   return conversion;
 }

@@ -32,7 +32,7 @@ void ConversionRun::run() {
     dialogs_.showMessage(kInfoTitle, u"canceled");
     return;
   }
-  const RunMessage message = conversionMessage(convertFile(fileSystem_, chosen));
+  const RunMessage message = conversionMessage(convertFile(fileSystem_, chosen, form_));
   dialogs_.showMessage(message.title, message.text);
 }
 

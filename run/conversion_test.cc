@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "povray_rules/warning_texts.h"
+#include "preview/preview_scene.h"
 #include "textio/file_errors.h"
 #include "testing/doubles/memory_file_system.h"
 
@@ -153,9 +156,7 @@ TEST(Conversion, HintsFitTheFile) {
   const std::string webots = "<X3D>\n<head>\n<meta name=\"generator\" content=\"Webots\"/>\n</head>\n";
   const std::string meshes = "<Scene>\n<Transform DEF=\"pointData_1_ifs_TRANSFORM\"\n translation=\"1 2 3\"\n"
                              " scale=\"1 1 1\"\n rotation=\"0 0 1 0\"\n >\n</Transform>\n</Scene>\n</X3D>\n";
-  const std::u16string cut =
-      u"the file ends before its root element is closed, as a file cut short does (an export or a "
-      u"copy that did not finish): the include holds only what came before the cut";
+  const std::u16string cut = warning_text::cutShort();
   struct Case {
     const char* what;
     std::string x3d;
@@ -304,6 +305,70 @@ TEST(Conversion, AnIncludeThatMayBeTheInputIsNotWritten) {
   EXPECT_EQ(conversion.error, std::errc::permission_denied);
   EXPECT_EQ(fs.files[u"scene.inc"], "earlier");
   EXPECT_EQ(fs.openOutputs, 0);
+}
+
+// The preview scene comes beside the include in the include's form and
+// replaces only a scene that ostrafel wrote; refused, nothing is written.
+TEST(Conversion, APreviewSceneBesideTheIncludeNeverOverAUsersFile) {
+  const std::string ours = std::string(kPreviewFirstLine) + "\r\nan earlier preview\r\n";
+  struct Case {
+    const char* what;
+    std::optional<std::string> earlier;  // at the preview's path
+    bool unreadable;
+    bool readOnly;
+    ConversionStatus status;
+  };
+  const Case cases[] = {
+      {"no file there", std::nullopt, false, false, ConversionStatus::converted},
+      {"a scene that ostrafel wrote", ours, false, false, ConversionStatus::converted},
+      {"a scene of the user", "#version 3.7;\r\n", false, false, ConversionStatus::previewTaken},
+      {"a file that cannot be read", ours, true, false, ConversionStatus::cannotWritePreview},
+      {"a write-protected scene of ostrafel", ours, false, true, ConversionStatus::cannotWritePreview},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.files[u"/m/scene.x3d"] = sceneOf(3);
+    fs.files[u"/m/scene.inc"] = "earlier";
+    if (c.earlier) fs.files[u"/m/scene_preview.pov"] = *c.earlier;
+    if (c.unreadable) fs.unreadable.insert(u"/m/scene_preview.pov");
+    if (c.readOnly) fs.readOnly.insert(u"/m/scene_preview.pov");
+    const Conversion conversion =
+        convertFile(fs, u"/m/scene.x3d", PointArrayForm::vectorsOnly, Positions::asWritten, Preview::beside);
+    EXPECT_EQ(conversion.status, c.status);
+    EXPECT_EQ(conversion.previewPath, u"/m/scene_preview.pov");
+    EXPECT_EQ(fs.openOutputs, 0);
+    if (c.status == ConversionStatus::converted) {
+      EXPECT_NE(fs.files[u"/m/scene.inc"], "earlier");
+      EXPECT_TRUE(fs.files[u"/m/scene_preview.pov"].starts_with(kPreviewFirstLine));
+      EXPECT_NE(fs.files[u"/m/scene_preview.pov"].find("\r\n#version 3.7;\r\n#include \"scene.inc\"\r\n"),
+                std::string::npos);
+    } else {
+      EXPECT_FALSE(failureText(conversion).empty());
+      EXPECT_EQ(fs.files.count(u"/m/scene_preview.pov"), c.earlier ? 1u : 0u);
+      if (c.earlier) {
+        EXPECT_EQ(fs.files[u"/m/scene_preview.pov"], *c.earlier);
+      }
+    }
+    // Refused before the include, that is left as it was; a scene that
+    // cannot take its place fails after the include.
+    EXPECT_EQ(fs.files[u"/m/scene.inc"] == "earlier",
+              c.status == ConversionStatus::previewTaken || c.unreadable);
+  }
+}
+
+TEST(Conversion, NoPreviewUnlessAskedAndNoneOfAnIncludeWithoutShapes) {
+  MemoryFileSystem fs;
+  fs.files[u"/m/scene.x3d"] = sceneOf(3);
+  EXPECT_TRUE(convertFile(fs, u"/m/scene.x3d").converted());
+  EXPECT_EQ(fs.files.count(u"/m/scene_preview.pov"), 0u);
+  fs.files[u"/m/scene.x3d"] = "<Scene>\n</Scene>\n";
+  const Conversion conversion =
+      convertFile(fs, u"/m/scene.x3d", PointArrayForm::mixed, Positions::asWritten, Preview::beside);
+  EXPECT_TRUE(conversion.converted());
+  EXPECT_EQ(fs.files.count(u"/m/scene_preview.pov"), 0u);
+  ASSERT_FALSE(conversion.warnings.empty());
+  EXPECT_EQ(conversion.warnings.back(), u"no preview scene: the include declares no shape");
 }
 
 }  // namespace

@@ -116,4 +116,25 @@ check "a compressed scene on one long line converts" test "$code" = 0
 check "to the include of the plain file" cmp -s "$dir/plain/long.inc" "$dir/packed/long.inc"
 check "with its points" grep -qx '40  points' "$dir/out"
 
+# The program under a name for POV-Ray 3.7 writes the include of
+# --povray 3.7, unless --povray says otherwise; --preview writes its scene.
+# A wrapper script (the program under memcheck) starts it under a name of
+# its own, so the name reaches only the program itself.
+if [ "$(head -c 2 "$ostrafel")" = '#!' ]; then
+  skip "the program named ostrafel-povray37: $ostrafel is a script that starts the program under a name of its own"
+else
+  mkdir "$dir/named" "$dir/asked"
+  ln -s "$ostrafel" "$dir/named/ostrafel-povray37"
+  cp "$ostrafel_root/examples/vase.x3d" "$dir/named/"
+  cp "$ostrafel_root/examples/vase.x3d" "$dir/asked/"
+  "$dir/named/ostrafel-povray37" --preview "$dir/named/vase.x3d" > "$dir/out" 2>&1; code=$?
+  "$ostrafel" --povray 3.7 "$dir/asked/vase.x3d" > /dev/null 2>&1
+  check "ostrafel-povray37 writes the include of --povray 3.7 (exit $code)" \
+    sh -c "test $code = 0 && cmp -s '$dir/named/vase.inc' '$dir/asked/vase.inc'"
+  check "and the preview scene for POV-Ray 3.7 beside it, which it names" \
+    sh -c "grep -qx '#version 3.7;.' '$dir/named/vase_preview.pov' && grep -qx '$dir/named/vase_preview.pov created' '$dir/out'"
+  "$dir/named/ostrafel-povray37" --povray 3.8 "$dir/named/vase.x3d" > /dev/null 2>&1
+  check "and with --povray 3.8 the default include" grep -aq '^#declare pointArray = array mixed ' "$dir/named/vase.inc"
+fi
+
 checks_end

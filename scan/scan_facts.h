@@ -98,6 +98,22 @@ struct ScanFacts {
   // Blender's exporter writes them (blenderTransformLine,
   // blenderAttributeLine in scan/line_words.h): where there are any, the scene is read as XML.
   std::int64_t otherLayoutLines = 0;
+  // Transforms still open where the text ends: an export cut short (a full
+  // disk, a stopped export) ends inside the scene's Transforms.
+  std::int64_t unclosedTransforms = 0;
+  // Of meshPointDataLines, the ones inside a Transform that is no mesh
+  // transform, as Blender writes the objects of a collection instance (with
+  // "Hierarchy" off they stand alone); the line of the Transform that holds
+  // the first of them.
+  std::int64_t nestedMeshPointDataLines = 0;
+  std::int64_t firstMeshPointDataParentLine = 0;
+  // Transforms of an uneven scale that hold Transforms turned against their
+  // axes, a shear that Blender's exporter does not write (it writes each
+  // level as translation, rotation and scale); the lines of the first
+  // kShearLinesKept. Only the reading as XML finds them.
+  static constexpr std::size_t kShearLinesKept = 3;
+  std::int64_t shearedParents = 0;
+  std::vector<std::int64_t> shearedParentLines;
   RecordPlaces records;                 // one per record, in the table's order
   // With world positions (read as XML), whose places name no parent: the
   // records inside another Transform element, whose maps moved them.
@@ -110,8 +126,8 @@ struct ScanFacts {
   // as it is written, finds none.
   std::int64_t malformed = 0;
   // The text ends before its root element is closed (the line scan: see
-  // cutShort), as an export cut short does.
-  bool cutShort = false;
+  // endsBeforeRootCloses), as an export cut short does.
+  bool rootUnclosed = false;
   // What the generator meta names (in the line scan: in the first
   // kHeadBytes of the text).
   enum class Generator { unnamed, blender, other };
@@ -152,7 +168,7 @@ ScanFacts::Generator generatorIn(std::string_view head);
 // Whether a text whose first bytes are `head` and last ones `tail` ends
 // before its X3D element is closed: it opens one (not as <X3D/>) and its
 // last bytes but blanks and line ends are not "</X3D>".
-bool cutShort(std::string_view head, std::string_view tail);
+bool endsBeforeRootCloses(std::string_view head, std::string_view tail);
 
 // The words of the line that `reader` read last: from its bytes where
 // ansiKeepsAscii holds, else from the decoded line (where namedAt is 0 for
@@ -202,6 +218,8 @@ class ScanFactCollector {
   void close();
   RecordPlace placeOfRecord();
   void keepTail(std::string_view bytes);
+  // appendPart's share for the mesh transforms of point data.
+  void appendNestedMeshPointData(const ScanFactCollector& part, std::int64_t base);
 
   ScanFacts& facts_;
   std::vector<Open> open_;
@@ -221,6 +239,16 @@ class ScanFactCollector {
   static constexpr std::size_t kTailBytes = 64;
   std::string head_;
   std::string tail_;
+  // In a part: the mesh transforms of point data for which open_ held no
+  // parent, by line, with the closing tags met before each.
+  struct OuterMesh {
+    std::int64_t line;
+    std::size_t outerCloses;
+  };
+  std::vector<OuterMesh> outerMeshPointData_;
+  std::int64_t firstNestedMeshLine_ = 0;  // the line of the first one counted
+  // Counts the mesh transform of point data on `line`, which `parentLine` holds.
+  void noteNestedMeshPointData(std::int64_t line, std::int64_t parentLine);
 };
 
 }  // namespace ostrafel

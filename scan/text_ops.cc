@@ -231,25 +231,6 @@ void appendAttributeValues(std::string_view line, int count, bool flipFirst, Byt
   }
 }
 
-void appendNumberValues(const std::string_view* numbers, std::size_t given, int count, bool flipFirst,
-                        ByteBuffer& out, std::size_t* lengths) {
-  // The line "n1 n2 n3" cut as appendAttributeValues cuts it: each of the
-  // first two pieces is a number and the space after it where another
-  // number follows, else empty; the third is the last number.
-  const std::size_t k = std::min<std::size_t>(given, 3);
-  for (int i = 0; i < count; ++i) {
-    const auto n = static_cast<std::size_t>(i);
-    const bool followed = n < 2 && n + 1 < k;
-    std::string_view piece;
-    if (followed) {
-      piece = numbers[n];
-    } else if (n == 2 && k > 0) {
-      piece = numbers[k - 1];
-    }
-    lengths[i] = appendValueText(piece, followed, flipFirst && i == 0, out);
-  }
-}
-
 std::u16string decimalText(std::int64_t value) {
   // Work on the magnitude as unsigned, so that the lowest value has one too.
   std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)

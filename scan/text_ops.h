@@ -64,12 +64,6 @@ AttributeValues attributeValues(std::u16string_view line);
 void appendAttributeValues(std::string_view line, int count, bool flipFirst, ByteBuffer& out,
                            std::size_t* lengths);
 
-// The same texts for the attribute line that Blender's exporter writes for
-// `numbers` (the first `given` of them, a space between each two; no more
-// than three count), made from the numbers themselves.
-void appendNumberValues(const std::string_view* numbers, std::size_t given, int count, bool flipFirst,
-                        ByteBuffer& out, std::size_t* lengths);
-
 // The base-10 text of a signed 64-bit integer: "-" before a negative value,
 // no plus sign, leading zeros, spaces or grouping.
 std::u16string decimalText(std::int64_t value);

@@ -205,41 +205,5 @@ TEST(AttributeValues, DropsEverythingButNumberText) {
   }
 }
 
-// The values made from the numbers themselves are those cut from Blender's
-// attribute line of the same numbers, however many there are and whatever
-// they hold.
-TEST(AttributeValues, TheNumbersGiveWhatTheirLineGives) {
-  const std::vector<std::string> words = {"", "1", "-2.5", "0.123456", "1.5e-7", "-0.0000004e+12",
-                                          "x", "1\"2", ".", "--3", "1.2345.678", "+7", "abc-1.99999"};
-  std::uint32_t seed = 1;
-  const auto next = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % words.size();
-  };
-  for (int round = 0; round < 4000; ++round) {
-    const std::size_t given = static_cast<std::size_t>(round % 6);
-    std::string_view numbers[5];
-    std::string line = "\"";
-    for (std::size_t i = 0; i < given; ++i) {
-      numbers[i] = words[next()];
-      if (numbers[i].empty()) numbers[i] = "0";  // a number is never empty
-      if (i < 3) line += (i > 0 ? " " : "") + std::string(numbers[i]);
-    }
-    line += "\"";
-    for (const int count : {1, 3}) {
-      for (const bool flip : {false, true}) {
-        ByteBuffer fromLine;
-        ByteBuffer fromNumbers;
-        std::size_t lineLengths[3] = {};
-        std::size_t numberLengths[3] = {};
-        appendAttributeValues(line, count, flip, fromLine, lineLengths);
-        appendNumberValues(numbers, given, count, flip, fromNumbers, numberLengths);
-        ASSERT_EQ(fromNumbers.view(0, fromNumbers.size()), fromLine.view(0, fromLine.size())) << line;
-        for (int i = 0; i < count; ++i) ASSERT_EQ(numberLengths[i], lineLengths[i]) << line;
-      }
-    }
-  }
-}
-
 }  // namespace
 }  // namespace ostrafel

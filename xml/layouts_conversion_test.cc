@@ -3,6 +3,7 @@
 // read as XML into the very same includes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -102,10 +103,12 @@ TEST(LayoutsConversionTest, FaultsAreWarningsThatNameTheLine) {
 
 // Blender's parented scenes with --world: each point where Blender reports
 // it in the world (testing/blender/exports/SCENE.world, in POV-Ray's axes),
-// within 0.001.
+// within 0.001; but where the reading finds a parent whose shear the file
+// lost, some point lies farther from it, as the warning says.
 TEST(LayoutsConversionTest, WorldPositionsAreThoseBlenderReports) {
   int scenes = 0;
   int compared = 0;
+  int shearScenes = 0;
   for (const auto& path : blenderScenes()) {
     std::filesystem::path world = path;
     world.replace_extension(".world");
@@ -127,6 +130,9 @@ TEST(LayoutsConversionTest, WorldPositionsAreThoseBlenderReports) {
     // records, and a warning that says so.
     if (records.empty()) continue;
     ++compared;
+    const bool shearLost = facts.shearedParents > 0;
+    shearScenes += shearLost ? 1 : 0;
+    double farthest = 0;
     std::istringstream lines(fileBytes(world));
     std::string name;
     double x, y, z, radius;
@@ -140,15 +146,54 @@ TEST(LayoutsConversionTest, WorldPositionsAreThoseBlenderReports) {
       const auto number = [&](TransformRecord::Text text) {
         return std::stod(std::string(found->second.bytes(text)));
       };
+      const double dx = number(TransformRecord::kX) - x, dy = number(TransformRecord::kY) - y,
+                   dz = number(TransformRecord::kZ) - z;
+      farthest = std::max(farthest, std::sqrt(dx * dx + dy * dy + dz * dz));
+      if (shearLost) continue;
       EXPECT_NEAR(number(TransformRecord::kX), x, 0.001) << path << ": " << name;
       EXPECT_NEAR(number(TransformRecord::kY), y, 0.001) << path << ": " << name;
       EXPECT_NEAR(number(TransformRecord::kZ), z, 0.001) << path << ": " << name;
       EXPECT_NEAR(number(TransformRecord::kRadius), radius, 0.001) << path << ": " << name;
     }
     EXPECT_EQ(points, records.size()) << path;
+    if (shearLost) {
+      EXPECT_GT(farthest, 0.1) << path;
+    }
   }
+  EXPECT_EQ(shearScenes, 1);
   EXPECT_GE(scenes, 15);
   EXPECT_GE(compared, 13);
+}
+
+bool warns(const Conversion& conversion, std::u16string_view words) {
+  for (const std::u16string& w : conversion.warnings) {
+    if (w.find(words) != std::u16string::npos) return true;
+  }
+  return false;
+}
+
+// With world positions, a value that is not three numbers gives the warning
+// that it gives without them; a world number that is not finite is written
+// as none, and said so.
+TEST(LayoutsConversionTest, WorldPositionsWarnOfValuesThatAreNotNumbers) {
+  const auto scene = [](const std::string& around, const std::string& translation) {
+    return "<X3D><Scene><Transform " + around + "><Transform" + (around.empty() ? "" : " " + around) +
+           ">\n<Transform DEF='pointData_1' translation='" + translation +
+           "'/>\n<Transform DEF='pointData_2' translation='1 0 0'/></Transform></Transform></Scene></X3D>";
+  };
+  constexpr std::u16string_view kNotNumbers = u"values that are not numbers as POV-Ray reads them, in \"pointData_1\"";
+  for (const char* value : {"nan nan nan", "inf 0 0", "1e400 0 0", "", "1 2"}) {
+    EXPECT_TRUE(warns(convert(scene("", value)).conversion, kNotNumbers)) << value;
+    EXPECT_TRUE(warns(convert(scene("", value), Positions::world).conversion, kNotNumbers)) << value;
+  }
+  const Converted overflow = convert(scene("scale='1e300 1e300 1e300'", "1 0 0"), Positions::world);
+  EXPECT_TRUE(warns(overflow.conversion, kNotNumbers));
+  EXPECT_TRUE(warns(overflow.conversion, u"the world positions or radii of the Transforms of lines 2, 3 are not "
+                                         u"finite numbers"));
+  const std::size_t point = overflow.include.find("pointArray[0][0] =");
+  ASSERT_NE(point, std::string::npos);
+  const std::string line = overflow.include.substr(point + 18, overflow.include.find('\n', point) - point - 18);
+  EXPECT_EQ(line.find_first_of("0123456789"), std::string::npos) << line;
 }
 
 TEST(LayoutsConversionTest, WorldPositionsReplaceTheNestedPointsWarning) {

@@ -1,8 +1,11 @@
 #include "xml/transform_reading.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "scan/text_ops.h"
@@ -15,27 +18,36 @@ constexpr std::string_view kTransform = "Transform";
 constexpr std::string_view kMeta = "meta";
 constexpr std::string_view kTail = "_TRANSFORM";
 
-// The value of attribute `name`, or `missing` when the tag has none.
-std::string_view attributeOf(const XmlStartTag& tag, std::string_view name, std::string_view missing) {
+// The attribute `name` of the tag, or none.
+const XmlAttribute* findAttribute(const XmlStartTag& tag, std::string_view name) {
   for (const XmlAttribute& attribute : *tag.attributes) {
-    if (attribute.name == name) return attribute.value;
+    if (attribute.name == name) return &attribute;
   }
-  return missing;
+  return nullptr;
 }
 
-// The first three numbers of a value, which X3D separates by any run of
-// spaces (and commas); how many there are.
-std::size_t firstNumbers(std::string_view value, std::string_view (&numbers)[3]) {
-  std::size_t count = 0;
+// The value of attribute `name`, or `missing` when the tag has none.
+std::string_view attributeOf(const XmlStartTag& tag, std::string_view name, std::string_view missing) {
+  const XmlAttribute* attribute = findAttribute(tag, name);
+  return attribute != nullptr ? attribute->value : missing;
+}
+
+// The numbers of a value as Blender's exporter writes them on their line:
+// the first three, between double quotes, one space apart. X3D separates
+// numbers by any run of spaces (and commas).
+std::string asBlenderLine(std::string_view value) {
+  std::string line = "\"";
+  int numbers = 0;
   std::size_t i = 0;
-  while (count < 3) {
+  while (numbers < 3) {
     while (i < value.size() && (value[i] == ' ' || value[i] == ',')) ++i;
     if (i == value.size()) break;
-    const std::size_t start = i;
-    while (i < value.size() && value[i] != ' ' && value[i] != ',') ++i;
-    numbers[count++] = value.substr(start, i - start);
+    if (numbers > 0) line.push_back(' ');
+    while (i < value.size() && value[i] != ' ' && value[i] != ',') line.push_back(value[i++]);
+    ++numbers;
   }
-  return count;
+  line.push_back('"');
+  return line;
 }
 
 }  // namespace
@@ -46,25 +58,56 @@ TransformReading::TransformReading(RecordTable& table, ScanFacts& facts, Positio
 void TransformReading::finish() {
   reader_.finish();
   facts_.lines = reader_.lines();
+  facts_.unclosedTransforms = static_cast<std::int64_t>(openTransforms_.size());
   facts_.malformed = faults_.count;
-  facts_.cutShort = depth_ > 0;
+  facts_.rootUnclosed = depth_ > 0;
+  std::sort(facts_.shearedParentLines.begin(), facts_.shearedParentLines.end());
 }
 
 bool TransformReading::wantsAttributes(std::string_view name) {
   return name == kTransform || name == kMeta;
 }
 
+// The fields that a record or a world position is made of; the others are
+// passed over.
+bool TransformReading::keepsAttribute(std::string_view name) {
+  static constexpr std::string_view kKept[] = {"DEF",    "translation", "scale",  "rotation",
+                                               "center", "scaleOrientation", "name", "content"};
+  return std::find(std::begin(kKept), std::end(kKept), name) != std::end(kKept);
+}
+
 namespace {
 
-// The map of a Transform tag's fields.
-Affine mapOf(const XmlStartTag& tag) {
+// The numbers of field `name` of a Transform tag into `numbers`, which hold
+// X3D's default; false where the value is not N finite numbers, whose
+// default then stays.
+template <std::size_t N>
+bool readField(const XmlStartTag& tag, std::string_view name, std::array<double, N>& numbers) {
+  const XmlAttribute* attribute = findAttribute(tag, name);
+  if (attribute == nullptr) return true;
+  const std::optional<std::array<double, N>> read = numbersOf<N>(attribute->value);
+  if (read) numbers = *read;
+  return read.has_value();
+}
+
+// The map of a Transform tag's fields, and which of its parts depend on
+// none that is not numbers.
+Affine mapOf(const XmlStartTag& tag, WorldKnown& known) {
   TransformFields f;
-  f.translation = numbersOf(attributeOf(tag, "translation", ""), f.translation);
-  f.rotation = numbersOf(attributeOf(tag, "rotation", ""), f.rotation);
-  f.scale = numbersOf(attributeOf(tag, "scale", ""), f.scale);
-  f.center = numbersOf(attributeOf(tag, "center", ""), f.center);
-  f.scaleOrientation = numbersOf(attributeOf(tag, "scaleOrientation", ""), f.scaleOrientation);
+  const bool translation = readField(tag, "translation", f.translation);
+  const bool rotation = readField(tag, "rotation", f.rotation);
+  const bool scale = readField(tag, "scale", f.scale);
+  const bool center = readField(tag, "center", f.center);
+  const bool orientation = readField(tag, "scaleOrientation", f.scaleOrientation);
+  known.linear = rotation && scale && orientation;
+  known.offset = translation && center && (known.linear || f.center == std::array<double, 3>{0, 0, 0});
   return transformMap(f);
+}
+
+// Three world numbers as a value between quotes, one space apart; a number
+// that is not finite leaves its place empty.
+std::string worldLine(double x, double y, double z) {
+  return "\"" + worldNumber(x) + " " + worldNumber(y) + " " + worldNumber(z) + "\"";
 }
 
 }  // namespace
@@ -77,22 +120,68 @@ void TransformReading::startElement(const XmlStartTag& tag) {
   }
   if (tag.name != kTransform) return;
   Affine world;
+  WorldKnown known;
   if (positions_ == Positions::world) {
-    world = openTransforms_.empty() ? mapOf(tag) : openTransforms_.back().world.then(mapOf(tag));
+    world = mapOf(tag, known);
+    if (!openTransforms_.empty()) {
+      const Open& parent = openTransforms_.back();
+      world = parent.world.then(world);
+      // The offset is the parent's linear part applied to this one's, and
+      // the parent's offset.
+      known.offset = known.offset && parent.known.linear && parent.known.offset;
+      known.linear = known.linear && parent.known.linear;
+    }
   }
   const std::string_view def = attributeOf(tag, "DEF", std::string_view());
   bool hasDef = false;
   for (const XmlAttribute& attribute : *tag.attributes) hasDef = hasDef || attribute.name == "DEF";
   const bool mesh = hasDef && def.find("ifs") != std::string_view::npos;
-  countTransform(facts_, hasDef, mesh, mesh && def.find("pointData") != std::string_view::npos);
+  const bool meshPointData = mesh && def.find("pointData") != std::string_view::npos;
+  countTransform(facts_, hasDef, mesh, meshPointData);
+  if (meshPointData) {
+    // The record's own Transform is not open yet.
+    const std::int64_t parent = parentOf(openTransforms_, 0);
+    if (parent != 0 && facts_.nestedMeshPointDataLines++ == 0) facts_.firstMeshPointDataParentLine = parent;
+  }
   // Mesh transforms are skipped, as the line scan skips them.
-  if (opensRecord(hasDef, mesh)) addRecord(def, tag, world);
-  openTransforms_.push_back({tag.line, world, mesh});
+  if (opensRecord(hasDef, mesh)) addRecord(def, tag, world, known);
+  open(tag, world, known, mesh);
+}
+
+void TransformReading::open(const XmlStartTag& tag, const Affine& world, WorldKnown known, bool mesh) {
+  Open opened{tag.line, world, known, mesh, std::nullopt, std::nullopt, false};
+  if (unevenOpen_ > 0) {
+    // The map from the innermost open one's scale down to this one's
+    // contents, then from each open one's in turn: a parent of an uneven
+    // scale shears what it holds where that map turns its axes.
+    WorldKnown ownKnown;
+    opened.own = mapOf(tag, ownKnown);
+    Affine inner = *opened.own;
+    for (auto it = openTransforms_.rbegin(); it != openTransforms_.rend(); ++it) {
+      if (it->unevenScale && !it->sheared && shears(*it->unevenScale, inner)) {
+        it->sheared = true;
+        if (facts_.shearedParentLines.size() < ScanFacts::kShearLinesKept) {
+          facts_.shearedParentLines.push_back(it->line);
+        }
+        ++facts_.shearedParents;
+      }
+      if (!it->own) break;  // no uneven one above it
+      inner = it->own->then(inner);
+    }
+  }
+  std::array<double, 3> scale{1, 1, 1};
+  if (readField(tag, "scale", scale) && isUneven(scale)) {
+    opened.unevenScale = scale;
+    ++unevenOpen_;
+  }
+  openTransforms_.push_back(opened);
 }
 
 void TransformReading::endElement(std::string_view name, std::int64_t) {
   if (depth_ > 0) --depth_;
-  if (name == kTransform && !openTransforms_.empty()) openTransforms_.pop_back();
+  if (name != kTransform || openTransforms_.empty()) return;
+  if (openTransforms_.back().unevenScale) --unevenOpen_;
+  openTransforms_.pop_back();
 }
 
 void TransformReading::malformed(std::int64_t line, XmlFault fault) {
@@ -100,43 +189,78 @@ void TransformReading::malformed(std::int64_t line, XmlFault fault) {
   ++faults_.count;
 }
 
-void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world) {
-  // The values as the line scan cuts them from Blender's attribute lines
-  // of the same numbers.
-  std::string_view translation[3];
-  std::string_view scale[3];
-  std::size_t translationNumbers = firstNumbers(attributeOf(tag, "translation", "0 0 0"), translation);
-  std::size_t scaleNumbers = firstNumbers(attributeOf(tag, "scale", "1 1 1"), scale);
-  // With world positions: each number formatted once.
-  std::string worldTexts[4];
-  if (positions_ == Positions::world) {
-    const std::array<double, 3> axis = world.turn({1, 0, 0});
-    for (int i = 0; i < 3; ++i) worldTexts[i] = worldNumber(world.offset[static_cast<std::size_t>(i)]);
-    worldTexts[3] = worldNumber(std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]));
-    for (int i = 0; i < 3; ++i) translation[i] = worldTexts[i];
-    for (std::string_view& radius : scale) radius = worldTexts[3];
-    translationNumbers = scaleNumbers = 3;
-  }
+void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world,
+                                 WorldKnown known) {
+  std::string translation = asBlenderLine(attributeOf(tag, "translation", "0 0 0"));
+  std::string scale = asBlenderLine(attributeOf(tag, "scale", "1 1 1"));
+  if (positions_ == Positions::world) worldValues(tag, world, known, translation, scale);
   if (def.ends_with(kTail)) def.remove_suffix(kTail.size());
   ByteBuffer& bytes = table_.recordBytes();
   const std::size_t start = bytes.size();
   std::array<std::size_t, TransformRecord::kTextCount> lengths{};
   bytes.append(def);
   lengths[TransformRecord::kDefName] = def.size();
-  appendNumberValues(translation, translationNumbers, 3, true, bytes, &lengths[TransformRecord::kX]);
-  appendNumberValues(scale, scaleNumbers, 1, false, bytes, &lengths[TransformRecord::kRadius]);
+  appendAttributeValues(translation, 3, true, bytes, &lengths[TransformRecord::kX]);
+  appendAttributeValues(scale, 1, false, bytes, &lengths[TransformRecord::kRadius]);
   table_.closeRecord(start, lengths);
   RecordPlace place;
   place.line = tag.line;
-  // The record's own Transform is not open yet.
   if (positions_ == Positions::asWritten) {
-    place.parentLine = parentOf(openTransforms_, 0);
+    for (auto open = openTransforms_.rbegin(); open != openTransforms_.rend(); ++open) {
+      if (open->mesh) continue;
+      place.parentLine = open->line;
+      break;
+    }
   } else if (!openTransforms_.empty()) {
     // Every Transform around it, a mesh's or one without DEF too, moved it.
     ++facts_.recordsMovedToWorld;
   }
   facts_.records.push_back(place);
 }
+
+// With world positions, a translation or scale of the Transform's own that
+// is not three finite numbers stays as written, and its warning is the one
+// that the reading without them gives; the others become world numbers,
+// none where they depend on a value that is not numbers.
+void TransformReading::worldValues(const XmlStartTag& tag, const Affine& world, WorldKnown known,
+                                   std::string& translation, std::string& scale) {
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  bool finite = true;
+  if (numbersOf<3>(attributeOf(tag, "translation", "0 0 0"))) {
+    const std::array<double, 3> at = known.offset ? world.offset : std::array<double, 3>{kNone, kNone, kNone};
+    translation = worldLine(at[0], at[1], at[2]);
+    finite = std::isfinite(at[0]) && std::isfinite(at[1]) && std::isfinite(at[2]);
+  }
+  if (numbersOf<3>(attributeOf(tag, "scale", "1 1 1"))) {
+    const double radius = known.linear ? lengthOf(world.turn({1, 0, 0})) : kNone;
+    scale = worldLine(radius, radius, radius);
+    finite = finite && std::isfinite(radius);
+  }
+  if (finite) return;
+  if (faults_.notFiniteLines.size() < XmlFaults::kKept) faults_.notFiniteLines.push_back(tag.line);
+  ++faults_.notFiniteCount;
+}
+
+namespace {
+
+// The Transforms whose world numbers are not finite, by line.
+std::u16string notFiniteNote(const XmlFaults& faults) {
+  const bool one = faults.notFiniteCount == 1;
+  std::u16string lines;
+  for (std::size_t i = 0; i < faults.notFiniteLines.size(); ++i) {
+    if (i > 0) lines += u", ";
+    lines += decimalText(faults.notFiniteLines[i]);
+  }
+  const std::int64_t more = faults.notFiniteCount - static_cast<std::int64_t>(faults.notFiniteLines.size());
+  if (more > 0) lines += u" and " + decimalText(more) + u" more";
+  return std::u16string(one ? u"the world position or radius of the Transform of line " :
+                              u"the world positions or radii of the Transforms of lines ") +
+         lines + (one ? u" is not a finite number: its" : u" are not finite numbers: their") +
+         u" translation, rotation, scale, center or scaleOrientation, or that of a Transform around, is not "
+         u"numbers, or the numbers multiply past the largest one; the include holds no number there (--world)";
+}
+
+}  // namespace
 
 std::vector<std::u16string> xmlReadingNotes(const ScanFacts& facts, Positions positions) {
   if (positions == Positions::world) {
@@ -158,6 +282,7 @@ std::vector<std::u16string> xmlFaultWarnings(const XmlFaults& faults) {
   }
   const std::int64_t more = faults.count - static_cast<std::int64_t>(faults.first.size());
   if (more > 0) warnings.push_back(decimalText(more) + u" more lines are not well-formed XML");
+  if (faults.notFiniteCount > 0) warnings.push_back(notFiniteNote(faults));
   return warnings;
 }
 

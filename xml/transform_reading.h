@@ -5,7 +5,9 @@
 #ifndef OSTRAFEL_XML_TRANSFORM_READING_H_
 #define OSTRAFEL_XML_TRANSFORM_READING_H_
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -29,6 +31,10 @@ struct XmlFaults {
   static constexpr std::size_t kKept = 8;
   std::vector<XmlFaultAt> first;
   std::int64_t count = 0;
+  // With world positions: the lines of the records whose world position or
+  // radius is not a finite number (the first few), and how many there were.
+  std::vector<std::int64_t> notFiniteLines;
+  std::int64_t notFiniteCount = 0;
 };
 
 // One record per Transform element with a DEF attribute that holds no
@@ -46,6 +52,12 @@ struct XmlFaults {
 // record is counted in facts.recordsMovedToWorld.
 enum class Positions { asWritten, world };
 
+// Which parts of a world map depend on no field value that is not numbers.
+struct WorldKnown {
+  bool linear = true;
+  bool offset = true;
+};
+
 class TransformReading final : private XmlEvents {
  public:
   TransformReading(RecordTable& table, ScanFacts& facts, Positions positions = Positions::asWritten);
@@ -56,10 +68,13 @@ class TransformReading final : private XmlEvents {
 
  private:
   bool wantsAttributes(std::string_view name) override;
+  bool keepsAttribute(std::string_view name) override;
   void startElement(const XmlStartTag& tag) override;
   void endElement(std::string_view name, std::int64_t line) override;
   void malformed(std::int64_t line, XmlFault fault) override;
-  void addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world);
+  void addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world, WorldKnown known);
+  void worldValues(const XmlStartTag& tag, const Affine& world, WorldKnown known, std::string& translation,
+                   std::string& scale);
 
   RecordTable& table_;
   ScanFacts& facts_;
@@ -69,10 +84,20 @@ class TransformReading final : private XmlEvents {
   struct Open {
     std::int64_t line;
     Affine world;  // where its contents lie in the world
+    WorldKnown known;
     bool mesh;     // a DEF that holds "ifs": no record's parent
+    // Its scale where it is uneven, and its own map where an uneven one
+    // holds it, for the shear that the two give.
+    std::optional<std::array<double, 3>> unevenScale;
+    std::optional<Affine> own;
+    bool sheared = false;
   };
+  // Notes the parents that the Transform of `tag` shears (see
+  // ScanFacts::shearedParents) and adds it to the open ones.
+  void open(const XmlStartTag& tag, const Affine& world, WorldKnown known, bool mesh);
   std::vector<Open> openTransforms_;  // outermost first
-  std::int64_t depth_ = 0;  // elements open
+  std::size_t unevenOpen_ = 0;        // of them, the ones with an uneven scale
+  std::int64_t depth_ = 0;            // elements open
 };
 
 // What the user is told of how the file was read as XML, one note each: that
@@ -81,7 +106,8 @@ class TransformReading final : private XmlEvents {
 std::vector<std::u16string> xmlReadingNotes(const ScanFacts& facts, Positions positions);
 
 // The warnings of a reading's faults: the first ones by line, and how many
-// more there were. Each left part of the file out.
+// more there were (each left part of the file out); with world positions,
+// which world numbers are not finite.
 std::vector<std::u16string> xmlFaultWarnings(const XmlFaults& faults);
 
 // Reads `file` to its end with a TransformReading. The cause of a read

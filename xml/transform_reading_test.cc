@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,86 @@ TEST(TransformReadingTest, WorldPositionsComposeTheParents) {
   EXPECT_EQ(reading.faults().count, 0);
 }
 
+Reading readWorld(const std::string& x3d) {
+  Reading reading;
+  TransformReading xml(reading.table, reading.facts, Positions::world);
+  xml.feed(x3d);
+  xml.finish();
+  reading.faults = xml.faults();
+  return reading;
+}
+
+// A Transform's own translation or scale that is not three finite numbers
+// stays as the reading without world positions writes it, so that it gets
+// the same warning.
+TEST(TransformReadingTest, WorldPositionsKeepTheirOwnValuesThatAreNotNumbersAsWritten) {
+  for (const char* value : {"nan nan nan", "inf 0 0", "1e400 0 0", "", "1 2", "0 -inf x"}) {
+    for (const char* field : {"translation", "scale"}) {
+      const std::string x3d = std::string("<X3D><Transform translation='5 0 0'><Transform DEF='pointData_1' ") +
+                              field + "='" + value + "'/></Transform></X3D>";
+      const Reading asWritten = readXml(x3d);
+      const Reading world = readWorld(x3d);
+      ASSERT_EQ(world.table.recordCount(), 1);
+      const TransformRecord written = asWritten.table.recordAt(1);
+      const TransformRecord inWorld = world.table.recordAt(1);
+      const bool translation = std::string_view(field) == "translation";
+      for (int t = TransformRecord::kX; t < TransformRecord::kTextCount; ++t) {
+        const auto text = static_cast<TransformRecord::Text>(t);
+        if ((t == TransformRecord::kRadius) != translation) {
+          EXPECT_EQ(inWorld.bytes(text), written.bytes(text)) << field << "='" << value << "', text " << t;
+        }
+      }
+      EXPECT_EQ(world.faults.notFiniteCount, 0) << field << "='" << value << "'";
+    }
+  }
+}
+
+// What depends on a value that is not numbers, or a number past the
+// largest, is no number: the record holds none there, and the reading names
+// its line.
+TEST(TransformReadingTest, WorldNumbersThatAreNotFiniteAreWrittenAsNone) {
+  struct Case {
+    const char* what;
+    std::string around;  // the attributes of the Transform around the point
+    std::string records;
+  };
+  // (The text rules keep a value's space: an empty x is "- ".)
+  const std::string none = "[pointData_1][- ][ ][]";
+  char large[320];
+  std::snprintf(large, sizeof large, "%.3f", 1e100 * 1e100);
+  const Case cases[] = {
+      {"a translation around that is not numbers", "translation='nan 0 0'", none + "[1.000]\n"},
+      {"a rotation of three numbers", "rotation='0 0 1'", none + "[ ]\n"},
+      {"a scale that is not numbers", "scale='1 x 1'", none + "[ ]\n"},
+      {"a center past the largest number", "center='1e400 0 0'", none + "[1.000]\n"},
+      {"a scale orientation of infinity", "scaleOrientation='0 0 1 inf'", none + "[ ]\n"},
+      {"scales whose product is past the largest number", "scale='1e300 1 1'><Transform scale='1e300 1 1'",
+       "[pointData_1][- ][2.000][0.000][ ]\n"},
+      {"a large product is written whole", "scale='1e100 1 1'><Transform scale='1e100 1 1'",
+       "[pointData_1][-" + std::string(large) + "][2.000][0.000][" + large + "]\n"},
+      {"a center with a scale that is not numbers moves the point",
+       "center='1 0 0' scale='x'", "[pointData_1][- ][ ][][ ]\n"},
+  };
+  for (const Case& c : cases) {
+    const bool nested = c.around.find("><") != std::string::npos;
+    const std::string x3d = "<X3D><Transform " + c.around + ">\n<Transform DEF='pointData_1' translation='1 2 0'/>" +
+                            (nested ? "</Transform>" : "") + "</Transform></X3D>";
+    const Reading world = readWorld(x3d);
+    EXPECT_EQ(recordsOf(world.table), c.records) << c.what;
+    const bool finite = c.records.find("[ ]") == std::string::npos;
+    EXPECT_EQ(world.faults.notFiniteCount, finite ? 0 : 1) << c.what;
+    if (!finite) {
+      EXPECT_EQ(world.faults.notFiniteLines, std::vector<std::int64_t>{2}) << c.what;
+      EXPECT_EQ(xmlFaultWarnings(world.faults).back(),
+                u"the world position or radius of the Transform of line 2 is not a finite number: its "
+                u"translation, rotation, scale, center or scaleOrientation, or that of a Transform around, is "
+                u"not numbers, or the numbers multiply past the largest one; the include holds no number there "
+                u"(--world)")
+          << c.what;
+    }
+  }
+}
+
 // With world positions a record inside any Transform element, named or
 // not, a mesh's or an object's, was moved by it: that is what the note of
 // world positions stands on. As written, records name their parents instead.
@@ -159,7 +240,7 @@ TEST(TransformReadingTest, NotesTellTheReadingAndWarningsItsFaults) {
 
   EXPECT_TRUE(xmlFaultWarnings(XmlFaults()).empty());
   std::string x3d = "<X3D>";
-  for (int i = 0; i < 10; ++i) x3d += "\n<Transform x='1' x='2'/>";
+  for (int i = 0; i < 10; ++i) x3d += "\n<Transform scale='1' scale='2'/>";
   const std::vector<std::u16string> warnings = xmlFaultWarnings(readXml(x3d).faults);
   ASSERT_EQ(warnings.size(), XmlFaults::kKept + 1);
   EXPECT_EQ(warnings[0], u"line 2 is not well-formed XML: an attribute name appears twice in one tag; what the "
@@ -235,7 +316,7 @@ TEST(TransformReadingTest, BothReadingsFillTheFactsOfTheHints) {
     }
     for (const auto& [how, reading] : readings) {
       EXPECT_EQ(reading.facts.transformElements, c.transforms) << how;
-      EXPECT_EQ(reading.facts.cutShort, c.cutShort) << how;
+      EXPECT_EQ(reading.facts.rootUnclosed, c.cutShort) << how;
       EXPECT_EQ(reading.facts.generator, c.generator) << how;
       // The line scan takes Blender's layout as it is written; the XML
       // reading counts the element left open.
@@ -245,23 +326,77 @@ TEST(TransformReadingTest, BothReadingsFillTheFactsOfTheHints) {
 }
 
 TEST(TransformReadingTest, FaultsNameTheirLineAndSpareTheOtherTransforms) {
+  // The value that lacks its closing quote runs on into the next line: the
+  // Transform there is inside the value and is left out too.
   std::string x3d = "<X3D>\n<Transform DEF='pointData_1' translation='1.0 2.0 3.0' translation='4 5 6'/>\n"
                     "<Transform DEF='pointData_2' translation='1.0 2.0 3.0/>\n"
-                    "<Transform DEF='pointData_3' translation='7.0 8.0 9.0'/>\n</X3D>";
-  for (int i = 0; i < 20; ++i) x3d += "\n<Transform x='1' x='2'/>";
+                    "<Transform DEF='pointData_3' translation='7.0 8.0 9.0'/>\n"
+                    "<Transform DEF='pointData_4' translation='1.0 2.0 3.0'/>\n</X3D>";
+  for (int i = 0; i < 20; ++i) x3d += "\n<Transform scale='1' scale='2'/>";
   const Reading reading = readXml(x3d);
-  EXPECT_EQ(recordsOf(reading.table), "[pointData_3][-7.0 ][8.0 ][9.0][1 ]\n");
+  EXPECT_EQ(recordsOf(reading.table), "[pointData_4][-1.0 ][2.0 ][3.0][1 ]\n");
   EXPECT_EQ(reading.faults.count, 22);
   ASSERT_EQ(reading.faults.first.size(), XmlFaults::kKept);
   EXPECT_EQ(faultsOf(reading.faults).substr(0, 121),
             "2: an attribute name appears twice in one tag\n"
             "4: an attribute value holds \"<\" (a closing quote may be missing)\n"
-            "6: an attr");
+            "7: an attr");
+}
+
+// What the XML stands for, whatever the markup around it: a Transform
+// written inside an attribute value is no Transform, a reference of any
+// length that may stand for nothing spares its element, and attributes that
+// no record uses, however many, are passed over.
+TEST(TransformReadingTest, OnlyTheTransformElementsOfTheDocumentAreRecords) {
+  struct Case {
+    const char* what;
+    std::string x3d;
+    std::string records;
+    std::int64_t faults;
+  };
+  std::string manyAttributes = "<Transform DEF='pointData_1'";
+  for (int i = 0; i < 100000; ++i) manyAttributes += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+  manyAttributes += " translation='1 2 3'/>";
+  const Case cases[] = {
+      {"a Transform inside an attribute value",
+       "<X3D><Shape><IndexedFaceSet DEF='<Transform DEF=\"pointData_9\" translation=\"9 9 9\"/>'/></Shape>"
+       "<Transform DEF='pointData_1' translation='1 2 3'/></X3D>",
+       "[pointData_1][-1 ][2 ][3][1 ]\n", 1},
+      {"a Transform inside a Transform's value",
+       "<X3D><Transform DEF='pointData_1' translation='1 2 3' scale='<Transform DEF=\"pointData_9\"/>'/>"
+       "<Transform DEF='pointData_2' translation='4 5 6'/></X3D>",
+       "[pointData_2][-4 ][5 ][6][1 ]\n", 1},
+      {"a reference of 40 characters to an entity that an external DTD may declare",
+       "<!DOCTYPE X3D PUBLIC 'ISO//Web3D//DTD X3D 3.0//EN' 'x3d-3.0.dtd'><X3D><Transform DEF='pointData_1' "
+       "translation='1 2 3&" + std::string(40, 'e') + ";'/></X3D>",
+       "[pointData_1][-1 ][2 ][3][1 ]\n", 0},
+      {"100000 attributes that no record uses", "<X3D>" + manyAttributes + "</X3D>",
+       "[pointData_1][-1 ][2 ][3][1 ]\n", 0},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {std::size_t{7}, std::size_t{4096}}) {
+      const Reading reading = readXml(c.x3d, piece);
+      EXPECT_EQ(recordsOf(reading.table), c.records) << c.what << ", in pieces of " << piece;
+      EXPECT_EQ(reading.faults.count, c.faults)
+          << c.what << ", in pieces of " << piece << "\n" << faultsOf(reading.faults);
+    }
+  }
+}
+
+// The faults of a reading but those of an input that ends too soon.
+std::int64_t faultsBeforeTheEnd(const XmlFaults& faults) {
+  std::int64_t count = faults.count;
+  for (const XmlFaultAt& fault : faults.first) {
+    if (fault.fault == XmlFault::unclosedElement || fault.fault == XmlFault::unterminated) --count;
+  }
+  return count;
 }
 
 // Blender's own exports: the XML reading of each, and of each written again
 // in another layout, gives the records that the line scan gives for it,
-// with the same places where the lines are the same.
+// with the same places where the lines are the same. An export cut short
+// has the faults of its end alone, and the line scan finds its Transforms
+// left open.
 TEST(TransformReadingTest, BlenderExportsInEveryLayoutGiveTheLineScansRecords) {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(sourceDir() / "testing/blender/exports")) {
@@ -276,7 +411,11 @@ TEST(TransformReadingTest, BlenderExportsInEveryLayoutGiveTheLineScansRecords) {
     const Reading lines = scanLines(x3d);
     const Reading xml = readXml(x3d);
     EXPECT_EQ(recordsOf(xml.table), recordsOf(lines.table)) << path;
-    EXPECT_EQ(xml.faults.count, 0) << path << "\n" << faultsOf(xml.faults);
+    const bool cutShort = path.filename() == "cut_short.x3d";
+    EXPECT_EQ(lines.facts.unclosedTransforms > 0, cutShort) << path;
+    EXPECT_EQ(xml.facts.unclosedTransforms > 0, cutShort) << path;
+    EXPECT_EQ(xml.faults.count > 0, cutShort) << path << "\n" << faultsOf(xml.faults);
+    EXPECT_EQ(faultsBeforeTheEnd(xml.faults), 0) << path << "\n" << faultsOf(xml.faults);
     ASSERT_EQ(xml.facts.records.size(), lines.facts.records.size()) << path;
     for (std::size_t i = 0; i < xml.facts.records.size(); ++i) {
       EXPECT_EQ(xml.facts.records[i].line, lines.facts.records[i].line) << path << " record " << i;
@@ -292,7 +431,7 @@ TEST(TransformReadingTest, BlenderExportsInEveryLayoutGiveTheLineScansRecords) {
       const Reading read = readXml(other, 1000);
       EXPECT_EQ(recordsOf(read.table), recordsOf(lines.table)) << path << ", " << rewrite.name;
       EXPECT_EQ(read.table.pointDataCount(), lines.table.pointDataCount()) << path << ", " << rewrite.name;
-      EXPECT_EQ(read.faults.count, 0) << path << ", " << rewrite.name << "\n" << faultsOf(read.faults);
+      EXPECT_EQ(faultsBeforeTheEnd(read.faults), 0) << path << ", " << rewrite.name << "\n" << faultsOf(read.faults);
     }
   }
 }
@@ -319,6 +458,56 @@ TEST(TransformReadingTest, ReadsAFileAndTellsItsReadError) {
   ScanFacts facts;
   XmlFaults faults;
   EXPECT_TRUE(readTransforms(*file, table, facts, faults));
+}
+
+// The parents whose shear the file does not hold: an uneven scale above a
+// Transform turned against its axes, at any depth, each parent once and by
+// line; turns that only swap the axes, even scales and unturned children
+// shear nothing.
+TEST(TransformReadingTest, FindsTheParentsOfAnUnevenScaleAboveATurnedTransform) {
+  const auto t = [](const std::string& def, const std::string& scale, const std::string& rotation) {
+    return "<Transform DEF='" + def + "' scale='" + scale + "' rotation='" + rotation + "'>";
+  };
+  const std::string turned = "0 0 1 0.6";
+  struct Case {
+    const char* what;
+    std::string x3d;
+    std::int64_t sheared;
+    std::vector<std::int64_t> lines;
+  };
+  const Case cases[] = {
+      {"an uneven parent of a turned child",
+       t("Empty", "1 1.3 0.8", "1 0 0 0.3") + "\n" + t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
+       1, {1}},
+      {"an even parent of a turned child",
+       t("Empty", "1.5 1.5 1.5", "1 0 0 0.3") + "\n" + t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
+       0, {}},
+      {"an uneven parent of an unturned child",
+       t("Empty", "1 1.3 0.8", "1 0 0 0.3") + "\n" + t("pointData_1", "0.1 0.2 0.1", "0 0 1 0") + "</Transform></Transform>",
+       0, {}},
+      {"a quarter turn, which only swaps the axes",
+       t("Empty", "1 1.3 0.8", "0 0 1 0") + "\n" + t("pointData_1", "0.1 0.1 0.1", "0 0 1 1.5707963267948966") +
+           "</Transform></Transform>",
+       0, {}},
+      {"a turn about the axis of the odd scale",
+       t("Empty", "1 1 0.8", "0 0 1 0") + "\n" + t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
+       0, {}},
+      {"a turned grandchild below an unturned child, and a second uneven parent",
+       t("Empty", "1 1.3 0.8", "0 0 1 0") + "\n" + t("Child", "1 1 1", "0 0 1 0") + "\n" +
+           t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform></Transform>\n" +
+           t("Other", "2 1 1", "0 0 1 0") + "\n" + t("pointData_2", "0.1 0.1 0.1", turned) +
+           "</Transform>\n" + t("pointData_3", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
+       2, {1, 4}},
+      {"an uneven mesh transform's turned child",
+       t("OB_Mesh_ifs", "1 2 1", "0 0 1 0") + "\n" + t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
+       1, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Reading reading = readXml(c.x3d);
+    EXPECT_EQ(reading.facts.shearedParents, c.sheared);
+    EXPECT_EQ(reading.facts.shearedParentLines, c.lines);
+  }
 }
 
 }  // namespace
