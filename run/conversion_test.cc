@@ -75,6 +75,13 @@ TEST(Conversion, OpensTheInputOnce) {
       {"another layout", otherLayoutSceneOf(3), Positions::asWritten, 4},
       {"another layout in parts", otherLayoutSceneOf(12000), Positions::asWritten, 12001},
       {"world positions", blenderSceneOf(3), Positions::world, 3},
+      // The line scan's records, then the same file read as XML for the
+      // parents whose shear the file lost.
+      {"a point inside another Transform",
+       "<Scene>\n<Transform DEF=\"Empty_TRANSFORM\"\n translation=\"0 0 0\"\n scale=\"1 2 1\"\n"
+       " rotation=\"0 0 1 0\"\n >\n" + blenderSceneOf(2).substr(8, blenderSceneOf(2).size() - 17) +
+           "</Transform>\n</Scene>\n",
+       Positions::asWritten, 2},
   };
   for (const Case& c : cases) {
     for (const bool atOffsets : {true, false}) {
