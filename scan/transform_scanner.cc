@@ -378,7 +378,8 @@ void scanRange(const TextLineReader& reader, std::uint64_t from, bool last, std:
 
 // How many ranges a batch holds for each thread that scans: enough that
 // few threads wait at a batch's end for the last range of it, few enough
-// that the ranges held beside the table take little memory.
+// that the ranges held beside the table (this batch and the next one) take
+// little memory.
 constexpr std::size_t kRangesPerThread = 4;
 
 // Where the ranges joined in input order end, and why the joining stopped
