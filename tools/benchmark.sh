@@ -19,7 +19,9 @@
 # With --reference PROGRAM (for instance the build of an earlier commit), that
 # program runs in the same interleaved rounds, its figures stand beside the
 # new ones, and each workload's include files from both are compared by their
-# SHA-256 sums.
+# SHA-256 sums (a failure where those of A to D differ; E's are told
+# apart, as a program from before the XML reading writes another include
+# for it).
 #
 # usage: tools/benchmark.sh [--reference PROGRAM] [--pairs N] [--small]
 #   --small  workloads of a tenth of the size (a quick look, not the figures)
@@ -75,6 +77,7 @@ for _ in 1 2 3; do
 done
 
 identical=yes
+e_identical=yes  # E's apart: a reference from before the XML reading writes another include
 # The processor that E's runs are held to: the first this process may run on.
 one_cpu=$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')
 pin=()  # the command that the programs of a workload run under
@@ -97,7 +100,7 @@ run_workload() {
     measure "$name.new" "${pin[@]}" "$program" "$input"
     if [ -n "$reference" ] && [ "$(sha256sum < "$inc")" != "$ref_sum" ]; then
       echo "$name: the includes of the two programs differ" >&2
-      identical=no
+      case $name in E*) e_identical=no ;; *) identical=no ;; esac
     fi
   done
 }
@@ -165,6 +168,6 @@ for side in ref new; do
 done
 if [ -n "$reference" ]; then
   echo
-  echo "includes identical to the reference's on A to E: $identical"
+  echo "includes identical to the reference's on A to D: $identical; on E: $e_identical"
   [ "$identical" = yes ]
 fi
