@@ -57,6 +57,33 @@ TEST(WorkPoolTest, ForEachIndexThrowsAfterTheRunningCallsEnd) {
   }
 }
 
+// Index 0 runs on the calling thread, so that a task that itself uses the
+// pool can stand there beside another; a sweep there waits for no worker
+// that is busy elsewhere and has not begun its part.
+TEST(WorkPoolTest, ForEachIndexRunsIndexZeroHereAndWaitsForNoBusyWorker) {
+  WorkPool pool(1);
+  ASSERT_EQ(pool.threads(), 1u);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> nestedDone{false};
+  bool nestedBeforeTimeout = false;
+  std::atomic<int> nestedCalls{0};
+  forEachIndex(pool, 2, [&](std::size_t i) {
+    if (i == 0) {
+      EXPECT_EQ(std::this_thread::get_id(), caller);
+      forEachIndex(pool, 4, [&](std::size_t) { ++nestedCalls; });
+      nestedDone = true;
+      return;
+    }
+    // The pool's one worker is held here until the sweep on the calling
+    // thread has ended, which it must do without this worker.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!nestedDone.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    nestedBeforeTimeout = nestedDone.load();
+  });
+  EXPECT_TRUE(nestedBeforeTimeout);
+  EXPECT_EQ(nestedCalls.load(), 4);
+}
+
 // Results are handed over in index order, a batch at a time, in slots used
 // again, while the next batch is made; a take that answers false stops the
 // making too.
