@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times the program on four workloads against an anchor each and prints a
+# Times the program on five workloads against an anchor each and prints a
 # table: every time is the median of PAIRS interleaved runs (anchor, program,
 # anchor, program, ...), every ratio the median of the pairs' ratios; memory
 # is the peak RSS minus that of a run on a file of one line end. A measurement, not a
