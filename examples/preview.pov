@@ -2,19 +2,20 @@
 // the two prisms, the lathe, the two sphere sweeps and the unions of
 // spheres and of cones through the points of examples/vase.x3d.
 //
-// Write the include first, then render from the repository's folder:
-//   ostrafel examples/vase.x3d
-//   povray +Iexamples/preview.pov +Lexamples +Odocs/preview.png +W960 +H300 +A0.1 -D
-// POV-Ray 3.7 has no "array mixed", so it loads the include written for it:
+// Write the include first, in the form of your POV-Ray: for POV-Ray 3.7
 //   ostrafel --povray 3.7 examples/vase.x3d
-//   cp examples/vase.inc examples/vase-3.7.inc
-// (or a copy without the point array's lines, as the acceptance test makes).
+// (on Windows: drop vase.x3d onto ostrafel-povray37.exe), which 3.8 loads
+// as well; for POV-Ray 3.8 alone "ostrafel examples/vase.x3d" will do. Then
+// render from the folder above examples:
+//   povray +Iexamples/preview.pov +Lexamples +Opreview.png +W960 +H300 +A0.1 -D
+// POV-Ray 3.7 takes vase-3.7.inc where there is one (tools/try.sh writes
+// it beside the default vase.inc), vase.inc otherwise.
 // The labels use the font cyrvetic.ttf of POV-Ray's standard include files.
 #version version;  // the program's own, so that the test below can tell
-#if (version >= 3.8)
-  #include "vase.inc"
-#else
+#if (version < 3.8 & file_exists("vase-3.7.inc"))
   #include "vase-3.7.inc"
+#else
+  #include "vase.inc"
 #end
 
 global_settings { assumed_gamma 1.0 }

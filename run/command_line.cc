@@ -3,6 +3,8 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "dialogs/terminal_dialogs.h"
 #include "ostrafel_version.h"
@@ -15,30 +17,38 @@ namespace ostrafel {
 namespace {
 
 constexpr char16_t kUsage[] =
-    u"usage: ostrafel [--strict] [--povray 3.7|3.8] [--world] [FILE...]\n"
+    u"usage: ostrafel [--strict] [--povray 3.7|3.8] [--world] [--preview] [FILE...]\n"
     u"\n"
     u"Writes a POV-Ray include file beside each X3D FILE, named after it with\n"
     u"the ending .inc, and prints what it wrote.\n"
     u"Without FILE, asks for one file in a dialog.\n"
     u"A file in the layout of Blender's X3D exporter is read line by line; any\n"
     u"other (attributes in another order or on the Transform line, single\n"
-    u"quotes, a scene on one line) is read as XML, and a warning says so.\n"
+    u"quotes, a scene on one line) is read as XML, and a note says so.\n"
     u"\n"
-    u"  --strict    a warning about an include (one that POV-Ray will refuse or\n"
-    u"              that does not show the points as they are) fails the FILE;\n"
-    u"              the include is written all the same\n"
+    u"  --strict    a warning (about an include that POV-Ray will refuse or that\n"
+    u"              does not show the points as they are, or a mistake in the\n"
+    u"              scene) fails the FILE, a note does not; the include is\n"
+    u"              written all the same\n"
     u"  --povray 3.7\n"
     u"              an include that POV-Ray 3.7 loads as it is (and 3.8 too): the\n"
     u"              point array holds each radius r as <r, r, r>; the shapes are\n"
     u"              the same. The default, --povray 3.8, declares `array mixed`\n"
+    u"              (3.7 for a program whose name holds povray37, such as\n"
+    u"              ostrafel-povray37.exe)\n"
     u"  --world     each point where it lies in the world, its parent Transforms\n"
-    u"              applied, and its radius as its x axis there; without it, the\n"
-    u"              values as written, relative to a parent\n"
+    u"              applied, and its radius as its x axis there (a note says so\n"
+    u"              where a point has a parent); without it, the values as\n"
+    u"              written, relative to a parent\n"
+    u"  --preview   also a POV-Ray scene beside each include, FILE_preview.pov\n"
+    u"              (FILE less its ending), that shows its seven shapes at once:\n"
+    u"              povray FILE_preview.pov. It replaces only a scene that it wrote\n"
     u"  -h, --help  show this text\n"
     u"  --version   print the version\n"
     u"  --          every argument after it is a FILE\n"
     u"\n"
-    u"Warnings go to standard error as \"ostrafel: warning: FILE: ...\".\n"
+    u"Warnings go to standard error as \"ostrafel: warning: FILE: ...\", notes (how\n"
+    u"the file was read) as \"ostrafel: note: FILE: ...\".\n"
     u"Exit status: 0 when every FILE was converted, 1 when any was not (or,\n"
     u"with --strict, had a warning), 2 for a usage error.\n";
 
@@ -55,20 +65,33 @@ constexpr char16_t kVersionText[] =
 // drive the terminal it is printed to.
 Conversion withPrintableNames(Conversion conversion) {
   for (std::u16string* name : {&conversion.inputPath, &conversion.baseName,
-                               &conversion.outputPath, &conversion.earlierInputPath}) {
+                               &conversion.outputPath, &conversion.earlierInputPath, &conversion.previewPath}) {
     *name = escapeControls(*name);
   }
   return conversion;
 }
 
+// The notes, then the warnings, of a conversion, one line each on standard
+// error: "ostrafel: note: FILE: ..." and "ostrafel: warning: FILE: ...".
+void printMessages(Console& console, const std::u16string& printedFile, const Conversion& conversion) {
+  const auto print = [&](std::u16string_view kind, const std::vector<std::u16string>& texts) {
+    for (const std::u16string& text : texts) {
+      console.write(ConsoleStream::error, u"ostrafel: " + std::u16string(kind) + u": " + printedFile + u": " +
+                                              escapeControls(text) + u"\n");
+    }
+  };
+  print(u"note", conversion.notes);
+  print(u"warning", conversion.warnings);
+}
+
 // The files of the command line, each with its one message.
 int convertFiles(const std::vector<std::u16string>& files, FileSystem& fileSystem,
                  Console& console, UserDialogs* shown, PointArrayForm form, Positions positions,
-                 bool strict) {
+                 bool strict, Preview preview) {
   ConversionSeries series(fileSystem);
   int exitCode = kExitSuccess;
   for (const std::u16string& file : files) {
-    const Conversion conversion = series.convert(file, form, positions);
+    const Conversion conversion = series.convert(file, form, positions, preview);
     // Every file ends with exactly one message: shown as the dialog run
     // shows it, or printed, a failure as "ostrafel: what: why".
     if (shown) {
@@ -77,17 +100,16 @@ int convertFiles(const std::vector<std::u16string>& files, FileSystem& fileSyste
     } else if (const Conversion printed = withPrintableNames(conversion); printed.converted()) {
       console.write(ConsoleStream::output,
                     terminalText(summaryText(printed.baseName, printed.pointDataCount)));
+      if (!printed.previewPath.empty() && printed.pointDataCount > 0) {
+        console.write(ConsoleStream::output, printed.previewPath + u" created\n");
+      }
     } else {
       std::u16string line = u"ostrafel: " + failureText(printed);
       if (printed.error) line += u": " + errorText(printed.error);
       console.write(ConsoleStream::error, line + u"\n");
     }
-    if (!shown) {
-      for (const std::u16string& warning : conversion.warnings) {
-        console.write(ConsoleStream::error, u"ostrafel: warning: " + escapeControls(file) + u": " +
-                                                escapeControls(warning) + u"\n");
-      }
-    }
+    if (!shown) printMessages(console, escapeControls(file), conversion);
+    // A note tells how the file was read: only warnings fail a strict run.
     if (!conversion.converted() || (strict && !conversion.warnings.empty())) exitCode = kExitFailure;
   }
   return exitCode;
@@ -109,6 +131,7 @@ struct CommandLine {
   bool strict = false;
   PointArrayForm form = PointArrayForm::mixed;
   Positions positions = Positions::asWritten;
+  Preview preview = Preview::none;
 };
 
 // Sets the include's form from the value of --povray; false, with the usage
@@ -141,6 +164,8 @@ std::optional<int> readArguments(const std::vector<std::u16string>& arguments, C
       line.strict = true;
     } else if (!optionsEnded && argument == u"--world") {
       line.positions = Positions::world;
+    } else if (!optionsEnded && argument == u"--preview") {
+      line.preview = Preview::beside;
     } else if (!optionsEnded && argument == u"--") {
       optionsEnded = true;
     } else if (!optionsEnded && (argument == u"-h" || argument == u"--help")) {
@@ -172,8 +197,9 @@ std::optional<int> readArguments(const std::vector<std::u16string>& arguments, C
 int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fileSystem,
                    Console& console,
                    const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs,
-                   FileMessages fileMessages) {
+                   FileMessages fileMessages, PointArrayForm form) {
   CommandLine line;
+  line.form = form;
   if (const std::optional<int> exitCode = readArguments(arguments, console, line)) return *exitCode;
   std::unique_ptr<UserDialogs> shown;
   if (fileMessages == FileMessages::shownInDialogs) {
@@ -181,7 +207,7 @@ int runCommandLine(const std::vector<std::u16string>& arguments, FileSystem& fil
     shown->initDialogs();
   }
   return convertFiles(line.files, fileSystem, console, shown.get(), line.form, line.positions,
-                      line.strict);
+                      line.strict, line.preview);
 }
 
 }  // namespace
@@ -203,17 +229,17 @@ int internalError(Console& console, std::u16string what, UserDialogs* shown) {
 int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSystem,
                Console& console,
                const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs,
-               FileMessages fileMessages) {
+               FileMessages fileMessages, PointArrayForm form) {
   std::unique_ptr<UserDialogs> dialogs;
   try {
     // The dialog run always ends with exit code 0, whatever it could show.
     if (arguments.empty()) {
       dialogs = platformDialogs();
-      ConversionRun(*dialogs, fileSystem).run();
+      ConversionRun(*dialogs, fileSystem, form).run();
       return kExitSuccess;
     }
     return checkedOutput(console, runCommandLine(arguments, fileSystem, console, platformDialogs,
-                                                 fileMessages));
+                                                 fileMessages, form));
   } catch (const std::bad_alloc&) {
     throw;  // the caller says so without asking for more memory
   } catch (const std::exception& error) {

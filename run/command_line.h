@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialogs/user_dialogs.h"
+#include "include_writer/include_writer.h"
 #include "textio/console.h"
 #include "textio/file_system.h"
 
@@ -28,10 +29,13 @@ enum class FileMessages {
 // Runs the program for `arguments` (without the program's name) and gives
 // the exit code. `platformDialogs` is called for the dialog run, and once
 // for a command line whose file messages are shown in dialogs.
+// `form` is the include's form where --povray does not choose one (the
+// program's name may choose it: see namesPovray37Program).
 int runProgram(const std::vector<std::u16string>& arguments, FileSystem& fileSystem,
                Console& console,
                const std::function<std::unique_ptr<UserDialogs>()>& platformDialogs,
-               FileMessages fileMessages = FileMessages::printed);
+               FileMessages fileMessages = FileMessages::printed,
+               PointArrayForm form = PointArrayForm::mixed);
 
 }  // namespace ostrafel
 

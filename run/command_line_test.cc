@@ -128,9 +128,69 @@ TEST_F(CommandLineTest, WorldPutsEachPointWhereItLiesInTheWorld) {
   EXPECT_EQ(run({u"--world", u"/m/a.x3d"}), 0);
   EXPECT_NE(fs.files[u"/m/a.inc"].find("#declare pointArray[0][0] = <-2.000, 0.000, 0.000>  ;"), std::string::npos);
   EXPECT_NE(fs.files[u"/m/a.inc"].find("#declare pointArray[0][1] = 0.500 ;"), std::string::npos);
-  EXPECT_NE(console.error.find(u"ostrafel: warning: /m/a.x3d: the positions and radii are those in the world"),
+  EXPECT_NE(console.error.find(u"ostrafel: note: /m/a.x3d: " + std::u16string(kWorldPositionsNote) + u"\n"),
             std::u16string::npos);
+  const std::u16string_view noteText = kWorldPositionsNote;
+  EXPECT_EQ(console.error.find(u"those in the world", console.error.find(noteText) + noteText.size()),
+            std::u16string::npos);  // a note, not also a warning
   EXPECT_EQ(run({u"--", u"--world"}), 1);  // a FILE of that name
+}
+
+// A curve of four points that no rule warns about, its Transforms on one
+// line (read as XML) or in Blender's layout, each inside `parent` (an open
+// tag; empty for none).
+std::string fourPoints(bool oneLine, const std::string& parent = "") {
+  static const char* const kTranslations[] = {"-1 0 0", "-1.2 1 0.5", "-1.1 2 1", "-0.9 3 1.2"};
+  std::string x3d = "<X3D><Scene>\n" + parent;
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "pointData_00" + std::to_string(i + 1);
+    if (oneLine) {
+      x3d += "<Transform DEF='" + name + "' translation='" + kTranslations[i] + "' scale='0.1 0.1 0.1'/>";
+    } else {
+      x3d += "<Transform DEF=\"" + name + "_TRANSFORM\"\n translation=\"" + kTranslations[i] +
+             "\"\n scale=\"0.1 0.1 0.1\"\n rotation=\"0 0 1 0\"\n>\n</Transform>\n";
+    }
+  }
+  if (!parent.empty()) x3d += "</Transform>";
+  return x3d + "\n</Scene></X3D>\n";
+}
+
+// `x3d` with a tag that is not well-formed on a line of its own before </Scene>.
+std::string withFault(std::string x3d) {
+  return x3d.replace(x3d.find("</Scene>"), 0, "<Transform DEF='b' scale='1' scale='2'/>\n");
+}
+
+// A note tells how the file was read; --strict fails on warnings alone.
+TEST_F(CommandLineTest, StrictCountsWarningsAndNotNotes) {
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> arguments;
+    std::string x3d;
+    int exitCode;
+    std::u16string error;
+  };
+  const std::u16string note = u"ostrafel: note: /m/a.x3d: ";
+  const std::u16string warning = u"ostrafel: warning: /m/a.x3d: ";
+  const Case cases[] = {
+      {"read as XML", {u"--strict", u"/m/a.x3d"}, fourPoints(true), 0, note + kReadAsXmlNote + u"\n"},
+      {"Blender's layout", {u"--strict", u"/m/a.x3d"}, fourPoints(false), 0, u""},
+      {"--world, no point with a parent", {u"--strict", u"--world", u"/m/a.x3d"}, fourPoints(false), 0, u""},
+      {"--world, on one line, no parent", {u"--strict", u"--world", u"/m/a.x3d"}, fourPoints(true), 0, u""},
+      {"--world, a parent without DEF", {u"--strict", u"--world", u"/m/a.x3d"},
+       fourPoints(true, "<Transform translation='0 1 0'>"), 0, note + kWorldPositionsNote + u"\n"},
+      {"a tag that is not well-formed is a warning", {u"--strict", u"/m/a.x3d"},
+       withFault(fourPoints(true)), 1,
+       note + kReadAsXmlNote + u"\n" + warning +
+           u"line 3 is not well-formed XML: an attribute name appears twice in one tag; what the line "
+           u"holds of the Transform there is left out\n"},
+  };
+  for (const Case& c : cases) {
+    fs.files[u"/m/a.x3d"] = c.x3d;
+    console.error.clear();
+    EXPECT_EQ(run(c.arguments), c.exitCode) << c.what;
+    EXPECT_EQ(console.error, c.error) << c.what;
+    EXPECT_TRUE(fs.files.count(u"/m/a.inc")) << c.what;
+  }
 }
 
 TEST_F(CommandLineTest, Povray37DeclaresTheArrayWithoutMixedAndKeepsTheShapes) {
@@ -178,6 +238,52 @@ TEST_F(CommandLineTest, VersionPrintsTheProjectsVersionAndConvertsNothing) {
   // The summary's title carries the same version.
   EXPECT_EQ(std::u16string(kSummaryTitle), u"Ostrafel " OSTRAFEL_VERSION "  p.wendlo 8.8.23");
   EXPECT_EQ(run({u"--", u"--version"}), 1);  // after "--" a file name
+}
+
+TEST_F(CommandLineTest, PreviewWritesTheSceneAndSaysSoButNotOverTheUsers) {
+  fs.style = PathStyle::posix;
+  fs.files[u"/m/a.x3d"] = "<Transform DEF=\"pointData_1_TRANSFORM\"\n translation=\"-1 0 0\"\n"
+                          " scale=\"0.1 0.1 0.1\"\n r\n";
+  EXPECT_EQ(run({u"--preview", u"--povray", u"3.7", u"/m/a.x3d"}), 0);
+  EXPECT_NE(console.output.find(u"-   cones added\n/m/a_preview.pov created\n"), std::u16string::npos);
+  EXPECT_NE(fs.files[u"/m/a_preview.pov"].find("#version 3.7;\r\n#include \"a.inc\"\r\n"), std::string::npos);
+  // Run again, it writes its own scene anew; a scene of the user stays.
+  EXPECT_EQ(run({u"--preview", u"/m/a.x3d"}), 0);
+  EXPECT_NE(fs.files[u"/m/a_preview.pov"].find("#version 3.8;\r\n"), std::string::npos);
+  fs.files[u"/m/a_preview.pov"] = "// mine\n";
+  fs.files[u"/m/a.inc"] = "earlier";
+  console.error.clear();
+  EXPECT_EQ(run({u"--preview", u"/m/a.x3d"}), 1);
+  EXPECT_EQ(console.error, u"ostrafel: cannot write /m/a_preview.pov over a file that ostrafel did not write\n");
+  EXPECT_EQ(fs.files[u"/m/a_preview.pov"], "// mine\n");
+  EXPECT_EQ(fs.files[u"/m/a.inc"], "earlier");
+  // Without --preview nothing is said of it.
+  console.output.clear();
+  EXPECT_EQ(run({u"/m/a.x3d"}), 0);
+  EXPECT_EQ(console.output.find(u"preview"), std::u16string::npos);
+}
+
+// The program for POV-Ray 3.7 (by its name, see namesPovray37Program) writes
+// that form in the dialog run, which takes no option, and on the command
+// line unless --povray says otherwise.
+TEST_F(CommandLineTest, TheFormOfTheProgramForPovray37) {
+  fs.files[u"/m/a.x3d"] = "<Transform DEF=\"pointData_1_TRANSFORM\"\n translation=\"-1 0 0\"\n"
+                          " scale=\"0.1 0.1 0.1\"\n r\n";
+  const auto runAs37 = [this](std::vector<std::u16string> arguments) {
+    return runProgram(arguments, fs, console, [this] { return std::make_unique<TerminalDialogs>(console); },
+                      FileMessages::printed, PointArrayForm::vectorsOnly);
+  };
+  const std::string mixedArray = "#declare pointArray = array mixed [pointDataCount][2] ;";
+  EXPECT_EQ(runAs37({u"/m/a.x3d"}), 0);
+  EXPECT_EQ(fs.files[u"/m/a.inc"].find(mixedArray), std::string::npos);
+  EXPECT_NE(fs.files[u"/m/a.inc"].find("[0][1] = <0.1 , 0.1 , 0.1 > ;"), std::string::npos);
+  EXPECT_EQ(runAs37({u"--povray", u"3.8", u"/m/a.x3d"}), 0);
+  EXPECT_NE(fs.files[u"/m/a.inc"].find(mixedArray), std::string::npos);
+  // The dialog run: the terminal's chooser reads the path.
+  fs.files.erase(u"/m/a.inc");
+  console.input = {u"/m/a.x3d"};
+  EXPECT_EQ(runAs37({}), 0);
+  EXPECT_NE(fs.files[u"/m/a.inc"].find("[0][1] = <0.1 , 0.1 , 0.1 > ;"), std::string::npos);
 }
 
 TEST_F(CommandLineTest, OptionsAndUsage) {

@@ -11,6 +11,7 @@
 #include "include_writer/include_writer.h"
 #include "run/file_names.h"
 #include "povray_rules/warnings.h"
+#include "preview/preview_scene.h"
 #include "scan/record_table.h"
 #include "scan/scan_facts.h"
 #include "scan/text_ops.h"
@@ -56,6 +57,10 @@ std::u16string failureText(const Conversion& conversion) {
     case ConversionStatus::alreadyWritten:
       return conversion.inputPath + u": " + conversion.outputPath +
              u" was already written from " + conversion.earlierInputPath;
+    case ConversionStatus::previewTaken:
+      return u"cannot write " + conversion.previewPath + u" over a file that ostrafel did not write";
+    case ConversionStatus::cannotWritePreview:
+      return u"cannot write " + conversion.previewPath;
   }
   return std::u16string();
 }
@@ -126,10 +131,32 @@ std::error_code writeIncludeLines(TextLineWriter& writer, const Conversion& conv
   return writer.error();
 }
 
+// Whether the preview scene may take its place: the cause of a refusal, or
+// none. Looked at before anything is written.
+std::optional<ConversionStatus> previewRefusal(FileSystem& fileSystem, Conversion& conversion) {
+  const PreviewOwner owner = previewOwner(fileSystem, conversion.previewPath, conversion.error);
+  if (conversion.error) return ConversionStatus::cannotWritePreview;
+  if (owner == PreviewOwner::other) return ConversionStatus::previewTaken;
+  return std::nullopt;
+}
+
+// Writes the preview scene of `table` as the include is written: in a new
+// file that takes its place only when complete.
+std::error_code writePreviewFile(FileSystem& fileSystem, const Conversion& conversion,
+                                 const RecordTable& table, PointArrayForm form) {
+  TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.previewPath);
+  try {
+    writePreview(writer, table, conversion.baseName, form);
+  } catch (const std::bad_alloc&) {
+    return FileError::outOfMemory;
+  }
+  return writer.close() ? std::error_code() : writer.error();
+}
+
 }  // namespace
 
 Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
-                       PointArrayForm form, Positions positions) {
+                       PointArrayForm form, Positions positions, Preview preview) {
   Conversion conversion;
   conversion.inputPath = inputPath;
   conversion.baseName = baseName(inputPath, fileSystem.pathStyle());
@@ -160,11 +187,13 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
 
   // Blender's line layout keeps its line scan; any other is read as XML.
   std::vector<std::u16string> notes;
+  std::vector<std::u16string> faultWarnings;
   if (facts.otherLayoutLines > 0 || positions == Positions::world) {
     XmlFaults faults;
     const std::error_code error = readAsXml(fileSystem, inputPath, positions, table, facts, faults);
     if (error) return fail(ConversionStatus::cannotRead, error);
-    notes = xmlReadingNotes(faults, positions);
+    notes = xmlReadingNotes(facts, positions);
+    faultWarnings = xmlFaultWarnings(faults);
   }
 
   // A chosen file that ends in .inc would otherwise be replaced by its own
@@ -175,6 +204,14 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   }
   // Where that cannot be told, the include is not written.
   if (sameFileError) return fail(ConversionStatus::cannotWrite, sameFileError);
+  // An include without point-data records declares no shape to show.
+  const bool withPreview = preview == Preview::beside && table.pointDataCount() > 0;
+  if (preview == Preview::beside) conversion.previewPath = previewPath(inputPath, fileSystem.pathStyle());
+  if (withPreview) {
+    if (const std::optional<ConversionStatus> refusal = previewRefusal(fileSystem, conversion)) {
+      return fail(*refusal, conversion.error);
+    }
+  }
 
   // The warnings' pass reads the records on a worker while this thread
   // writes the include from them; the include takes the earlier one's place
@@ -197,14 +234,23 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   }
   if (!writeError && !writer.close()) writeError = writer.error();
   if (writeError) return fail(ConversionStatus::cannotWrite, writeError);
-  warnings.insert(warnings.begin(), notes.begin(), notes.end());
+  // What the reading left out comes before what it means for the include.
+  warnings.insert(warnings.begin(), faultWarnings.begin(), faultWarnings.end());
+  if (withPreview) {
+    if (const std::error_code error = writePreviewFile(fileSystem, conversion, table, form)) {
+      return fail(ConversionStatus::cannotWritePreview, error);
+    }
+  } else if (preview == Preview::beside) {
+    warnings.push_back(u"no preview scene: the include declares no shape");
+  }
   conversion.pointDataCount = table.pointDataCount();
+  conversion.notes = std::move(notes);
   conversion.warnings = std::move(warnings);
   return conversion;
 }
 
 Conversion ConversionSeries::convert(const std::u16string& inputPath, PointArrayForm form,
-                                     Positions positions) {
+                                     Positions positions, Preview preview) {
   const std::u16string output = outputPath(inputPath, fileSystem_.pathStyle());
   for (const Written& earlier : written_) {
     // Where the file system cannot tell, the conversion itself finds out.
@@ -219,7 +265,7 @@ Conversion ConversionSeries::convert(const std::u16string& inputPath, PointArray
       return refused;
     }
   }
-  Conversion conversion = convertFile(fileSystem_, inputPath, form, positions);
+  Conversion conversion = convertFile(fileSystem_, inputPath, form, positions, preview);
   if (conversion.converted()) written_.push_back({conversion.outputPath, inputPath});
   return conversion;
 }

@@ -21,7 +21,15 @@ enum class ConversionStatus {
   cannotWrite,  // the include could not be written; any earlier one is unchanged
   sameFile,     // the include would replace the input itself; nothing was written
   alreadyWritten,  // this call already wrote the same include from another input
+  previewTaken,    // the preview scene would replace a file that ostrafel did not write;
+                   // nothing was written
+  cannotWritePreview,  // the preview scene could not be written, nor looked at before the
+                       // include was; any earlier one is unchanged
 };
+
+// Whether the preview scene (preview/preview_scene.h) is written beside the
+// include.
+enum class Preview { none, beside };
 
 struct Conversion {
   ConversionStatus status = ConversionStatus::converted;
@@ -30,10 +38,15 @@ struct Conversion {
   std::u16string outputPath;
   // For alreadyWritten: the input that the include was written from.
   std::u16string earlierInputPath;
+  // The preview scene beside the include, where one was asked for.
+  std::u16string previewPath;
   std::int64_t pointDataCount = 0;
   // The cause of a failure, as the system reported it.
   std::error_code error;
-  // What the user should know about an include that was written.
+  // Of an include that was written: how the file was read (notes), and what
+  // the user should know about the include or a mistake in the scene
+  // (warnings). Only warnings fail a --strict run.
+  std::vector<std::u16string> notes;
   std::vector<std::u16string> warnings;
 
   bool converted() const { return status == ConversionStatus::converted; }
@@ -45,9 +58,13 @@ struct Conversion {
 // `form` says how the point array is declared (see PointArrayForm). A file
 // in Blender's line layout is scanned by lines; any other, and every file
 // for world positions, is read as XML.
+// With Preview::beside the preview scene is written after the include, never
+// over a file that this program did not write (previewTaken); an include
+// without point-data records declares no shape and gets none.
 Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
                        PointArrayForm form = PointArrayForm::mixed,
-                       Positions positions = Positions::asWritten);
+                       Positions positions = Positions::asWritten,
+                       Preview preview = Preview::none);
 
 // The conversions of one call, in turn: an include is written at most once,
 // so that a second input with the same include (scene.x3d and scene.X3D)
@@ -56,7 +73,7 @@ class ConversionSeries {
  public:
   explicit ConversionSeries(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
   Conversion convert(const std::u16string& inputPath, PointArrayForm form = PointArrayForm::mixed,
-                     Positions positions = Positions::asWritten);
+                     Positions positions = Positions::asWritten, Preview preview = Preview::none);
 
  private:
   struct Written {

@@ -9,9 +9,10 @@ namespace ostrafel {
 RunMessage conversionMessage(const Conversion& conversion) {
   if (conversion.converted()) {
     // The summary stays as it is; what the user should know follows it
-    // after an empty line.
+    // after an empty line: the notes, then the warnings.
     std::u16string text = summaryText(conversion.baseName, conversion.pointDataCount);
-    if (!conversion.warnings.empty()) text += u"\r";
+    if (!conversion.notes.empty() || !conversion.warnings.empty()) text += u"\r";
+    for (const std::u16string& note : conversion.notes) text.append(u"note: ").append(note).append(u"\r");
     for (const std::u16string& warning : conversion.warnings) {
       text.append(u"warning: ").append(warning).append(u"\r");
     }
@@ -31,7 +32,7 @@ void ConversionRun::run() {
     dialogs_.showMessage(kInfoTitle, u"canceled");
     return;
   }
-  const RunMessage message = conversionMessage(convertFile(fileSystem_, chosen));
+  const RunMessage message = conversionMessage(convertFile(fileSystem_, chosen, form_));
   dialogs_.showMessage(message.title, message.text);
 }
 

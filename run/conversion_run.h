@@ -19,14 +19,17 @@ inline constexpr char16_t kInfoTitle[] = u"Info:";
 
 class ConversionRun {
  public:
-  ConversionRun(UserDialogs& dialogs, FileSystem& fileSystem)
-      : dialogs_(dialogs), fileSystem_(fileSystem) {}
+  // `form`: the include's, as the program's name chose it (see
+  // namesPovray37Program).
+  ConversionRun(UserDialogs& dialogs, FileSystem& fileSystem, PointArrayForm form = PointArrayForm::mixed)
+      : dialogs_(dialogs), fileSystem_(fileSystem), form_(form) {}
   // Asks for a file, converts it and shows how that went.
   void run();
 
  private:
   UserDialogs& dialogs_;
   FileSystem& fileSystem_;
+  PointArrayForm form_;
 };
 
 // The message that tells the user how `conversion` went, as the dialog run

@@ -75,6 +75,36 @@ TEST(ConversionRun, WritesTheIncludeBesideTheInputAndShowsTheSummary) {
   EXPECT_EQ(fs.files[u"D:\\Models\\scene.x3d"], "<X3D>\n<Scene/>\n</X3D>\n");
 }
 
+// After the summary and an empty line, the notes (how the file was read),
+// then the warnings, each on its line.
+TEST(ConversionRun, TheSummaryIsFollowedByTheNotesThenTheWarnings) {
+  Conversion conversion;
+  conversion.baseName = u"scene";
+  EXPECT_EQ(conversionMessage(conversion).text, kSceneSummary);
+  conversion.notes = {u"n1", u"n2"};
+  EXPECT_EQ(conversionMessage(conversion).text, kSceneSummary + u"\rnote: n1\rnote: n2\r");
+  conversion.warnings = {u"w1"};
+  EXPECT_EQ(conversionMessage(conversion), (RunMessage{kSummaryTitle, kSceneSummary + u"\rnote: n1\rnote: n2\rwarning: w1\r"}));
+  conversion.notes.clear();
+  EXPECT_EQ(conversionMessage(conversion).text, kSceneSummary + u"\rwarning: w1\r");
+
+  // A scene on one line that no rule warns about: the note alone.
+  MemoryFileSystem fs;
+  std::string& x3d = fs.files[u"/m/scene.x3d"] = "<X3D><Scene>";
+  int n = 0;
+  for (const char* translation : {"-1 0 0", "-1.2 1 0.5", "-1.1 2 1", "-0.9 3 1.2"}) {
+    x3d += "<Transform DEF='pointData_00" + std::to_string(++n) + "' translation='" + translation +
+           "' scale='0.1 0.1 0.1'/>";
+  }
+  x3d += "</Scene></X3D>\n";
+  ScriptedDialogs dialogs(u"/m/scene.x3d");
+  ConversionRun(dialogs, fs).run();
+  const std::u16string summary = u"scene.inc created \r4" + kSceneSummary.substr(kSceneSummary.find(u"  points"));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].title, kSummaryTitle);
+  EXPECT_EQ(dialogs.messages[0].text, summary + u"\rnote: " + kReadAsXmlNote + u"\r");
+}
+
 TEST(ConversionRun, SecondRunReplacesTheFirstInclude) {
   MemoryFileSystem fs;
   fs.files[u"/m/scene.x3d"] = "<X3D/>\n";

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "preview/preview_scene.h"
 #include "textio/file_errors.h"
 #include "testing/doubles/memory_file_system.h"
 
@@ -39,10 +41,12 @@ TEST(Conversion, ReadsTheInputOnce) {
   }
 }
 
-// A file written while it is read (in place, or grown) may have given a mix
-// of its old and new bytes: a failure that says so, and the earlier include
-// is kept. Small inputs are read in one part, large ones in several, at
-// offsets or in turn.
+// A file written while it is read in place may have given a mix of its old
+// and new bytes: a failure that says so, and the earlier include is kept,
+// also where the writer put the modification time back (`touch -r`) and
+// only the status-change time tells. Small inputs are read in one part,
+// large ones in several, at offsets or in turn; with --world the file is
+// read as XML.
 TEST(Conversion, AFileThatChangesWhileItIsReadIsAFailure) {
   struct Case {
     const char* what;
@@ -58,23 +62,66 @@ TEST(Conversion, AFileThatChangesWhileItIsReadIsAFailure) {
       {"in parts read in turn, in a later one", 12000, false, 1000000},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    MemoryFileSystem fs;
-    fs.files[u"scene.x3d"] = sceneOf(c.records);
-    fs.files[u"scene.inc"] = "earlier";
-    fs.readsAtOffsets = c.atOffsets;
-    ASSERT_LT(c.changeAt, static_cast<long long>(fs.files[u"scene.x3d"].size()));
-    fs.changeAt = c.changeAt;
-    const Conversion conversion = convertFile(fs, u"scene.x3d");
-    EXPECT_EQ(conversion.status, ConversionStatus::cannotRead);
-    EXPECT_EQ(conversion.error, FileError::changed);
-    EXPECT_EQ(fs.files[u"scene.inc"], "earlier");
-    EXPECT_EQ(fs.openOutputs, 0);
+    for (const bool keepsModifiedTime : {false, true}) {
+      for (const Positions positions : {Positions::asWritten, Positions::world}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.what << (keepsModifiedTime ? ", its modification time put back" : "")
+                     << (positions == Positions::world ? ", --world" : ""));
+        MemoryFileSystem fs;
+        fs.files[u"scene.x3d"] = sceneOf(c.records);
+        fs.files[u"scene.inc"] = "earlier";
+        fs.readsAtOffsets = c.atOffsets;
+        ASSERT_LT(c.changeAt, static_cast<long long>(fs.files[u"scene.x3d"].size()));
+        fs.changeAt = c.changeAt;
+        fs.changeKeepsModifiedTime = keepsModifiedTime;
+        const Conversion conversion =
+            convertFile(fs, u"scene.x3d", PointArrayForm::mixed, positions);
+        EXPECT_EQ(conversion.status, ConversionStatus::cannotRead);
+        EXPECT_EQ(conversion.error, FileError::changed);
+        EXPECT_EQ(fs.files[u"scene.inc"], "earlier");
+        EXPECT_EQ(fs.openOutputs, 0);
+      }
+    }
   }
   // The same file unchanged converts.
   MemoryFileSystem fs;
   fs.files[u"scene.x3d"] = sceneOf(12000);
   EXPECT_TRUE(convertFile(fs, u"scene.x3d").converted());
+}
+
+// A file system that reports a smaller size than the file holds: the
+// reads end at that size, and what they gave is part of the file, not an
+// include's worth of points. The bytes past it make it a failure, the
+// earlier include kept.
+TEST(Conversion, AFileThatHoldsMoreThanItsSizeSaidIsAFailure) {
+  struct Case {
+    const char* what;
+    int records;
+    bool atOffsets;
+    Positions positions;
+  };
+  const Case cases[] = {
+      {"one part", 100, true, Positions::asWritten},
+      {"in parts at offsets", 12000, true, Positions::asWritten},
+      {"in parts read in turn", 12000, false, Positions::asWritten},
+      {"read as XML (--world)", 100, true, Positions::world},
+  };
+  for (const Case& c : cases) {
+    for (const bool nothing : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (nothing ? ", its size said 0" : ", half"));
+      MemoryFileSystem fs;
+      fs.files[u"scene.x3d"] = sceneOf(c.records);
+      fs.files[u"scene.inc"] = "earlier";
+      fs.readsAtOffsets = c.atOffsets;
+      fs.reportedSizes[u"scene.x3d"] = nothing ? 0 : fs.files[u"scene.x3d"].size() / 2;
+      const Conversion conversion =
+          convertFile(fs, u"scene.x3d", PointArrayForm::mixed, c.positions);
+      EXPECT_EQ(conversion.status, ConversionStatus::cannotRead);
+      EXPECT_EQ(conversion.error, FileError::changed);
+      EXPECT_EQ(fs.files[u"scene.inc"], "earlier");
+      EXPECT_EQ(fs.openOutputs, 0);
+    }
+  }
 }
 
 // The cause as the message gives it.
@@ -94,6 +141,70 @@ TEST(Conversion, AnIncludeThatMayBeTheInputIsNotWritten) {
   EXPECT_EQ(conversion.error, std::errc::permission_denied);
   EXPECT_EQ(fs.files[u"scene.inc"], "earlier");
   EXPECT_EQ(fs.openOutputs, 0);
+}
+
+// The preview scene comes beside the include in the include's form and
+// replaces only a scene that ostrafel wrote; refused, nothing is written.
+TEST(Conversion, APreviewSceneBesideTheIncludeNeverOverAUsersFile) {
+  const std::string ours = std::string(kPreviewFirstLine) + "\r\nan earlier preview\r\n";
+  struct Case {
+    const char* what;
+    std::optional<std::string> earlier;  // at the preview's path
+    bool unreadable;
+    bool readOnly;
+    ConversionStatus status;
+  };
+  const Case cases[] = {
+      {"no file there", std::nullopt, false, false, ConversionStatus::converted},
+      {"a scene that ostrafel wrote", ours, false, false, ConversionStatus::converted},
+      {"a scene of the user", "#version 3.7;\r\n", false, false, ConversionStatus::previewTaken},
+      {"a file that cannot be read", ours, true, false, ConversionStatus::cannotWritePreview},
+      {"a write-protected scene of ostrafel", ours, false, true, ConversionStatus::cannotWritePreview},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.files[u"/m/scene.x3d"] = sceneOf(3);
+    fs.files[u"/m/scene.inc"] = "earlier";
+    if (c.earlier) fs.files[u"/m/scene_preview.pov"] = *c.earlier;
+    if (c.unreadable) fs.unreadable.insert(u"/m/scene_preview.pov");
+    if (c.readOnly) fs.readOnly.insert(u"/m/scene_preview.pov");
+    const Conversion conversion =
+        convertFile(fs, u"/m/scene.x3d", PointArrayForm::vectorsOnly, Positions::asWritten, Preview::beside);
+    EXPECT_EQ(conversion.status, c.status);
+    EXPECT_EQ(conversion.previewPath, u"/m/scene_preview.pov");
+    EXPECT_EQ(fs.openOutputs, 0);
+    if (c.status == ConversionStatus::converted) {
+      EXPECT_NE(fs.files[u"/m/scene.inc"], "earlier");
+      EXPECT_TRUE(fs.files[u"/m/scene_preview.pov"].starts_with(kPreviewFirstLine));
+      EXPECT_NE(fs.files[u"/m/scene_preview.pov"].find("\r\n#version 3.7;\r\n#include \"scene.inc\"\r\n"),
+                std::string::npos);
+    } else {
+      EXPECT_FALSE(failureText(conversion).empty());
+      EXPECT_EQ(fs.files.count(u"/m/scene_preview.pov"), c.earlier ? 1u : 0u);
+      if (c.earlier) {
+        EXPECT_EQ(fs.files[u"/m/scene_preview.pov"], *c.earlier);
+      }
+    }
+    // Refused before the include, that is left as it was; a scene that
+    // cannot take its place fails after the include.
+    EXPECT_EQ(fs.files[u"/m/scene.inc"] == "earlier",
+              c.status == ConversionStatus::previewTaken || c.unreadable);
+  }
+}
+
+TEST(Conversion, NoPreviewUnlessAskedAndNoneOfAnIncludeWithoutShapes) {
+  MemoryFileSystem fs;
+  fs.files[u"/m/scene.x3d"] = sceneOf(3);
+  EXPECT_TRUE(convertFile(fs, u"/m/scene.x3d").converted());
+  EXPECT_EQ(fs.files.count(u"/m/scene_preview.pov"), 0u);
+  fs.files[u"/m/scene.x3d"] = "<Scene>\n</Scene>\n";
+  const Conversion conversion =
+      convertFile(fs, u"/m/scene.x3d", PointArrayForm::mixed, Positions::asWritten, Preview::beside);
+  EXPECT_TRUE(conversion.converted());
+  EXPECT_EQ(fs.files.count(u"/m/scene_preview.pov"), 0u);
+  ASSERT_FALSE(conversion.warnings.empty());
+  EXPECT_EQ(conversion.warnings.back(), u"no preview scene: the include declares no shape");
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ convert() {
     rss=?; seconds=?
   fi
   check "$name: exit status 0 (got $code)" test "$code" = 0
-  check "$name: nothing but warnings on standard error" test -z "$(grep -av '^ostrafel: warning: ' "$dir/err")"
+  check "$name: nothing but notes and warnings on standard error" \
+    test -z "$(grep -avE '^ostrafel: (warning|note): ' "$dir/err")"
   check "$name: no line of standard error longer than 1000 characters" \
     test -z "$(awk 'length($0) > 1000' "$dir/err")"
   local inc=${file%????}.inc

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Failures as a user meets them, with the program as a process on real
 # files and real system calls: faults injected by an LD_PRELOAD shim (EIO in
-# the middle of a read, an input cut while it is read, fsync refused, no
-# unnamed files), real signals, small tmpfs mounts, an address-space limit.
+# the middle of a read, an input cut or written while it is read, a size
+# reported smaller than the file, fsync refused, no unnamed files), real
+# signals, small tmpfs mounts, an address-space limit.
 # Each case must end with its message, its exit status, the earlier include
 # as it should be and no file left over. Cases that need root or a tool that
 # is missing are skipped, saying so. Prints a table of what each case gave.
@@ -136,6 +137,52 @@ for change in rewrite grow; do
   row "input $what while read" "$(cat "$dir/err")" "$code" \
     "include unchanged: $(entries "$case")"
 done
+
+# -- The input written in place while it is read, its modification time
+# then put back with touch -r: its size and modification time are as at
+# opening, and only its status-change time tells. The read is held at byte
+# 40,000 while this test writes; the 20 ms wait lets the clock behind the
+# status-change time (which moves on at each tick) pass the opening.
+new_case restored-time
+before=$(sha256sum < "$case/curve.inc")
+touch -r "$case/curve.x3d" "$dir/times"
+rm -f "$dir/held"
+with_shim OSTRAFEL_SHIM_INPUT="$case/curve.x3d" OSTRAFEL_SHIM_HOLD_AT=40000 \
+  OSTRAFEL_SHIM_MARK="$dir/held" "$ostrafel" "$case/curve.x3d" > "$dir/out" 2> "$dir/err" &
+pid=$!
+for _ in $(seq 400); do [ -e "$dir/held" ] && break; sleep 0.05; done
+check "restored time: the read was held" test -e "$dir/held"
+sleep 0.02
+stamp() { stat -c '%s %.9Y %.9Z' "$case/curve.x3d"; }
+opened=$(stamp)
+# A digit of a translation past the held read: the file keeps its layout,
+# and a reading that went on would mix old and new points.
+at=$(grep -bo 'translation="-' "$case/curve.x3d" | awk -F: '$1 > 100000 { print $1 + 14; exit }')
+printf 9 | dd of="$case/curve.x3d" bs=1 seek="$at" conv=notrunc status=none
+touch -r "$dir/times" "$case/curve.x3d"
+written=$(stamp)
+rm -f "$dir/held"
+wait "$pid"; code=$?
+message="ostrafel: cannot read $case/curve.x3d: it changed while it was read"
+check "restored time: size and modification time as at opening, a later status change" \
+  test "${written% *}" = "${opened% *}" -a "${written##* }" != "${opened##* }"
+check "restored time: exit 1 (got $code)" test "$code" = 1
+check "restored time: the message (got «$(cat "$dir/err")»)" test "$(cat "$dir/err")" = "$message"
+check "restored time: the earlier include is kept" test "$(sha256sum < "$case/curve.inc")" = "$before"
+check "restored time: no other file" test "$(entries "$case")" = "curve.inc curve.x3d "
+kept=unchanged
+[ "$(sha256sum < "$case/curve.inc")" = "$before" ] || kept=CHANGED
+row "input rewritten while read, touch -r" "$(cat "$dir/err")" "$code" \
+  "include $kept: $(entries "$case")"
+
+# -- A file system that reports a smaller size than the file holds: the
+# reads end at that size, and the bytes past it tell that what was read is
+# not the file, where half the points would otherwise make the include.
+new_case short-size
+fails "size reported as 75000 of $(stat -c %s "$case/curve.x3d") bytes" \
+  "ostrafel: cannot read $case/curve.x3d: it changed while it was read" "$case" \
+  with_shim OSTRAFEL_SHIM_INPUT="$case/curve.x3d" OSTRAFEL_SHIM_SIZE=75000 \
+  "$ostrafel" "$case/curve.x3d"
 
 # -- A write error that only fsync reports, and an fsync that the file
 # system does not support (EINVAL): the first fails, the second is no

@@ -12,7 +12,21 @@ set -u
 source "$(dirname "$0")/../tools/lib.sh"
 checks_quiet=true
 source_program=$1
+is_root=false
+[ "$(id -u)" = 0 ] && is_root=true
+# Runs a command as an unprivileged user (root only; some containers refuse).
+as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; }
+can_switch=false
+$is_root && as_nobody true 2>/dev/null && can_switch=true
 scratch_dir
+# Under a private $TMPDIR (a folder only root may enter) nobody could not
+# reach the scratch folder: the runs as nobody get one in /tmp, which every
+# user may enter.
+if $can_switch && ! as_nobody test -x "$dir"; then
+  rm -rf "$dir"
+  TMPDIR=/tmp scratch_dir
+  as_nobody test -x "$dir" || can_switch=false
+fi
 table=()
 # skip_case WHY NAME REASON: a loud skip, and its row in the table.
 skip_case() { skip "$1"; table+=("$(printf '%-34s | skipped: %s' "$2" "$3")"); }
@@ -22,13 +36,6 @@ skip_case() { skip "$1"; table+=("$(printf '%-34s | skipped: %s' "$2" "$3")"); }
 mkdir -m 755 "$dir/bin"
 cp "$source_program" "$dir/bin/ostrafel" && chmod 755 "$dir/bin/ostrafel"
 ostrafel=$dir/bin/ostrafel
-
-is_root=false
-[ "$(id -u)" = 0 ] && is_root=true
-# Runs a command as an unprivileged user (root only; some containers refuse).
-as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; }
-can_switch=false
-$is_root && as_nobody true 2>/dev/null && can_switch=true
 
 # An input with some point-data records, so that its include is not short.
 x3d_curve "$dir/master.x3d" 20

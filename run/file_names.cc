@@ -56,4 +56,17 @@ std::u16string outputPath(const std::u16string& path, PathStyle style) {
   return output;
 }
 
+std::u16string previewPath(const std::u16string& path, PathStyle style) {
+  const std::u16string include = outputPath(path, style);
+  return include.substr(0, include.size() - 4) + u"_preview.pov";
+}
+
+bool namesPovray37Program(const std::u16string& programPath, PathStyle style) {
+  std::u16string name = filePart(programPath, style);
+  for (char16_t& c : name) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return name.find(u"povray37") != std::u16string::npos;
+}
+
 }  // namespace ostrafel

@@ -21,6 +21,13 @@ std::u16string filePart(const std::u16string& path, PathStyle style);
 std::u16string baseName(const std::u16string& path, PathStyle style);
 // pathPart + baseName + ".inc".
 std::u16string outputPath(const std::u16string& path, PathStyle style);
+// pathPart + baseName + "_preview.pov": the preview scene beside the include.
+std::u16string previewPath(const std::u16string& path, PathStyle style);
+// Whether the program at `programPath` is the one for POV-Ray 3.7: its file
+// part holds "povray37" in either case of letters (ostrafel-povray37.exe,
+// and a copy of it as Windows names one, "ostrafel-povray37 - Copy.exe").
+// Its includes are then those of --povray 3.7 unless told otherwise.
+bool namesPovray37Program(const std::u16string& programPath, PathStyle style);
 
 }  // namespace ostrafel
 

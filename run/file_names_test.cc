@@ -77,6 +77,36 @@ TEST(FileNames, PosixSeparatesAtSlashesOnly) {
   }
 }
 
+TEST(FileNames, PreviewSceneBesideTheInclude) {
+  EXPECT_EQ(previewPath(u"D:\\Models\\Gear.X3D", PathStyle::windows), u"D:\\Models\\Gear_preview.pov");
+  EXPECT_EQ(previewPath(u"/m/scene.x3dz", PathStyle::posix), u"/m/scene_preview.pov");
+  EXPECT_EQ(previewPath(u"a\\b.x3d", PathStyle::posix), u"a\\b_preview.pov");
+  EXPECT_EQ(previewPath(u"/m/.x3d", PathStyle::posix), u"/m/_preview.pov");
+}
+
+TEST(FileNames, TheProgramForPovray37ByItsName) {
+  struct Case {
+    const char16_t* path;
+    PathStyle style;
+    bool povray37;
+  } cases[] = {
+      {u"C:\\Tools\\ostrafel-povray37.exe", PathStyle::windows, true},
+      {u"C:\\Tools\\OSTRAFEL-POVRAY37.EXE", PathStyle::windows, true},
+      {u"C:\\Users\\u\\Desktop\\ostrafel-povray37 - Copy.exe", PathStyle::windows, true},
+      {u"C:\\Tools\\ostrafel.exe", PathStyle::windows, false},
+      {u"C:\\povray37\\ostrafel.exe", PathStyle::windows, false},  // the folder does not count
+      {u"/usr/local/bin/ostrafel-povray37", PathStyle::posix, true},
+      {u"/opt/povray37/ostrafel", PathStyle::posix, false},
+      {u"ostrafel", PathStyle::posix, false},
+      {u"", PathStyle::windows, false},
+  };
+  for (const Case& c : cases) {
+    const std::u16string path = c.path;
+    SCOPED_TRACE(std::string(path.begin(), path.end()));
+    EXPECT_EQ(namesPovray37Program(path, c.style), c.povray37);
+  }
+}
+
 TEST(FileNames, CountSixteenBitUnits) {
   // "é" is one unit, a character beyond the 16-bit range two: the four units
   // dropped are the four last ones, whatever they are.

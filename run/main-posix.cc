@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/command_line.h"
+#include "run/file_names.h"
 #include "textio/native_text.h"
 
 int main(int argc, char** argv) {
@@ -28,8 +29,13 @@ int main(int argc, char** argv) {
   try {
     std::vector<std::u16string> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(ostrafel::fromNative(argv[i]));
-    return ostrafel::runProgram(arguments, ostrafel::realFileSystem(),
-                                ostrafel::standardConsole(), ostrafel::createPlatformDialogs);
+    // A program named for POV-Ray 3.7 (a link ostrafel-povray37, as the
+    // Windows zip holds ostrafel-povray37.exe) writes its includes.
+    const bool povray37 =
+        argc > 0 && ostrafel::namesPovray37Program(ostrafel::fromNative(argv[0]), ostrafel::PathStyle::posix);
+    return ostrafel::runProgram(arguments, ostrafel::realFileSystem(), ostrafel::standardConsole(),
+                                ostrafel::createPlatformDialogs, ostrafel::FileMessages::printed,
+                                povray37 ? ostrafel::PointArrayForm::vectorsOnly : ostrafel::PointArrayForm::mixed);
   } catch (const std::bad_alloc&) {
     // Memory ran out outside a conversion, which reports its own: say so
     // without asking for more.

@@ -13,6 +13,7 @@
 
 #include "dialogs/user_dialogs.h"
 #include "run/command_line.h"
+#include "run/file_names.h"
 #include "textio/console.h"
 #include "textio/file_system.h"
 #include "textio/native_text.h"
@@ -31,7 +32,20 @@ int reportFault(bool printed, const std::u16string& text) {
   return ostrafel::kExitFailure;
 }
 
-int run(const std::vector<std::u16string>& arguments) {
+// The program's own path, by which a copy named for POV-Ray 3.7 is told;
+// empty where Windows cannot give it.
+std::u16string programPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return std::u16string();
+    if (length < path.size()) return std::u16string(reinterpret_cast<const char16_t*>(path.data()), length);
+    if (path.size() >= 32768) return std::u16string();
+    path.resize(path.size() * 2);
+  }
+}
+
+int run(const std::vector<std::u16string>& arguments, ostrafel::PointArrayForm form) {
   // Started with files but nowhere to print (from Explorer, "Open with", a
   // shortcut): each file's message in a box instead. Asked only for the
   // command line, so that the dialog run never attaches to a console.
@@ -40,7 +54,8 @@ int run(const std::vector<std::u16string>& arguments) {
     return ostrafel::runProgram(arguments, ostrafel::realFileSystem(), ostrafel::standardConsole(),
                                 ostrafel::createPlatformDialogs,
                                 arguments.empty() || printed ? ostrafel::FileMessages::printed
-                                                             : ostrafel::FileMessages::shownInDialogs);
+                                                             : ostrafel::FileMessages::shownInDialogs,
+                                form);
   } catch (const std::bad_alloc&) {
     return reportFault(printed, u"ostrafel: out of memory");
   } catch (const std::exception& error) {
@@ -62,5 +77,9 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
     }
     LocalFree(words);
   }
-  return run(arguments);
+  // ostrafel-povray37.exe, a copy of the program, writes the includes of
+  // --povray 3.7: the one way to choose that form for the dialog run and
+  // for files dropped onto the program, where no option can be given.
+  const bool povray37 = ostrafel::namesPovray37Program(programPath(), ostrafel::PathStyle::windows);
+  return run(arguments, povray37 ? ostrafel::PointArrayForm::vectorsOnly : ostrafel::PointArrayForm::mixed);
 }

@@ -66,6 +66,35 @@ check "its warning names it" grep -q "^ostrafel: warning: $dir/$name: no point d
 "$ostrafel" --strict "$dir/curve.x3d" > /dev/null 2>&1; code=$?
 check "--strict: a warning exits 1" test "$code" = 1
 check "--strict: the include is written all the same" cmp -s "$dir/curve.inc" <(header_lines curve)
+# A note tells how a file was read; --strict fails on warnings only. The
+# one-line vase is read as XML (one note); with --world the vase, whose
+# points have no parent, gives neither note nor warning; a parented point
+# gives the note of world positions.
+mkdir "$dir/notes"
+cp "$ostrafel_root/examples/vase_oneline.x3d" "$ostrafel_root/examples/vase.x3d" "$dir/notes/"
+"$ostrafel" --strict "$dir/notes/vase_oneline.x3d" > /dev/null 2> "$dir/err"; code=$?
+check "--strict: a file read as XML exits 0 (it is $code)" test "$code" = 0
+check "its note is printed, and nothing else" \
+  test "$(grep -c "^ostrafel: note: $dir/notes/vase_oneline.x3d: .*so the file was read as XML" "$dir/err")" = 1 \
+  -a "$(wc -l < "$dir/err")" = 1
+"$ostrafel" --strict --world "$dir/notes/vase.x3d" > /dev/null 2> "$dir/err"; code=$?
+check "--strict --world: points without a parent exit 0 (it is $code)" test "$code" = 0
+check "with nothing on standard error" test ! -s "$dir/err"
+{
+  echo '<X3D><Scene><Transform translation="0 1 0">'
+  for point in '1 -1 0 0' '2 -1.2 1 0.5' '3 -1.1 2 1' '4 -0.9 3 1.2'; do
+    read -r n x y z <<< "$point"
+    echo "<Transform DEF=\"pointData_00$n\" translation=\"$x $y $z\" scale=\"0.1 0.1 0.1\"/>"
+  done
+  echo '</Transform></Scene></X3D>'
+} > "$dir/notes/parented.x3d"
+"$ostrafel" --strict "$dir/notes/parented.x3d" > /dev/null 2> "$dir/err"; code=$?
+check "--strict: points inside another Transform are a warning, exit 1 (it is $code)" test "$code" = 1
+"$ostrafel" --strict --world "$dir/notes/parented.x3d" > /dev/null 2> "$dir/err"; code=$?
+check "--strict --world: the same points moved into the world exit 0 (it is $code)" test "$code" = 0
+check "and the note of world positions is all that is printed" \
+  test "$(grep -c "^ostrafel: note: $dir/notes/parented.x3d: the positions and radii are those in the world" "$dir/err")" = 1 \
+  -a "$(wc -l < "$dir/err")" = 1
 gzip -c "$dir/curve.x3d" > "$dir/packed.x3dz"
 "$ostrafel" "$dir/packed.x3dz" > "$dir/out" 2> /dev/null; code=$?
 check "a gzip-compressed .x3dz gives packed.inc" test "$code" = 0 -a -f "$dir/packed.inc"
@@ -86,5 +115,26 @@ gzip -c "$dir/plain/long.x3d" > "$dir/packed/long.x3d"
 check "a compressed scene on one long line converts" test "$code" = 0
 check "to the include of the plain file" cmp -s "$dir/plain/long.inc" "$dir/packed/long.inc"
 check "with its points" grep -qx '40  points' "$dir/out"
+
+# The program under a name for POV-Ray 3.7 writes the include of
+# --povray 3.7, unless --povray says otherwise; --preview writes its scene.
+# A wrapper script (the program under memcheck) starts it under a name of
+# its own, so the name reaches only the program itself.
+if [ "$(head -c 2 "$ostrafel")" = '#!' ]; then
+  skip "the program named ostrafel-povray37: $ostrafel is a script that starts the program under a name of its own"
+else
+  mkdir "$dir/named" "$dir/asked"
+  ln -s "$ostrafel" "$dir/named/ostrafel-povray37"
+  cp "$ostrafel_root/examples/vase.x3d" "$dir/named/"
+  cp "$ostrafel_root/examples/vase.x3d" "$dir/asked/"
+  "$dir/named/ostrafel-povray37" --preview "$dir/named/vase.x3d" > "$dir/out" 2>&1; code=$?
+  "$ostrafel" --povray 3.7 "$dir/asked/vase.x3d" > /dev/null 2>&1
+  check "ostrafel-povray37 writes the include of --povray 3.7 (exit $code)" \
+    sh -c "test $code = 0 && cmp -s '$dir/named/vase.inc' '$dir/asked/vase.inc'"
+  check "and the preview scene for POV-Ray 3.7 beside it, which it names" \
+    sh -c "grep -qx '#version 3.7;.' '$dir/named/vase_preview.pov' && grep -qx '$dir/named/vase_preview.pov created' '$dir/out'"
+  "$dir/named/ostrafel-povray37" --povray 3.8 "$dir/named/vase.x3d" > /dev/null 2>&1
+  check "and with --povray 3.8 the default include" grep -aq '^#declare pointArray = array mixed ' "$dir/named/vase.inc"
+fi
 
 checks_end

@@ -17,7 +17,7 @@ version=$2
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
 corpus=${3:-${OSTRAFEL_CORPUS:-$(dirname "$repo")/shared/corpus}}
-povray38=${4:-$(dirname "$repo")/shared/tools/povray-3.8/povray38}
+povray38=${4:-${OSTRAFEL_POVRAY38:-$(dirname "$repo")/shared/tools/povray-3.8/povray38}}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$repo/tools/povray_check.sh"

@@ -99,6 +99,9 @@ struct ScanFacts {
   // blenderAttributeLine in scan/line_words.h): where there are any, the scene is read as XML.
   std::int64_t otherLayoutLines = 0;
   RecordPlaces records;                 // one per record, in the table's order
+  // With world positions (read as XML), whose places name no parent: the
+  // records inside another Transform element, whose maps moved them.
+  std::int64_t recordsMovedToWorld = 0;
 };
 
 // The words of the line that `reader` read last: from its bytes where

@@ -1,7 +1,8 @@
 // The main function of every test program. As GoogleTest's own, except for
-// the exit status: 1 when any case failed, else 77 when any case skipped
-// (CTest's "skipped", so that a green run never hides a skip), else 0. Each
-// skipped case is named on a line "SKIP Suite.Case: why" at the end.
+// the exit status: 1 when any case failed, else 77 when cases skipped and
+// none passed (CTest's "skipped": the program tested nothing), else 0. Each
+// skipped case is named on a line "SKIP Suite.Case: why" at the end, and in
+// the list of skips of tools/test.sh, so that a green run never hides one.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -67,5 +68,5 @@ int main(int argc, char** argv) {
   std::string program = argc > 0 ? argv[0] : "test";
   program = program.substr(program.find_last_of("/\\") + 1);
   reportSkips(unit, program.c_str());
-  return 77;
+  return unit.successful_test_count() > 0 ? 0 : 77;
 }

@@ -3,8 +3,8 @@
 # and testing/gtest_main.cc): a scratch CMake project registers the cases
 # of the fixture program, alone and together, and CTest must report each
 # set as the table says. A program with a failing case fails, whatever it
-# skipped; one that skipped and failed nothing is skipped and names the
-# skipped case.
+# skipped; one that passed cases and skipped others passes; one that only
+# skipped is skipped; each names its skipped cases.
 #
 # usage: test_registration_test.sh REGISTRATION_FIXTURE
 set -eu
@@ -15,7 +15,7 @@ scratch_dir
 # NAME FILTER: the outcome that CTest must report (JUnit's status).
 cases='passes      Fixture.Passes                run
 skips       Fixture.Skips                 notrun
-passes_skips Fixture.Passes:Fixture.Skips notrun
+passes_skips Fixture.Passes:Fixture.Skips run
 fails       Fixture.Fails                 fail
 skips_fails Fixture.Skips:Fixture.Fails   fail
 all         Fixture.*                     fail'
@@ -40,4 +40,6 @@ while read -r name filter expected; do
 done <<< "$cases"
 check "the skipped case is named with its reason" \
   grep -qx 'SKIP Fixture.Skips: skipped on purpose' <("$fixture" --gtest_filter=Fixture.Skips)
+check "and so is one beside a case that passed" \
+  grep -qx 'SKIP Fixture.Skips: skipped on purpose' <("$fixture" --gtest_filter=Fixture.Passes:Fixture.Skips)
 checks_end

@@ -216,7 +216,10 @@ std::error_code keepMetadata(int fd, const EarlierFile& earlier) {
 class PosixInputFile : public InputFile {
  public:
   PosixInputFile(int fd, const struct stat& atOpen)
-      : fd_(fd), sizeAtOpen_(atOpen.st_size), modifiedAtOpen_(atOpen.st_mtim) {}
+      : fd_(fd),
+        sizeAtOpen_(atOpen.st_size),
+        modifiedAtOpen_(atOpen.st_mtim),
+        statusChangedAtOpen_(atOpen.st_ctim) {}
   ~PosixInputFile() override { ::close(fd_); }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
@@ -250,12 +253,21 @@ class PosixInputFile : public InputFile {
     if (n == 0) error = FileError::shrank;
     return static_cast<std::size_t>(n);
   }
+  // Every write moves the status-change time on, and no call sets it
+  // back, so that it tells a rewrite whose modification time was put back.
+  // One byte read past the size at opening tells a file that holds more
+  // than its size said.
   std::error_code changeSinceOpening() const override {
     struct stat now;
     if (::fstat(fd_, &now) != 0) return lastError();
-    const bool same = now.st_size == sizeAtOpen_ && now.st_mtim.tv_sec == modifiedAtOpen_.tv_sec &&
-                      now.st_mtim.tv_nsec == modifiedAtOpen_.tv_nsec;
-    return same ? std::error_code() : make_error_code(FileError::changed);
+    if (now.st_size != sizeAtOpen_ || !sameTime(now.st_mtim, modifiedAtOpen_) ||
+        !sameTime(now.st_ctim, statusChangedAtOpen_)) {
+      return FileError::changed;
+    }
+    char past;
+    const ssize_t n = retryAfterSignal([&] { return ::pread(fd_, &past, 1, sizeAtOpen_); });
+    if (n < 0) return lastError();
+    return n > 0 ? make_error_code(FileError::changed) : std::error_code();
   }
 
  private:
@@ -266,9 +278,14 @@ class PosixInputFile : public InputFile {
     return static_cast<std::size_t>(std::min<std::uint64_t>(size, end - std::min(offset, end)));
   }
 
+  static bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  }
+
   int fd_;
   off_t sizeAtOpen_;
   timespec modifiedAtOpen_;
+  timespec statusChangedAtOpen_;
   off_t position_ = 0;
 };
 

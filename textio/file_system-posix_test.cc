@@ -58,6 +58,33 @@ class PosixHarness : public FileSystemHarness {
   bool cut(const std::string& name, std::size_t size) override {
     return ::truncate(full(name).c_str(), static_cast<off_t>(size)) == 0;
   }
+  // The modification time is set back until the status-change time, which
+  // the system takes from a clock that moves on only at each tick, is later
+  // than before the write.
+  bool rewriteKeepingTime(const std::string& name) override {
+    const std::string file = full(name);
+    struct stat before;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &before) != 0) return false;
+    char first = 0;
+    bool done = ::pread(fd, &first, 1, 0) == 1;
+    first = static_cast<char>(~first);
+    done = done && ::pwrite(fd, &first, 1, 0) == 1;
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    bool later = false;
+    for (int attempt = 0; done && !later && attempt < 1000; ++attempt) {
+      if (attempt > 0) {
+        const timespec pause{0, 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+      }
+      struct stat after;
+      done = ::futimens(fd, times) == 0 && ::fstat(fd, &after) == 0;
+      later = done && (after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+                       after.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
+    }
+    ::close(fd);
+    return later;
+  }
 
  private:
   std::string full(const std::string& name) const { return dir_ + "/" + name; }
@@ -125,7 +152,7 @@ TEST_F(PosixFileSystemTest, WritesAndReadsRealFiles) {
 
 // A file written while it is open: the reads end at its size at opening,
 // whatever was appended, and changeSinceOpening tells the change, by its
-// size or by its modification time; an unchanged file tells none.
+// size or by its times; an unchanged file tells none.
 TEST_F(PosixFileSystemTest, AFileWrittenWhileOpenTellsItChanged) {
   struct Case {
     const char* what;
@@ -158,6 +185,20 @@ TEST_F(PosixFileSystemTest, AFileWrittenWhileOpenTellsItChanged) {
     EXPECT_EQ(file->changeSinceOpening(),
               c.changed ? make_error_code(FileError::changed) : std::error_code());
   }
+}
+
+// A file that holds more than its size says, as the files of /proc do
+// (they all say 0): the reads end at that size, and the bytes past it tell
+// that what was read is not the file.
+TEST_F(PosixFileSystemTest, BytesPastTheSizeAtOpeningAreAChange) {
+  std::error_code error;
+  auto file = realFileSystem().openForReading(u"/proc/self/status", error);
+  ASSERT_NE(file, nullptr) << error.message();
+  EXPECT_EQ(file->sizeHint(), std::optional<std::uint64_t>(0));
+  char buffer[64];
+  EXPECT_EQ(file->read(buffer, sizeof buffer, error), 0u);
+  EXPECT_FALSE(error) << error.message();
+  EXPECT_EQ(file->changeSinceOpening(), make_error_code(FileError::changed));
 }
 
 TEST_F(PosixFileSystemTest, NewFileGetsTheUsualMode) {

@@ -32,10 +32,32 @@ bool isReadOnly(const std::u16string& path) {
          (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
+// What tells that an open file was written: its size, and the times of its
+// last write and of its last change of any kind (a write, or its times or
+// attributes set), which no call sets back.
+struct FileStamp {
+  long long size = 0;
+  long long written = 0;
+  long long changed = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+bool readStamp(HANDLE handle, FileStamp& stamp) {
+  FILE_BASIC_INFO times;
+  LARGE_INTEGER size;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times) ||
+      !GetFileSizeEx(handle, &size)) {
+    return false;
+  }
+  stamp.size = size.QuadPart;
+  stamp.written = times.LastWriteTime.QuadPart;
+  stamp.changed = times.ChangeTime.QuadPart;
+  return true;
+}
+
 class Win32InputFile : public InputFile {
  public:
-  Win32InputFile(HANDLE handle, long long sizeAtOpen, FILETIME writtenAtOpen)
-      : handle_(handle), sizeAtOpen_(sizeAtOpen), writtenAtOpen_(writtenAtOpen) {}
+  Win32InputFile(HANDLE handle, const FileStamp& atOpen) : handle_(handle), atOpen_(atOpen) {}
   ~Win32InputFile() override { CloseHandle(handle_); }
   Win32InputFile(const Win32InputFile&) = delete;
   Win32InputFile& operator=(const Win32InputFile&) = delete;
@@ -48,7 +70,7 @@ class Win32InputFile : public InputFile {
     return got;
   }
   std::optional<std::uint64_t> sizeHint() const override {
-    return static_cast<std::uint64_t>(sizeAtOpen_);
+    return static_cast<std::uint64_t>(atOpen_.size);
   }
   bool readsAtOffsets() const override { return true; }
   // ReadFile with the offset in an OVERLAPPED. The handle is synchronous, so
@@ -59,9 +81,32 @@ class Win32InputFile : public InputFile {
   // is a change, which changeSinceOpening tells.
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
                      std::error_code& error) const override {
-    const std::uint64_t end = static_cast<std::uint64_t>(sizeAtOpen_);
+    const std::uint64_t end = static_cast<std::uint64_t>(atOpen_.size);
     size = static_cast<std::size_t>(std::min<std::uint64_t>(size, end - std::min(offset, end)));
     if (size == 0) return 0;
+    const std::size_t got = readFileAt(offset, buffer, size, error);
+    if (got == 0 && !error) error = FileError::shrank;
+    return got;
+  }
+  // One byte read past the size at opening tells a file that holds more
+  // than its size said.
+  std::error_code changeSinceOpening() const override {
+    FileStamp now;
+    if (!readStamp(handle_, now)) return lastError();
+    if (now != atOpen_) return FileError::changed;
+    std::error_code error;
+    char past;
+    const std::size_t got = readFileAt(static_cast<std::uint64_t>(atOpen_.size), &past, 1, error);
+    if (error) return error;
+    return got > 0 ? make_error_code(FileError::changed) : std::error_code();
+  }
+
+ private:
+  // Up to `size` bytes at `offset`; 0 at or past the end (where a read at
+  // an offset fails with ERROR_HANDLE_EOF) and on an error, which sets
+  // `error`.
+  std::size_t readFileAt(std::uint64_t offset, char* buffer, std::size_t size,
+                         std::error_code& error) const {
     const DWORD wanted = static_cast<DWORD>(
         std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
     OVERLAPPED at{};
@@ -69,30 +114,14 @@ class Win32InputFile : public InputFile {
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
     if (!ReadFile(handle_, buffer, wanted, &got, &at)) {
-      // A read at an offset at or past the end fails with ERROR_HANDLE_EOF.
-      if (GetLastError() != ERROR_HANDLE_EOF) {
-        error = lastError();
-        return 0;
-      }
-      got = 0;
+      if (GetLastError() != ERROR_HANDLE_EOF) error = lastError();
+      return 0;
     }
-    if (got == 0) error = FileError::shrank;
     return got;
   }
-  std::error_code changeSinceOpening() const override {
-    BY_HANDLE_FILE_INFORMATION now;
-    if (!GetFileInformationByHandle(handle_, &now)) return lastError();
-    const long long size = (static_cast<long long>(now.nFileSizeHigh) << 32) | now.nFileSizeLow;
-    const bool same = size == sizeAtOpen_ &&
-                      now.ftLastWriteTime.dwLowDateTime == writtenAtOpen_.dwLowDateTime &&
-                      now.ftLastWriteTime.dwHighDateTime == writtenAtOpen_.dwHighDateTime;
-    return same ? std::error_code() : make_error_code(FileError::changed);
-  }
 
- private:
   HANDLE handle_;
-  long long sizeAtOpen_;
-  FILETIME writtenAtOpen_;
+  FileStamp atOpen_;
   long long position_ = 0;
 };
 
@@ -206,14 +235,13 @@ class Win32FileSystem : public FileSystem {
       error = FileError::notRegularFile;
       return nullptr;
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle, &info)) {
+    FileStamp stamp;
+    if (!readStamp(handle, stamp)) {
       error = lastError();
       CloseHandle(handle);
       return nullptr;
     }
-    const long long size = (static_cast<long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    return std::make_unique<Win32InputFile>(handle, size, info.ftLastWriteTime);
+    return std::make_unique<Win32InputFile>(handle, stamp);
   }
 
   std::unique_ptr<OutputFile> createReplacement(const std::u16string& path,

@@ -111,6 +111,30 @@ class Win32Harness : public FileSystemHarness {
     CloseHandle(h);
     return cut;
   }
+  // The reader shares the file with no one, but a handle that asks only to
+  // set its attributes needs no share: its times are set to what they were
+  // until its change time, which moves on only at each tick of the clock,
+  // is later than before.
+  bool rewriteKeepingTime(const std::string& name) override {
+    HANDLE h = CreateFileW(nativePath(path(name)), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FILE_BASIC_INFO before;
+    bool done = GetFileInformationByHandleEx(h, FileBasicInfo, &before, sizeof before);
+    bool later = false;
+    for (int attempt = 0; done && !later && attempt < 1000; ++attempt) {
+      if (attempt > 0) Sleep(1);
+      FILE_BASIC_INFO times = before;
+      times.ChangeTime.QuadPart = 0;  // not set: the system moves it on
+      FILE_BASIC_INFO after;
+      done = SetFileInformationByHandle(h, FileBasicInfo, &times, sizeof times) &&
+             GetFileInformationByHandleEx(h, FileBasicInfo, &after, sizeof after);
+      later = done && after.ChangeTime.QuadPart != before.ChangeTime.QuadPart;
+    }
+    CloseHandle(h);
+    return later;
+  }
 
  private:
   std::u16string dir_;

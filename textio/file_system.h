@@ -31,10 +31,14 @@ class InputFile {
   // a reader may fit its buffer to it. The reads may still bring more (a
   // file that grew, the text of a compressed file) or fewer.
   virtual std::optional<std::uint64_t> sizeHint() const { return std::nullopt; }
-  // FileError::changed when the file's size or modification time is no
-  // longer what it was at opening (it was written meanwhile, and its bytes
-  // read may mix old and new ones), the cause when that cannot be told;
-  // empty for a file unchanged, or one that cannot tell.
+  // FileError::changed when the file was written after it was opened, so
+  // that its bytes read may mix old and new ones: its size, modification
+  // time or status-change time is no longer what it was at opening (a
+  // rewrite that puts the modification time back, as `touch -r` does,
+  // still changes the status-change time), or bytes lie past the size at
+  // opening (a file system that reported less than the file holds). The
+  // cause when that cannot be told; empty for a file unchanged, or one that
+  // cannot tell.
   virtual std::error_code changeSinceOpening() const { return {}; }
   // Whether readAt works: a file whose bytes lie at offsets (not a
   // compressed file's text).

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of fuzz/ in build-fuzz/ (clang, libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs each of them for
-# SECONDS, all at once, starting from its committed seeds and from the small
-# files of the corpus beside the repository, when present. Fails when any
-# target finds an input that breaks one of its properties or crashes; the
-# input is kept in build-fuzz/findings/.
+# AddressSanitizer and UndefinedBehaviorSanitizer), replays each target's
+# committed seeds (fuzz/corpus/TARGET/, where findings are kept once fixed),
+# each read whole, and then runs each target for SECONDS, all at once,
+# starting from those seeds and from the small files of the corpus beside
+# the repository, when present. Fails when a seed or an input found breaks
+# one of its target's properties or crashes; a found input is kept in
+# build-fuzz/findings/, to be copied into the target's seeds.
 #
 # usage: tools/fuzz.sh SECONDS [WORKDIR]
 #   WORKDIR keeps the inputs found, so that later runs go on from them
@@ -37,6 +39,23 @@ else
 fi
 
 targets=(line_reader scanner conversion xml_reader)
+failed=0
+# The committed seeds, each a run of its own: the fuzzing below cuts them at
+# max_len, and a finding must fail the run however long it is.
+for t in "${targets[@]}"; do
+  seeds=(fuzz/corpus/"$t"/*)
+  if build-fuzz/fuzz/${t}_fuzzer -timeout=20 -rss_limit_mb=2560 "${seeds[@]}" > "$work/$t-seeds.log" 2>&1; then
+    status=ok
+  else
+    status=FINDING
+    failed=1
+  fi
+  printf '%-17s %-8s %s seeds replayed\n' "seeds/$t" "$status" "${#seeds[@]}"
+  if [ "$status" != ok ]; then
+    grep -E 'property broken|include:|ERROR|SUMMARY|Running:' "$work/$t-seeds.log" | head -n 20
+  fi
+done
+
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"
   build-fuzz/fuzz/${t}_fuzzer -max_total_time="$seconds" -max_len="$max_len" -timeout=20 -rss_limit_mb=2560 \
@@ -45,7 +64,6 @@ for t in "${targets[@]}"; do
   echo $! > "$work/$t.pid"
 done
 
-failed=0
 for t in "${targets[@]}"; do
   if wait "$(cat "$work/$t.pid")"; then status=ok; else status=FINDING; failed=1; fi
   runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$work/$t.log" | tail -n 1)

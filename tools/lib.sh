@@ -306,7 +306,7 @@ ctest_run() {
   mkdir -p "$ostrafel_logs"
   junit=$ostrafel_logs/$(basename "${0%.sh}")-$(basename "$dir").xml
   rm -f "$junit"
-  local skips_before=0 inner
+  local skips_before=0
   [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || skips_before=$(wc -l < "$OSTRAFEL_SKIP_LOG")
   # Only failing tests show their output, and of a GoogleTest program only
   # its failing cases (GTEST_BRIEF).
@@ -322,31 +322,64 @@ ctest_run() {
   fi
   checks_passed=$((checks_passed + tests - failures - skipped))
   checks_failed=$((checks_failed + failures))
-  checks_skipped=$((checks_skipped + skipped))
-  # Each skipped test by name, for the list at the end of the run; its
-  # cases or its output say why.
+  # Each skipped test by name with the reasons its output gives, for the
+  # list at the end of the run; the lines that it put into that list itself
+  # are folded into its own. The cases that a test which ran skipped inside
+  # stay in the list, each a skip of its own: every skip counted is one line.
+  local reasons kept=$dir/Testing/Temporary/skips.txt
+  [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || tail -n +$((skips_before + 1)) "$OSTRAFEL_SKIP_LOG" > "$kept"
   for name in $(sed -n 's/.*<testcase name="\([^"]*\)".*status="notrun".*/\1/p' "$junit"); do
-    echo "SKIP test $name (why: its skipped cases in the list, or $dir/Testing/Temporary/LastTest.log)"
-    [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || echo "$(basename "$0"): test $name" >> "$OSTRAFEL_SKIP_LOG"
+    test_skip_reasons "$dir/Testing/Temporary/LastTest.log" "$name" > "$kept.reasons"
+    reasons=$(awk '{ printf "%s%s", sep, $0; sep = "; " }' "$kept.reasons")
+    echo "SKIP test $name: ${reasons:-exit 77 without a reason (its output: $dir/Testing/Temporary/LastTest.log)}"
+    [ -n "${OSTRAFEL_SKIP_LOG:-}" ] || continue
+    # A line "SCRIPT: REASON" of the test itself is one of its reasons.
+    awk 'NR == FNR { r[$0] = 1; next } { t = $0; sub(/^[^:]*: /, "", t) } !(t in r)' "$kept.reasons" "$kept" > "$kept.new"
+    mv "$kept.new" "$kept"
+    echo "$(basename "$0"): test $name: ${reasons:-exit 77 without a reason}" >> "$kept"
   done
-  # The cases that a test which ran skipped inside count as skipped too.
   if [ -n "${OSTRAFEL_SKIP_LOG:-}" ]; then
-    inner=$(tail -n +$((skips_before + 1)) "$OSTRAFEL_SKIP_LOG" | grep -vc "^$(basename "$0"): test " || true)
-    checks_skipped=$((checks_skipped + inner))
+    { head -n "$skips_before" "$OSTRAFEL_SKIP_LOG"; cat "$kept"; } > "$kept.all"
+    cat "$kept.all" > "$OSTRAFEL_SKIP_LOG"
+    checks_skipped=$((checks_skipped + $(wc -l < "$kept")))
+    rm -f "$kept" "$kept.reasons" "$kept.all"
+  else
+    checks_skipped=$((checks_skipped + skipped))
   fi
   if [ "$code" != 0 ] && [ "$failures" = 0 ]; then fail "CTest in $(basename "$dir") exits $code"; fi
   return 0
 }
 
+# test_skip_reasons LASTTEST_LOG NAME: the reasons that the output of test
+# NAME gives for its skip, one a line (its lines "SKIP ..." or "SKIP: ...",
+# without that word).
+test_skip_reasons() {
+  awk -v name="$2" '
+    $0 ~ /^[0-9]+\/[0-9]+ Test: / { sub(/^[0-9]+\/[0-9]+ Test: /, ""); inside = ($0 == name); out = 0; next }
+    inside && /^Output:$/ { out = 1; next }
+    inside && /^<end of output>$/ { inside = 0 }
+    inside && out && /^SKIP:? / { sub(/^SKIP:? /, ""); print }
+  ' "$1"
+}
+
 # run_test_script DESCRIPTION SCRIPT ARG...: a shell test as one test, with
-# its exit status 77 as a skip.
+# its exit status 77 as a skip. The skips that it put into the list of
+# tools/test.sh each count, as they name their reasons; a skip of the whole
+# that put none there is one with the reason that its output gave.
 run_test_script() {
-  local what=$1 code=0
+  local what=$1 code=0 before=0 added=0 output reasons
   shift
-  bash "$@" || code=$?
+  [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || before=$(wc -l < "$OSTRAFEL_SKIP_LOG")
+  output=$(mktemp)
+  bash "$@" > >(tee "$output") 2>&1 || code=$?
+  wait
+  [ -z "${OSTRAFEL_SKIP_LOG:-}" ] || added=$(($(wc -l < "$OSTRAFEL_SKIP_LOG") - before))
+  checks_skipped=$((checks_skipped + added))
+  reasons=$(sed -n 's/^SKIP:\{0,1\} //p' "$output" | awk '{ printf "%s%s", sep, $0; sep = "; " }')
+  rm -f "$output"
   case $code in
     0) pass "$what" ;;
-    77) skip "$what" ;;
+    77) [ "$added" != 0 ] || skip "$what: ${reasons:-it skipped every case (exit 77) without saying why}" ;;
     *) fail "$what (exit $code)" ;;
   esac
 }

@@ -74,8 +74,8 @@ povray_check() {
     fail "$name: ostrafel did not write the include: $(cat "$dir/stderr.txt")"
     return
   fi
-  if grep -v '^ostrafel: warning: ' "$dir/stderr.txt" | grep -q .; then
-    fail "$name: standard error holds more than warnings: $(cat "$dir/stderr.txt")"
+  if grep -Ev '^ostrafel: (warning|note): ' "$dir/stderr.txt" | grep -q .; then
+    fail "$name: standard error holds more than notes and warnings: $(cat "$dir/stderr.txt")"
     return
   fi
   count=$(grep -a '^#declare pointDataCount = ' "$inc" | sed 's/^#declare pointDataCount = \([0-9]*\) ;\r$/\1/')

@@ -69,7 +69,7 @@ if ! cache_has "$work/windows" '^ZLIB_LIBRARY_RELEASE:FILEPATH=/'; then
   echo "tools/release.sh: the Windows build found no zlib (libz-mingw-w64-dev): it would not read compressed files" >&2
   exit 1
 fi
-step "build it" cmake --build "$work/windows" -j"$jobs" --target ostrafel
+step "build it" cmake --build "$work/windows" -j"$jobs" --target ostrafel blender_addon
 step "make the zip (cpack -G ZIP)" sh -c "cd '$work/windows' && cpack -G ZIP"
 mv "$work/windows/$zip" "$dist/"
 

@@ -10,8 +10,9 @@
 #   readme, ...); all of them by default.
 #
 # Logs (apt's output, the builds, each stage's CTest report) are kept in
-# build-logs/; skipped cases are listed there in skipped.txt. Only failing
-# tests show their output.
+# build-logs/; skipped cases are listed there in skipped.txt. Of the tests
+# and checks only the failing ones show their output; each stage's steps
+# print one line each.
 set -eu
 source "$(dirname "$0")/lib.sh"
 cd "$ostrafel_root"
@@ -49,9 +50,10 @@ for stage in "${stages[@]}"; do
   echo
   echo "== $stage"
   start=$SECONDS
+  skips_before=$(wc -l < "$OSTRAFEL_SKIP_LOG")
   code=0
   bash "$stage" < /dev/null || code=$?
-  times+=("$name $((SECONDS - start))")
+  times+=("$name $((SECONDS - start)) $(($(wc -l < "$OSTRAFEL_SKIP_LOG") - skips_before))")
   if [ "$code" != 0 ] && [ "$code" != 77 ]; then failed_stages+=("$name"); fi
   # A stage that stopped before counting is a failure of its own.
   grep -q "^$name " "$OSTRAFEL_COUNTS" || echo "$name 1 0 1 0" >> "$OSTRAFEL_COUNTS"
@@ -64,14 +66,16 @@ if [ -s "$OSTRAFEL_SKIP_LOG" ]; then
   echo
 fi
 # A table: per stage the tests run (passed, failed), the tests and cases
-# skipped, and the seconds it took; then the verdict.
+# skipped, each a line of the list above, and the seconds it took; then the
+# verdict. A stage that counted its skips otherwise says so.
 total_passed=0 total_failed=0 total_skipped=0
 printf '%-14s %7s %7s %8s %6s\n' stage passed failed skipped time
 for entry in "${times[@]}"; do
-  read -r name seconds <<< "$entry"
-  read -r _ passed failed skipped < <(awk -v n="$name" '$1 == n { p += $3; f += $4; s += $5 }
+  read -r name seconds skipped <<< "$entry"
+  read -r _ passed failed counted < <(awk -v n="$name" '$1 == n { p += $3; f += $4; s += $5 }
     END { print n, p + 0, f + 0, s + 0 }' "$OSTRAFEL_COUNTS")
-  printf '%-14s %7s %7s %8s %5ss\n' "$name" "$passed" "$failed" "$skipped" "$seconds"
+  printf '%-14s %7s %7s %8s %5ss%s\n' "$name" "$passed" "$failed" "$skipped" "$seconds" \
+    "$([ "$counted" = "$skipped" ] || echo "  (it counted $counted skips)")"
   total_passed=$((total_passed + passed)) total_failed=$((total_failed + failed))
   total_skipped=$((total_skipped + skipped))
 done

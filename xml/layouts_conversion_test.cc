@@ -15,6 +15,7 @@
 #include "run/conversion.h"
 #include "testing/doubles/memory_file_system.h"
 #include "testing/layout_rewrites.h"
+#include "testing/reference/warning_texts_for_tests.h"
 #include "testing/test_files.h"
 
 namespace ostrafel {
@@ -34,9 +35,13 @@ Converted convert(const std::string& x3d, Positions positions = Positions::asWri
   return converted;
 }
 
+// The reading as XML is told by a note, and by no warning.
 bool readAsXml(const Conversion& conversion) {
   for (const std::u16string& warning : conversion.warnings) {
-    if (warning.find(u"so the file was read as XML") != std::u16string::npos) return true;
+    EXPECT_EQ(warning.find(u"read as XML"), std::u16string::npos) << "a warning: " << testing::PrintToString(warning);
+  }
+  for (const std::u16string& note : conversion.notes) {
+    if (note == kReadAsXmlNote) return true;
   }
   return false;
 }
@@ -78,6 +83,7 @@ TEST(LayoutsConversionTest, BlenderScenesInEveryLayoutGiveTheSameInclude) {
   }
 }
 
+// The note that the file was read as XML comes alone; each fault is a warning.
 TEST(LayoutsConversionTest, FaultsAreWarningsThatNameTheLine) {
   const Converted converted = convert(
       "<X3D><Scene>\n<Transform DEF='pointData_1' translation='1.0 2.0 3.0'/>\n"
@@ -86,11 +92,11 @@ TEST(LayoutsConversionTest, FaultsAreWarningsThatNameTheLine) {
   ASSERT_TRUE(converted.conversion.converted());
   EXPECT_EQ(converted.conversion.pointDataCount, 2);
   const std::vector<std::u16string>& warnings = converted.conversion.warnings;
-  ASSERT_GE(warnings.size(), 3u);
-  EXPECT_TRUE(readAsXml(converted.conversion));
-  EXPECT_EQ(warnings[1], u"line 3 is not well-formed XML: an attribute name appears twice in one tag; what "
+  ASSERT_GE(warnings.size(), 2u);
+  EXPECT_EQ(converted.conversion.notes, std::vector<std::u16string>{kReadAsXmlNote});
+  EXPECT_EQ(warnings[0], u"line 3 is not well-formed XML: an attribute name appears twice in one tag; what "
                          u"the line holds of the Transform there is left out");
-  EXPECT_EQ(warnings[2], u"line 5 is not well-formed XML: the file ends inside an element; what the line "
+  EXPECT_EQ(warnings[1], u"line 5 is not well-formed XML: the file ends inside an element; what the line "
                          u"holds of the Transform there is left out");
 }
 
@@ -145,6 +151,37 @@ TEST(LayoutsConversionTest, WorldPositionsAreThoseBlenderReports) {
   EXPECT_GE(compared, 13);
 }
 
+bool warns(const Conversion& conversion, std::u16string_view words) {
+  for (const std::u16string& w : conversion.warnings) {
+    if (w.find(words) != std::u16string::npos) return true;
+  }
+  return false;
+}
+
+// With world positions, a value that is not three numbers gives the warning
+// that it gives without them; a world number that is not finite is written
+// as none, and said so.
+TEST(LayoutsConversionTest, WorldPositionsWarnOfValuesThatAreNotNumbers) {
+  const auto scene = [](const std::string& around, const std::string& translation) {
+    return "<X3D><Scene><Transform " + around + "><Transform" + (around.empty() ? "" : " " + around) +
+           ">\n<Transform DEF='pointData_1' translation='" + translation +
+           "'/>\n<Transform DEF='pointData_2' translation='1 0 0'/></Transform></Transform></Scene></X3D>";
+  };
+  constexpr std::u16string_view kNotNumbers = u"values that are not numbers as POV-Ray reads them, in \"pointData_1\"";
+  for (const char* value : {"nan nan nan", "inf 0 0", "1e400 0 0", "", "1 2"}) {
+    EXPECT_TRUE(warns(convert(scene("", value)).conversion, kNotNumbers)) << value;
+    EXPECT_TRUE(warns(convert(scene("", value), Positions::world).conversion, kNotNumbers)) << value;
+  }
+  const Converted overflow = convert(scene("scale='1e300 1e300 1e300'", "1 0 0"), Positions::world);
+  EXPECT_TRUE(warns(overflow.conversion, kNotNumbers));
+  EXPECT_TRUE(warns(overflow.conversion, u"the world positions or radii of the Transforms of lines 2, 3 are not "
+                                         u"finite numbers"));
+  const std::size_t point = overflow.include.find("pointArray[0][0] =");
+  ASSERT_NE(point, std::string::npos);
+  const std::string line = overflow.include.substr(point + 18, overflow.include.find('\n', point) - point - 18);
+  EXPECT_EQ(line.find_first_of("0123456789"), std::string::npos) << line;
+}
+
 TEST(LayoutsConversionTest, WorldPositionsReplaceTheNestedPointsWarning) {
   const std::string x3d = fileBytes(sourceDir() / "testing/blender/exports/parented_empty.x3d");
   const auto mentionsParent = [](const Conversion& conversion) {
@@ -158,9 +195,15 @@ TEST(LayoutsConversionTest, WorldPositionsReplaceTheNestedPointsWarning) {
   const Converted world = convert(x3d, Positions::world);
   ASSERT_TRUE(world.conversion.converted());
   EXPECT_FALSE(mentionsParent(world.conversion));
-  ASSERT_FALSE(world.conversion.warnings.empty());
-  EXPECT_TRUE(world.conversion.warnings[0].starts_with(u"the positions and radii are those in the world"));
+  EXPECT_EQ(world.conversion.notes, std::vector<std::u16string>{kWorldPositionsNote});
+  for (const std::u16string& w : world.conversion.warnings) {
+    EXPECT_EQ(w.find(u"in the world"), std::u16string::npos) << testing::PrintToString(w);
+  }
   EXPECT_NE(world.include, asWritten.include);
+  // Without a parent the positions are those written, and no note says otherwise.
+  const Converted unparented = convert(fileBytes(sourceDir() / "examples/vase.x3d"), Positions::world);
+  EXPECT_TRUE(unparented.conversion.notes.empty());
+  EXPECT_TRUE(unparented.conversion.warnings.empty());
 }
 
 }  // namespace

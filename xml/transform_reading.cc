@@ -1,8 +1,11 @@
 #include "xml/transform_reading.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "scan/text_ops.h"
@@ -14,12 +17,18 @@ namespace {
 constexpr std::string_view kTransform = "Transform";
 constexpr std::string_view kTail = "_TRANSFORM";
 
+// The attribute `name` of the tag, or none.
+const XmlAttribute* findAttribute(const XmlStartTag& tag, std::string_view name) {
+  for (const XmlAttribute& attribute : *tag.attributes) {
+    if (attribute.name == name) return &attribute;
+  }
+  return nullptr;
+}
+
 // The value of attribute `name`, or `missing` when the tag has none.
 std::string_view attributeOf(const XmlStartTag& tag, std::string_view name, std::string_view missing) {
-  for (const XmlAttribute& attribute : *tag.attributes) {
-    if (attribute.name == name) return attribute.value;
-  }
-  return missing;
+  const XmlAttribute* attribute = findAttribute(tag, name);
+  return attribute != nullptr ? attribute->value : missing;
 }
 
 // The numbers of a value as Blender's exporter writes them on their line:
@@ -52,17 +61,46 @@ void TransformReading::finish() {
 
 bool TransformReading::wantsAttributes(std::string_view name) { return name == kTransform; }
 
+// The fields that a record or a world position is made of; the others are
+// passed over.
+bool TransformReading::keepsAttribute(std::string_view name) {
+  static constexpr std::string_view kKept[] = {"DEF", "translation", "scale", "rotation", "center",
+                                               "scaleOrientation"};
+  return std::find(std::begin(kKept), std::end(kKept), name) != std::end(kKept);
+}
+
 namespace {
 
-// The map of a Transform tag's fields.
-Affine mapOf(const XmlStartTag& tag) {
+// The numbers of field `name` of a Transform tag into `numbers`, which hold
+// X3D's default; false where the value is not N finite numbers, whose
+// default then stays.
+template <std::size_t N>
+bool readField(const XmlStartTag& tag, std::string_view name, std::array<double, N>& numbers) {
+  const XmlAttribute* attribute = findAttribute(tag, name);
+  if (attribute == nullptr) return true;
+  const std::optional<std::array<double, N>> read = numbersOf<N>(attribute->value);
+  if (read) numbers = *read;
+  return read.has_value();
+}
+
+// The map of a Transform tag's fields, and which of its parts depend on
+// none that is not numbers.
+Affine mapOf(const XmlStartTag& tag, WorldKnown& known) {
   TransformFields f;
-  f.translation = numbersOf(attributeOf(tag, "translation", ""), f.translation);
-  f.rotation = numbersOf(attributeOf(tag, "rotation", ""), f.rotation);
-  f.scale = numbersOf(attributeOf(tag, "scale", ""), f.scale);
-  f.center = numbersOf(attributeOf(tag, "center", ""), f.center);
-  f.scaleOrientation = numbersOf(attributeOf(tag, "scaleOrientation", ""), f.scaleOrientation);
+  const bool translation = readField(tag, "translation", f.translation);
+  const bool rotation = readField(tag, "rotation", f.rotation);
+  const bool scale = readField(tag, "scale", f.scale);
+  const bool center = readField(tag, "center", f.center);
+  const bool orientation = readField(tag, "scaleOrientation", f.scaleOrientation);
+  known.linear = rotation && scale && orientation;
+  known.offset = translation && center && (known.linear || f.center == std::array<double, 3>{0, 0, 0});
   return transformMap(f);
+}
+
+// Three world numbers as a value between quotes, one space apart; a number
+// that is not finite leaves its place empty.
+std::string worldLine(double x, double y, double z) {
+  return "\"" + worldNumber(x) + " " + worldNumber(y) + " " + worldNumber(z) + "\"";
 }
 
 }  // namespace
@@ -70,8 +108,17 @@ Affine mapOf(const XmlStartTag& tag) {
 void TransformReading::startElement(const XmlStartTag& tag) {
   if (tag.name != kTransform) return;
   Affine world;
+  WorldKnown known;
   if (positions_ == Positions::world) {
-    world = openTransforms_.empty() ? mapOf(tag) : openTransforms_.back().world.then(mapOf(tag));
+    world = mapOf(tag, known);
+    if (!openTransforms_.empty()) {
+      const Open& parent = openTransforms_.back();
+      world = parent.world.then(world);
+      // The offset is the parent's linear part applied to this one's, and
+      // the parent's offset.
+      known.offset = known.offset && parent.known.linear && parent.known.offset;
+      known.linear = known.linear && parent.known.linear;
+    }
   }
   const std::string_view def = attributeOf(tag, "DEF", std::string_view());
   bool hasDef = false;
@@ -84,10 +131,10 @@ void TransformReading::startElement(const XmlStartTag& tag) {
       ++facts_.meshTransformLines;
       if (def.find("pointData") != std::string_view::npos) ++facts_.meshPointDataLines;
     } else {
-      addRecord(def, tag, world);
+      addRecord(def, tag, world, known);
     }
   }
-  openTransforms_.push_back({tag.line, world, mesh});
+  openTransforms_.push_back({tag.line, world, known, mesh});
 }
 
 void TransformReading::endElement(std::string_view name, std::int64_t) {
@@ -99,24 +146,19 @@ void TransformReading::malformed(std::int64_t line, XmlFault fault) {
   ++faults_.count;
 }
 
-void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world) {
-  std::string translation(attributeOf(tag, "translation", "0 0 0"));
-  std::string scale(attributeOf(tag, "scale", "1 1 1"));
-  if (positions_ == Positions::world) {
-    const std::array<double, 3> axis = world.turn({1, 0, 0});
-    const std::string radius = worldNumber(std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]));
-    translation = worldNumber(world.offset[0]) + " " + worldNumber(world.offset[1]) + " " +
-                  worldNumber(world.offset[2]);
-    scale = radius + " " + radius + " " + radius;
-  }
+void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world,
+                                 WorldKnown known) {
+  std::string translation = asBlenderLine(attributeOf(tag, "translation", "0 0 0"));
+  std::string scale = asBlenderLine(attributeOf(tag, "scale", "1 1 1"));
+  if (positions_ == Positions::world) worldValues(tag, world, known, translation, scale);
   if (def.ends_with(kTail)) def.remove_suffix(kTail.size());
   ByteBuffer& bytes = table_.recordBytes();
   const std::size_t start = bytes.size();
   std::array<std::size_t, TransformRecord::kTextCount> lengths{};
   bytes.append(def);
   lengths[TransformRecord::kDefName] = def.size();
-  appendAttributeValues(asBlenderLine(translation), 3, true, bytes, &lengths[TransformRecord::kX]);
-  appendAttributeValues(asBlenderLine(scale), 1, false, bytes, &lengths[TransformRecord::kRadius]);
+  appendAttributeValues(translation, 3, true, bytes, &lengths[TransformRecord::kX]);
+  appendAttributeValues(scale, 1, false, bytes, &lengths[TransformRecord::kRadius]);
   table_.closeRecord(start, lengths);
   RecordPlace place;
   place.line = tag.line;
@@ -126,28 +168,79 @@ void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, c
       place.parentLine = open->line;
       break;
     }
+  } else if (!openTransforms_.empty()) {
+    // Every Transform around it, a mesh's or one without DEF too, moved it.
+    ++facts_.recordsMovedToWorld;
   }
   facts_.records.push_back(place);
 }
 
-std::vector<std::u16string> xmlReadingNotes(const XmlFaults& faults, Positions positions) {
-  const auto wide = [](std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); };
-  std::vector<std::u16string> notes;
-  if (positions == Positions::world) {
-    notes.push_back(u"the positions and radii are those in the world: each point's parent Transforms "
-                    u"(translation, rotation, scale, center, scaleOrientation) applied (--world)");
-  } else {
-    notes.push_back(u"the Transforms are not written as Blender's exporter writes them (the Transform "
-                    u"line, then one attribute a line), so the file was read as XML: each Transform's "
-                    u"translation and scale wherever they stand");
+// With world positions, a translation or scale of the Transform's own that
+// is not three finite numbers stays as written, and its warning is the one
+// that the reading without them gives; the others become world numbers,
+// none where they depend on a value that is not numbers.
+void TransformReading::worldValues(const XmlStartTag& tag, const Affine& world, WorldKnown known,
+                                   std::string& translation, std::string& scale) {
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  bool finite = true;
+  if (numbersOf<3>(attributeOf(tag, "translation", "0 0 0"))) {
+    const std::array<double, 3> at = known.offset ? world.offset : std::array<double, 3>{kNone, kNone, kNone};
+    translation = worldLine(at[0], at[1], at[2]);
+    finite = std::isfinite(at[0]) && std::isfinite(at[1]) && std::isfinite(at[2]);
   }
+  if (numbersOf<3>(attributeOf(tag, "scale", "1 1 1"))) {
+    const double radius = known.linear ? lengthOf(world.turn({1, 0, 0})) : kNone;
+    scale = worldLine(radius, radius, radius);
+    finite = finite && std::isfinite(radius);
+  }
+  if (finite) return;
+  if (faults_.notFiniteLines.size() < XmlFaults::kKept) faults_.notFiniteLines.push_back(tag.line);
+  ++faults_.notFiniteCount;
+}
+
+namespace {
+
+// The Transforms whose world numbers are not finite, by line.
+std::u16string notFiniteNote(const XmlFaults& faults) {
+  const bool one = faults.notFiniteCount == 1;
+  std::u16string lines;
+  for (std::size_t i = 0; i < faults.notFiniteLines.size(); ++i) {
+    if (i > 0) lines += u", ";
+    lines += decimalText(faults.notFiniteLines[i]);
+  }
+  const std::int64_t more = faults.notFiniteCount - static_cast<std::int64_t>(faults.notFiniteLines.size());
+  if (more > 0) lines += u" and " + decimalText(more) + u" more";
+  return std::u16string(one ? u"the world position or radius of the Transform of line " :
+                              u"the world positions or radii of the Transforms of lines ") +
+         lines + (one ? u" is not a finite number: its" : u" are not finite numbers: their") +
+         u" translation, rotation, scale, center or scaleOrientation, or that of a Transform around, is not "
+         u"numbers, or the numbers multiply past the largest one; the include holds no number there (--world)";
+}
+
+}  // namespace
+
+std::vector<std::u16string> xmlReadingNotes(const ScanFacts& facts, Positions positions) {
+  if (positions == Positions::world) {
+    if (facts.recordsMovedToWorld == 0) return {};
+    return {u"the positions and radii are those in the world: each point's parent Transforms "
+            u"(translation, rotation, scale, center, scaleOrientation) applied (--world)"};
+  }
+  return {u"the Transforms are not written as Blender's exporter writes them (the Transform "
+          u"line, then one attribute a line), so the file was read as XML: each Transform's "
+          u"translation and scale wherever they stand"};
+}
+
+std::vector<std::u16string> xmlFaultWarnings(const XmlFaults& faults) {
+  const auto wide = [](std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); };
+  std::vector<std::u16string> warnings;
   for (const XmlFaultAt& fault : faults.first) {
-    notes.push_back(u"line " + decimalText(fault.line) + u" is not well-formed XML: " + wide(faultText(fault.fault)) +
-                    u"; what the line holds of the Transform there is left out");
+    warnings.push_back(u"line " + decimalText(fault.line) + u" is not well-formed XML: " +
+                       wide(faultText(fault.fault)) + u"; what the line holds of the Transform there is left out");
   }
   const std::int64_t more = faults.count - static_cast<std::int64_t>(faults.first.size());
-  if (more > 0) notes.push_back(decimalText(more) + u" more lines are not well-formed XML");
-  return notes;
+  if (more > 0) warnings.push_back(decimalText(more) + u" more lines are not well-formed XML");
+  if (faults.notFiniteCount > 0) warnings.push_back(notFiniteNote(faults));
+  return warnings;
 }
 
 std::error_code readTransforms(InputFile& file, RecordTable& table, ScanFacts& facts,

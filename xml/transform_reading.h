@@ -29,6 +29,10 @@ struct XmlFaults {
   static constexpr std::size_t kKept = 8;
   std::vector<XmlFaultAt> first;
   std::int64_t count = 0;
+  // With world positions: the lines of the records whose world position or
+  // radius is not a finite number (the first few), and how many there were.
+  std::vector<std::int64_t> notFiniteLines;
+  std::int64_t notFiniteCount = 0;
 };
 
 // One record per Transform element with a DEF attribute that holds no
@@ -42,8 +46,15 @@ struct XmlFaults {
 // (translation, center, rotation, scale orientation and scale), and its
 // radius the length of its own x axis in the world, scaled by its x scale
 // and those of its parents: each rounded to three decimals. Its
-// place then names no parent, whose values it no longer depends on.
+// place then names no parent, whose values it no longer depends on; such a
+// record is counted in facts.recordsMovedToWorld.
 enum class Positions { asWritten, world };
+
+// Which parts of a world map depend on no field value that is not numbers.
+struct WorldKnown {
+  bool linear = true;
+  bool offset = true;
+};
 
 class TransformReading final : private XmlEvents {
  public:
@@ -55,10 +66,13 @@ class TransformReading final : private XmlEvents {
 
  private:
   bool wantsAttributes(std::string_view name) override;
+  bool keepsAttribute(std::string_view name) override;
   void startElement(const XmlStartTag& tag) override;
   void endElement(std::string_view name, std::int64_t line) override;
   void malformed(std::int64_t line, XmlFault fault) override;
-  void addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world);
+  void addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world, WorldKnown known);
+  void worldValues(const XmlStartTag& tag, const Affine& world, WorldKnown known, std::string& translation,
+                   std::string& scale);
 
   RecordTable& table_;
   ScanFacts& facts_;
@@ -68,15 +82,21 @@ class TransformReading final : private XmlEvents {
   struct Open {
     std::int64_t line;
     Affine world;  // where its contents lie in the world
+    WorldKnown known;
     bool mesh;     // a DEF that holds "ifs": no record's parent
   };
   std::vector<Open> openTransforms_;  // outermost first
 };
 
-// What the user is told of a reading as XML, one warning each: that the
-// file was read so, its first faults by line, and how many more there were.
-// With world positions, that the positions are those in the world.
-std::vector<std::u16string> xmlReadingNotes(const XmlFaults& faults, Positions positions);
+// What the user is told of how the file was read as XML, one note each: that
+// it was read so or, with world positions, that they are world positions
+// (only where some record lies inside another Transform, whose maps moved it).
+std::vector<std::u16string> xmlReadingNotes(const ScanFacts& facts, Positions positions);
+
+// The warnings of a reading's faults: the first ones by line, and how many
+// more there were (each left part of the file out); with world positions,
+// which world numbers are not finite.
+std::vector<std::u16string> xmlFaultWarnings(const XmlFaults& faults);
 
 // Reads `file` to its end with a TransformReading. The cause of a read
 // error, or none.

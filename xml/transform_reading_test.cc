@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,139 @@ TEST(TransformReadingTest, WorldPositionsComposeTheParents) {
   EXPECT_EQ(reading.faults().count, 0);
 }
 
+Reading readWorld(const std::string& x3d) {
+  Reading reading;
+  TransformReading xml(reading.table, reading.facts, Positions::world);
+  xml.feed(x3d);
+  xml.finish();
+  reading.faults = xml.faults();
+  return reading;
+}
+
+// A Transform's own translation or scale that is not three finite numbers
+// stays as the reading without world positions writes it, so that it gets
+// the same warning.
+TEST(TransformReadingTest, WorldPositionsKeepTheirOwnValuesThatAreNotNumbersAsWritten) {
+  for (const char* value : {"nan nan nan", "inf 0 0", "1e400 0 0", "", "1 2", "0 -inf x"}) {
+    for (const char* field : {"translation", "scale"}) {
+      const std::string x3d = std::string("<X3D><Transform translation='5 0 0'><Transform DEF='pointData_1' ") +
+                              field + "='" + value + "'/></Transform></X3D>";
+      const Reading asWritten = readXml(x3d);
+      const Reading world = readWorld(x3d);
+      ASSERT_EQ(world.table.recordCount(), 1);
+      const TransformRecord written = asWritten.table.recordAt(1);
+      const TransformRecord inWorld = world.table.recordAt(1);
+      const bool translation = std::string_view(field) == "translation";
+      for (int t = TransformRecord::kX; t < TransformRecord::kTextCount; ++t) {
+        const auto text = static_cast<TransformRecord::Text>(t);
+        if ((t == TransformRecord::kRadius) != translation) {
+          EXPECT_EQ(inWorld.bytes(text), written.bytes(text)) << field << "='" << value << "', text " << t;
+        }
+      }
+      EXPECT_EQ(world.faults.notFiniteCount, 0) << field << "='" << value << "'";
+    }
+  }
+}
+
+// What depends on a value that is not numbers, or a number past the
+// largest, is no number: the record holds none there, and the reading names
+// its line.
+TEST(TransformReadingTest, WorldNumbersThatAreNotFiniteAreWrittenAsNone) {
+  struct Case {
+    const char* what;
+    std::string around;  // the attributes of the Transform around the point
+    std::string records;
+  };
+  // (The text rules keep a value's space: an empty x is "- ".)
+  const std::string none = "[pointData_1][- ][ ][]";
+  char large[320];
+  std::snprintf(large, sizeof large, "%.3f", 1e100 * 1e100);
+  const Case cases[] = {
+      {"a translation around that is not numbers", "translation='nan 0 0'", none + "[1.000]\n"},
+      {"a rotation of three numbers", "rotation='0 0 1'", none + "[ ]\n"},
+      {"a scale that is not numbers", "scale='1 x 1'", none + "[ ]\n"},
+      {"a center past the largest number", "center='1e400 0 0'", none + "[1.000]\n"},
+      {"a scale orientation of infinity", "scaleOrientation='0 0 1 inf'", none + "[ ]\n"},
+      {"scales whose product is past the largest number", "scale='1e300 1 1'><Transform scale='1e300 1 1'",
+       "[pointData_1][- ][2.000][0.000][ ]\n"},
+      {"a large product is written whole", "scale='1e100 1 1'><Transform scale='1e100 1 1'",
+       "[pointData_1][-" + std::string(large) + "][2.000][0.000][" + large + "]\n"},
+      {"a center with a scale that is not numbers moves the point",
+       "center='1 0 0' scale='x'", "[pointData_1][- ][ ][][ ]\n"},
+  };
+  for (const Case& c : cases) {
+    const bool nested = c.around.find("><") != std::string::npos;
+    const std::string x3d = "<X3D><Transform " + c.around + ">\n<Transform DEF='pointData_1' translation='1 2 0'/>" +
+                            (nested ? "</Transform>" : "") + "</Transform></X3D>";
+    const Reading world = readWorld(x3d);
+    EXPECT_EQ(recordsOf(world.table), c.records) << c.what;
+    const bool finite = c.records.find("[ ]") == std::string::npos;
+    EXPECT_EQ(world.faults.notFiniteCount, finite ? 0 : 1) << c.what;
+    if (!finite) {
+      EXPECT_EQ(world.faults.notFiniteLines, std::vector<std::int64_t>{2}) << c.what;
+      EXPECT_EQ(xmlFaultWarnings(world.faults).back(),
+                u"the world position or radius of the Transform of line 2 is not a finite number: its "
+                u"translation, rotation, scale, center or scaleOrientation, or that of a Transform around, is "
+                u"not numbers, or the numbers multiply past the largest one; the include holds no number there "
+                u"(--world)")
+          << c.what;
+    }
+  }
+}
+
+// With world positions a record inside any Transform element, named or
+// not, a mesh's or an object's, was moved by it: that is what the note of
+// world positions stands on. As written, records name their parents instead.
+TEST(TransformReadingTest, RecordsMovedToWorldAreThoseInsideAnotherTransform) {
+  struct Case {
+    const char* what;
+    std::string x3d;
+    std::int64_t moved;
+  };
+  const Case cases[] = {
+      {"no parent", "<X3D><Transform DEF='a'/><Transform DEF='b'></Transform></X3D>", 0},
+      {"after a closed Transform", "<Transform DEF='a'><Transform DEF='a_ifs'/></Transform><Transform DEF='b'/>", 0},
+      {"inside a record", "<Transform DEF='a'><Transform DEF='b'/><Transform DEF='c'/></Transform>", 2},
+      {"inside a Transform without DEF", "<Transform><Transform DEF='a'/></Transform><Transform DEF='b'/>", 1},
+      {"inside a mesh transform", "<Transform DEF='a_ifs_TRANSFORM'><Transform DEF='b'/></Transform>", 1},
+      {"two deep", "<Transform DEF='a'><Transform DEF='b'><Transform DEF='c'/></Transform></Transform>", 2},
+  };
+  for (const Case& c : cases) {
+    for (const Positions positions : {Positions::asWritten, Positions::world}) {
+      RecordTable table;
+      ScanFacts facts;
+      TransformReading reading(table, facts, positions);
+      reading.feed(c.x3d);
+      reading.finish();
+      const bool world = positions == Positions::world;
+      EXPECT_EQ(facts.recordsMovedToWorld, world ? c.moved : 0) << c.what << (world ? ", world" : "");
+      EXPECT_EQ(xmlReadingNotes(facts, positions).size(), world && c.moved == 0 ? 0u : 1u) << c.what;
+    }
+  }
+}
+
+// How the file was read is a note; what the reading left out, a warning.
+TEST(TransformReadingTest, NotesTellTheReadingAndWarningsItsFaults) {
+  ScanFacts facts;
+  const std::vector<std::u16string> asXml = xmlReadingNotes(facts, Positions::asWritten);
+  ASSERT_EQ(asXml.size(), 1u);
+  EXPECT_NE(asXml[0].find(u"so the file was read as XML"), std::u16string::npos);
+  EXPECT_TRUE(xmlReadingNotes(facts, Positions::world).empty());
+  facts.recordsMovedToWorld = 1;
+  const std::vector<std::u16string> world = xmlReadingNotes(facts, Positions::world);
+  ASSERT_EQ(world.size(), 1u);
+  EXPECT_TRUE(world[0].starts_with(u"the positions and radii are those in the world"));
+
+  EXPECT_TRUE(xmlFaultWarnings(XmlFaults()).empty());
+  std::string x3d = "<X3D>";
+  for (int i = 0; i < 10; ++i) x3d += "\n<Transform scale='1' scale='2'/>";
+  const std::vector<std::u16string> warnings = xmlFaultWarnings(readXml(x3d).faults);
+  ASSERT_EQ(warnings.size(), XmlFaults::kKept + 1);
+  EXPECT_EQ(warnings[0], u"line 2 is not well-formed XML: an attribute name appears twice in one tag; what the "
+                         u"line holds of the Transform there is left out");
+  EXPECT_EQ(warnings.back(), u"3 more lines are not well-formed XML");
+}
+
 TEST(TransformReadingTest, FactsOfTheTransforms) {
   const Reading reading = readXml(
       "<X3D>\n<Transform DEF='pointData_1_TRANSFORM'>\n<Transform DEF='pointData_1_ifs_TRANSFORM'>\n"
@@ -133,18 +267,61 @@ TEST(TransformReadingTest, FactsOfTheTransforms) {
 }
 
 TEST(TransformReadingTest, FaultsNameTheirLineAndSpareTheOtherTransforms) {
+  // The value that lacks its closing quote runs on into the next line: the
+  // Transform there is inside the value and is left out too.
   std::string x3d = "<X3D>\n<Transform DEF='pointData_1' translation='1.0 2.0 3.0' translation='4 5 6'/>\n"
                     "<Transform DEF='pointData_2' translation='1.0 2.0 3.0/>\n"
-                    "<Transform DEF='pointData_3' translation='7.0 8.0 9.0'/>\n</X3D>";
-  for (int i = 0; i < 20; ++i) x3d += "\n<Transform x='1' x='2'/>";
+                    "<Transform DEF='pointData_3' translation='7.0 8.0 9.0'/>\n"
+                    "<Transform DEF='pointData_4' translation='1.0 2.0 3.0'/>\n</X3D>";
+  for (int i = 0; i < 20; ++i) x3d += "\n<Transform scale='1' scale='2'/>";
   const Reading reading = readXml(x3d);
-  EXPECT_EQ(recordsOf(reading.table), "[pointData_3][-7.0 ][8.0 ][9.0][1 ]\n");
+  EXPECT_EQ(recordsOf(reading.table), "[pointData_4][-1.0 ][2.0 ][3.0][1 ]\n");
   EXPECT_EQ(reading.faults.count, 22);
   ASSERT_EQ(reading.faults.first.size(), XmlFaults::kKept);
   EXPECT_EQ(faultsOf(reading.faults).substr(0, 121),
             "2: an attribute name appears twice in one tag\n"
             "4: an attribute value holds \"<\" (a closing quote may be missing)\n"
-            "6: an attr");
+            "7: an attr");
+}
+
+// What the XML stands for, whatever the markup around it: a Transform
+// written inside an attribute value is no Transform, a reference of any
+// length that may stand for nothing spares its element, and attributes that
+// no record uses, however many, are passed over.
+TEST(TransformReadingTest, OnlyTheTransformElementsOfTheDocumentAreRecords) {
+  struct Case {
+    const char* what;
+    std::string x3d;
+    std::string records;
+    std::int64_t faults;
+  };
+  std::string manyAttributes = "<Transform DEF='pointData_1'";
+  for (int i = 0; i < 100000; ++i) manyAttributes += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+  manyAttributes += " translation='1 2 3'/>";
+  const Case cases[] = {
+      {"a Transform inside an attribute value",
+       "<X3D><Shape><IndexedFaceSet DEF='<Transform DEF=\"pointData_9\" translation=\"9 9 9\"/>'/></Shape>"
+       "<Transform DEF='pointData_1' translation='1 2 3'/></X3D>",
+       "[pointData_1][-1 ][2 ][3][1 ]\n", 1},
+      {"a Transform inside a Transform's value",
+       "<X3D><Transform DEF='pointData_1' translation='1 2 3' scale='<Transform DEF=\"pointData_9\"/>'/>"
+       "<Transform DEF='pointData_2' translation='4 5 6'/></X3D>",
+       "[pointData_2][-4 ][5 ][6][1 ]\n", 1},
+      {"a reference of 40 characters to an entity that an external DTD may declare",
+       "<!DOCTYPE X3D PUBLIC 'ISO//Web3D//DTD X3D 3.0//EN' 'x3d-3.0.dtd'><X3D><Transform DEF='pointData_1' "
+       "translation='1 2 3&" + std::string(40, 'e') + ";'/></X3D>",
+       "[pointData_1][-1 ][2 ][3][1 ]\n", 0},
+      {"100000 attributes that no record uses", "<X3D>" + manyAttributes + "</X3D>",
+       "[pointData_1][-1 ][2 ][3][1 ]\n", 0},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {std::size_t{7}, std::size_t{4096}}) {
+      const Reading reading = readXml(c.x3d, piece);
+      EXPECT_EQ(recordsOf(reading.table), c.records) << c.what << ", in pieces of " << piece;
+      EXPECT_EQ(reading.faults.count, c.faults)
+          << c.what << ", in pieces of " << piece << "\n" << faultsOf(reading.faults);
+    }
+  }
 }
 
 // Blender's own exports: the XML reading of each, and of each written again

@@ -22,7 +22,7 @@ Matrix times(const Matrix& a, const Matrix& b) {
 // The rotation about `axis` by `angle`, as X3D's SFRotation; none for an
 // axis of length 0.
 Matrix rotationOf(const std::array<double, 4>& rotation) {
-  const double length = std::sqrt(rotation[0] * rotation[0] + rotation[1] * rotation[1] + rotation[2] * rotation[2]);
+  const double length = lengthOf({rotation[0], rotation[1], rotation[2]});
   if (length == 0 || !std::isfinite(length)) return Affine().linear;
   const double x = rotation[0] / length, y = rotation[1] / length, z = rotation[2] / length;
   const double c = std::cos(rotation[3]), s = std::sin(rotation[3]), t = 1 - c;
@@ -53,6 +53,11 @@ Affine turning(const Matrix& m) {
 
 }  // namespace
 
+double lengthOf(const std::array<double, 3>& v) {
+  const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  return std::isfinite(length) ? length : std::hypot(v[0], v[1], v[2]);
+}
+
 Affine Affine::then(const Affine& inner) const {
   Affine a;
   a.linear = times(linear, inner.linear);
@@ -73,7 +78,7 @@ std::array<double, 3> Affine::apply(const std::array<double, 3>& p) const {
 }
 
 template <std::size_t N>
-std::array<double, N> numbersOf(std::string_view value, const std::array<double, N>& fallback) {
+std::optional<std::array<double, N>> numbersOf(std::string_view value) {
   std::array<double, N> numbers{};
   std::size_t i = 0;
   for (std::size_t n = 0; n < N; ++n) {
@@ -84,15 +89,15 @@ std::array<double, N> numbersOf(std::string_view value, const std::array<double,
     if (!text.empty() && text[0] == '+') text.remove_prefix(1);
     const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), numbers[n]);
     if (text.empty() || error != std::errc() || stop != text.data() + text.size() || !std::isfinite(numbers[n])) {
-      return fallback;
+      return std::nullopt;
     }
     i = end;
   }
   return numbers;
 }
 
-template std::array<double, 3> numbersOf<3>(std::string_view, const std::array<double, 3>&);
-template std::array<double, 4> numbersOf<4>(std::string_view, const std::array<double, 4>&);
+template std::optional<std::array<double, 3>> numbersOf<3>(std::string_view);
+template std::optional<std::array<double, 4>> numbersOf<4>(std::string_view);
 
 Affine transformMap(const TransformFields& f) {
   Matrix scale{};
@@ -107,7 +112,9 @@ Affine transformMap(const TransformFields& f) {
 }
 
 std::string worldNumber(double value) {
-  char text[64];
+  if (!std::isfinite(value)) return std::string();
+  // Room for the largest: 309 digits, a sign, the point and three decimals.
+  char text[320];
   std::snprintf(text, sizeof text, "%.3f", value);
   return text;
 }

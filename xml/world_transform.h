@@ -5,6 +5,7 @@
 #define OSTRAFEL_XML_WORLD_TRANSFORM_H_
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,12 +21,18 @@ struct Affine {
   std::array<double, 3> turn(const std::array<double, 3>& v) const;  // the linear part alone
 };
 
-// The first `N` numbers of an attribute value, separated by spaces or
-// commas; `fallback` where the value holds fewer that can be read.
-template <std::size_t N>
-std::array<double, N> numbersOf(std::string_view value, const std::array<double, N>& fallback);
+// The length of `v`, also where the squares of its coordinates are past the
+// largest number.
+double lengthOf(const std::array<double, 3>& v);
 
-// The values of one Transform's fields, X3D's defaults where missing.
+// The first `N` numbers of an attribute value, separated by spaces or
+// commas; none where the value holds fewer that can be read as finite
+// numbers.
+template <std::size_t N>
+std::optional<std::array<double, N>> numbersOf(std::string_view value);
+
+// The values of one Transform's fields, X3D's defaults where missing (or
+// not numbers).
 struct TransformFields {
   std::array<double, 3> translation{0, 0, 0};
   std::array<double, 4> rotation{0, 0, 1, 0};  // axis and angle (radians)
@@ -38,7 +45,8 @@ struct TransformFields {
 Affine transformMap(const TransformFields& fields);
 
 // A world coordinate as its text: rounded to three decimals, which the
-// text rules of the values then keep as they are.
+// text rules of the values then keep as they are. Nothing for a value that
+// is not finite: the value then holds no number, which the warnings name.
 std::string worldNumber(double value);
 
 }  // namespace ostrafel

@@ -55,14 +55,15 @@ TEST(WorldTransformTest, MapsInX3dsOrder) {
 }
 
 TEST(WorldTransformTest, NumbersOfValues) {
-  const std::array<double, 3> fallback{7, 8, 9};
-  EXPECT_EQ(numbersOf<3>("1 2 3", fallback), (std::array<double, 3>{1, 2, 3}));
-  EXPECT_EQ(numbersOf<3>("  1.5,-2e1\t3 4", fallback), fallback);  // a tab is no separator after normalizing
-  EXPECT_EQ(numbersOf<3>("1.5, -2e1  +3 4", fallback), (std::array<double, 3>{1.5, -20, 3}));
-  EXPECT_EQ(numbersOf<3>("1 2", fallback), fallback);
-  EXPECT_EQ(numbersOf<3>("1 2 x", fallback), fallback);
-  EXPECT_EQ(numbersOf<3>("1 2 1e999", fallback), fallback);
-  EXPECT_EQ(numbersOf<4>(".5 0 1 -.25", std::array<double, 4>{}), (std::array<double, 4>{0.5, 0, 1, -0.25}));
+  using Three = std::optional<std::array<double, 3>>;
+  EXPECT_EQ(numbersOf<3>("1 2 3"), (Three{{1, 2, 3}}));
+  EXPECT_EQ(numbersOf<3>("  1.5,-2e1\t3 4"), std::nullopt);  // a tab is no separator after normalizing
+  EXPECT_EQ(numbersOf<3>("1.5, -2e1  +3 4"), (Three{{1.5, -20, 3}}));
+  for (const char* notThree : {"", "1 2", "1 2 x", "1 2 1e999", "1e400 0 0", "nan 0 0", "0 inf 0", "0 0 -inf"}) {
+    EXPECT_EQ(numbersOf<3>(notThree), std::nullopt) << notThree;
+  }
+  EXPECT_EQ(numbersOf<4>(".5 0 1 -.25"), (std::optional<std::array<double, 4>>{{0.5, 0, 1, -0.25}}));
+  EXPECT_EQ(numbersOf<4>("0 0 1"), std::nullopt);
 }
 
 TEST(WorldTransformTest, WorldNumbersRoundedToThreeDecimals) {
@@ -70,6 +71,8 @@ TEST(WorldTransformTest, WorldNumbersRoundedToThreeDecimals) {
   EXPECT_EQ(worldNumber(0.2999996), "0.300");
   EXPECT_EQ(worldNumber(-0.0000001), "-0.000");
   EXPECT_EQ(worldNumber(-12.3456789), "-12.346");
+  EXPECT_EQ(worldNumber(1e300).size(), 305u);  // every digit, none cut off
+  for (double notFinite : {INFINITY, -INFINITY, NAN}) EXPECT_EQ(worldNumber(notFinite), "");
 }
 
 }  // namespace

@@ -19,39 +19,26 @@ constexpr bool isNameByte(char c) {
 constexpr bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A name as XML allows it in a reference: a letter, "_", ":" or a byte of a
-// multi-byte character first, then those, digits, "." and "-".
-bool isReferenceName(std::string_view name) {
-  if (name.empty()) return false;
-  const auto first = [](char c) { return isLetter(c) || c == '_' || c == ':' || (c & 0x80) != 0; };
-  if (!first(name[0])) return false;
-  return std::all_of(name.begin() + 1, name.end(), [&](char c) {
-    return first(c) || isDigit(c) || c == '.' || c == '-';
-  });
+// The bytes that XML allows in a name in a reference: a letter, "_", ":"
+// or a byte of a multi-byte character first, then those, digits, "." and
+// "-".
+constexpr bool isNameStart(char c) { return isLetter(c) || c == '_' || c == ':' || (c & 0x80) != 0; }
+constexpr bool isNameRest(char c) { return isNameStart(c) || isDigit(c) || c == '.' || c == '-'; }
+
+// The value of digit `c` in `base` (10 or 16), or -1.
+int digitOf(char c, int base) {
+  if (isDigit(c)) return c - '0';
+  if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-// The code point of a character reference's digits, or -1 for one that is
-// not well-formed or names no character that XML allows.
-long characterOf(std::string_view digits) {
-  int base = 10;
-  if (!digits.empty() && digits[0] == 'x') {
-    base = 16;
-    digits.remove_prefix(1);
-  }
-  if (digits.empty()) return -1;
-  long code = 0;
-  for (char c : digits) {
-    int digit = -1;
-    if (isDigit(c)) digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return -1;
-    code = code * base + digit;
-    if (code > 0x10FFFF) return -1;
-  }
-  const bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-                       (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-  return allowed ? code : -1;
+constexpr long kLastCodePoint = 0x10FFFF;
+
+// Whether XML allows the character `code` in a document.
+constexpr bool isXmlCharacter(long code) {
+  return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= kLastCodePoint);
 }
 
 void appendUtf8(long code, std::string& out) {
@@ -72,8 +59,9 @@ void appendUtf8(long code, std::string& out) {
   }
 }
 
-constexpr std::size_t kLongestReference = 32;
 constexpr std::size_t kLongestDoctypeHead = 1024;
+// Kept attributes up to which a duplicate name is searched for among them.
+constexpr std::size_t kFewAttributes = 8;
 
 }  // namespace
 
@@ -198,24 +186,36 @@ const char* XmlReader::skipUntil(const char* p, const char* end, std::string_vie
 }
 
 void XmlReader::appendValue(std::string_view bytes) {
-  if (wanted_ && valueLength_ < limits_.longestValue) {
+  if (keeping_ && valueLength_ < limits_.longestValue) {
     attributeBytes_.append(bytes.substr(0, limits_.longestValue - valueLength_));
   }
   valueLength_ += bytes.size();
 }
 
+// The rest of an attribute value that holds a fault, up to its closing
+// quote, then the rest of its tag. (This and recover, paths of faults, stay
+// out of step, so that the states of well-formed input stay in the loop of
+// feed: inlined, they cost it 8 % more instructions.)
+[[gnu::noinline]] const char* XmlReader::skipBadValue(const char* p, const char* end) {
+  const char* quote = static_cast<const char*>(std::memchr(p, quote_, static_cast<std::size_t>(end - p)));
+  const char* stop = quote != nullptr ? quote + 1 : end;
+  countLines(p, stop);
+  if (quote != nullptr) beginRecovery();
+  return stop;
+}
+
 // The bytes of an attribute value up to its closing quote. Those of an
-// element whose attributes are not wanted are only searched for the quote
-// and for a "<" before it.
+// attribute not kept are only searched for the quote and for a "<" before
+// it.
 const char* XmlReader::skipValue(const char* p, const char* end) {
-  if (!wanted_) {
+  if (!keeping_) {
     const char* quote = static_cast<const char*>(std::memchr(p, quote_, static_cast<std::size_t>(end - p)));
     const char* stop = quote != nullptr ? quote : end;
     const char* less = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(stop - p)));
     if (less != nullptr) {
       countLines(p, less);
       fault(XmlFault::lessThanInValue);
-      state_ = State::text;
+      state_ = State::badValue;
       return less;
     }
     countLines(p, stop);
@@ -237,7 +237,7 @@ const char* XmlReader::skipValue(const char* p, const char* end) {
     const char c = *p;
     if (c == '<') {
       fault(XmlFault::lessThanInValue);
-      state_ = State::text;
+      state_ = State::badValue;
       return p;
     }
     countByte(c);
@@ -259,18 +259,37 @@ const char* XmlReader::skipValue(const char* p, const char* end) {
   return p;
 }
 
+void XmlReader::Reference::add(char c) {
+  if (head.size() < kHeadLength) head.push_back(c);
+  ++length;
+  name = length == 1 ? isNameStart(c) : name && isNameRest(c);
+  if (head[0] != '#' || length == 1) return;
+  if (length == 2 && c == 'x') {
+    hex = true;
+    return;
+  }
+  const int base = hex ? 16 : 10;
+  const int digit = digitOf(c, base);
+  code = digit < 0 || code < 0 || code > (kLastCodePoint - digit) / base ? -1 : code * base + digit;
+}
+
+long XmlReader::Reference::character() const {
+  const bool digits = length > (hex ? 2u : 1u);
+  return head[0] == '#' && digits && isXmlCharacter(code) ? code : -1;
+}
+
 bool XmlReader::appendReference() {
   valueCrPending_ = false;
   static constexpr std::pair<std::string_view, char> kNamed[] = {
       {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
   for (const auto& [name, character] : kNamed) {
-    if (reference_ == name) {
+    if (reference_.length == name.size() && reference_.head == name) {
       appendValue(std::string_view(&character, 1));
       return true;
     }
   }
-  if (!reference_.empty() && reference_[0] == '#') {
-    const long code = characterOf(std::string_view(reference_).substr(1));
+  if (reference_.length > 0 && reference_.head[0] == '#') {
+    const long code = reference_.character();
     if (code < 0) {
       fault(XmlFault::badReference);
       return false;
@@ -280,7 +299,7 @@ bool XmlReader::appendReference() {
     appendValue(bytes);
     return true;
   }
-  if (!isReferenceName(reference_)) {
+  if (!reference_.name) {
     fault(XmlFault::badReference);
     return false;
   }
@@ -292,7 +311,7 @@ bool XmlReader::appendReference() {
 }
 
 void XmlReader::closeAttribute() {
-  if (!wanted_) return;
+  if (!keeping_) return;
   spans_.back().valueLength = attributeBytes_.size() - spans_.back().valueStart;
 }
 
@@ -312,12 +331,6 @@ void XmlReader::startTagDone(bool selfClosing) {
   for (std::size_t i = 0; i < spans_.size(); ++i) {
     attributes_[i].line = lines_[i];
     attributes_[i].quote = quotes_[i];
-    for (std::size_t j = 0; j < i; ++j) {
-      if (attributes_[j].name == attributes_[i].name) {
-        fault(XmlFault::duplicateAttribute, attributes_[i].line);
-        return;
-      }
-    }
   }
   if (!selfClosing) {
     if (openStarts_.size() >= limits_.deepest) {
@@ -371,6 +384,7 @@ const char* XmlReader::step(const char* p, const char* end) {
     case State::cdata: return skipUntil(p, end, "]]>", State::text);
     case State::pi: return skipUntil(p, end, "?>", State::text);
     case State::value: return skipValue(p, end);
+    case State::badValue: return skipBadValue(p, end);
     // Each of the states below takes one byte (a name, its run of bytes), or
     // leaves it to the next state.
     case State::less: return readAfterLess(p);
@@ -398,8 +412,14 @@ const char* XmlReader::take(const char* p, State next) {
 
 const char* XmlReader::giveUp(const char* p, XmlFault what) {
   fault(what);
-  state_ = State::recover;
+  beginRecovery();
   return p;
+}
+
+void XmlReader::beginRecovery() {
+  state_ = State::recover;
+  recoverQuote_ = 0;
+  recoverAfterEquals_ = false;
 }
 
 const char* XmlReader::readAfterLess(const char* p) {
@@ -422,6 +442,7 @@ const char* XmlReader::readAfterLess(const char* p) {
   lines_.clear();
   quotes_.clear();
   attributeBytes_.clear();
+  if (!manyNames_.empty()) manyNames_.clear();
   afterValue_ = false;
   name_.push_back(c);
   return take(p, State::startName);
@@ -442,7 +463,7 @@ const char* XmlReader::readBang(const char* p) {
              !std::string_view("[CDATA[").starts_with(head) &&
              !std::string_view("DOCTYPE").starts_with(head)) {
     fault(XmlFault::badMarkup, tagLine_);
-    state_ = State::recover;
+    beginRecovery();
   }
   return next;
 }
@@ -510,6 +531,7 @@ const char* XmlReader::readInTag(const char* p) {
   }
   if (c == '/') return take(p, State::slash);
   if (!isNameByte(c) || afterValue_) return giveUp(p, XmlFault::badTag);
+  keeping_ = false;
   if (wanted_) {
     spans_.push_back({attributeBytes_.size(), 0, 0, 0});
     lines_.push_back(line_);
@@ -528,9 +550,39 @@ const char* XmlReader::readAttributeName(const char* p, const char* end) {
     if (run > room) nameTooLong_ = true;
   }
   if (stop == end) return end;
-  if (wanted_) spans_.back().nameLength = attributeBytes_.size() - spans_.back().nameStart;
   state_ = State::beforeEquals;
+  if (!wanted_) return stop;
+  Span& span = spans_.back();
+  span.nameLength = attributeBytes_.size() - span.nameStart;
+  keeping_ = events_.keepsAttribute(std::string_view(attributeBytes_).substr(span.nameStart, span.nameLength));
+  if (!keeping_) {
+    attributeBytes_.resize(span.nameStart);
+    spans_.pop_back();
+    lines_.pop_back();
+    return stop;
+  }
+  if (attributeNamedBefore()) return giveUp(stop, XmlFault::duplicateAttribute);
   return stop;
+}
+
+// Whether the kept attribute just named has a name that one before it in
+// the tag has: a search of the few kept so far, or a set of their names once
+// there are more.
+bool XmlReader::attributeNamedBefore() {
+  const auto nameAt = [&](std::size_t i) {
+    return std::string_view(attributeBytes_).substr(spans_[i].nameStart, spans_[i].nameLength);
+  };
+  const std::size_t last = spans_.size() - 1;
+  if (spans_.size() <= kFewAttributes) {
+    for (std::size_t i = 0; i < last; ++i) {
+      if (nameAt(i) == nameAt(last)) return true;
+    }
+    return false;
+  }
+  if (manyNames_.empty()) {
+    for (std::size_t i = 0; i < last; ++i) manyNames_.emplace(nameAt(i));
+  }
+  return !manyNames_.emplace(nameAt(last)).second;
 }
 
 const char* XmlReader::readBeforeEquals(const char* p) {
@@ -547,7 +599,7 @@ const char* XmlReader::readBeforeValue(const char* p) {
   valueLength_ = 0;
   valueCrPending_ = false;
   afterValue_ = true;
-  if (wanted_) {
+  if (keeping_) {
     spans_.back().valueStart = attributeBytes_.size();
     quotes_.push_back(c);
   }
@@ -558,13 +610,15 @@ const char* XmlReader::readReference(const char* p) {
   const char c = *p;
   if (c == ';') {
     countByte(c);
-    state_ = appendReference() ? State::value : State::recover;
+    state_ = appendReference() ? State::value : State::badValue;
     return p + 1;
   }
-  if (c == quote_ || c == '<' || isSpace(c) || reference_.size() >= kLongestReference) {
-    return giveUp(p, XmlFault::badReference);
+  if (c == quote_ || c == '<' || isSpace(c)) {
+    fault(XmlFault::badReference);
+    state_ = State::badValue;
+    return p;
   }
-  reference_.push_back(c);
+  reference_.add(c);
   return take(p, State::reference);
 }
 
@@ -593,13 +647,21 @@ const char* XmlReader::readAfterEndName(const char* p) {
   return p + 1;
 }
 
-const char* XmlReader::recover(const char* p) {
-  // On at the next tag: after the next ">", or at the next "<".
-  if (*p == '<') {
+// On at the next tag: after the ">" that ends this one, or at a "<". A quote
+// after "=" opens a value, whose bytes are passed over to its closing quote.
+[[gnu::noinline]] const char* XmlReader::recover(const char* p) {
+  const char c = *p;
+  if (recoverQuote_ != 0) {
+    if (c == recoverQuote_) recoverQuote_ = 0;
+    return take(p, State::recover);
+  }
+  if (c == '<') {
     state_ = State::text;
     return p;
   }
-  return take(p, *p == '>' ? State::text : State::recover);
+  if ((c == '"' || c == '\'') && recoverAfterEquals_) recoverQuote_ = c;
+  if (!isSpace(c)) recoverAfterEquals_ = c == '=';
+  return take(p, c == '>' ? State::text : State::recover);
 }
 
 }  // namespace ostrafel

@@ -11,8 +11,9 @@
 // otherwise taken as they are, whatever the encoding.
 //
 // Faults of well-formedness are reported with the line they stand on; the
-// reader goes on at the next tag, and a tag with a fault is not reported as
-// an element.
+// reader goes on after the tag (an attribute value that holds the fault is
+// passed over to its closing quote, so that nothing inside a value is read
+// as a tag), and a tag with a fault is not reported as an element.
 #ifndef OSTRAFEL_XML_XML_READER_H_
 #define OSTRAFEL_XML_XML_READER_H_
 
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace ostrafel {
@@ -62,6 +64,11 @@ class XmlEvents {
   // Whether startElement should get the attributes of elements named `name`;
   // the values of the others are passed over without being kept.
   virtual bool wantsAttributes(std::string_view name) = 0;
+  // Of an element whose attributes are wanted: whether the attribute named
+  // `name` is kept. The values of the others are passed over as those of an
+  // element not wanted are (searched for their closing quote and for "<"),
+  // and no two of them are compared for a duplicate name.
+  virtual bool keepsAttribute(std::string_view name) = 0;
   virtual void startElement(const XmlStartTag& tag) = 0;
   virtual void endElement(std::string_view name, std::int64_t line) = 0;
   virtual void malformed(std::int64_t line, XmlFault fault) = 0;
@@ -95,7 +102,7 @@ class XmlReader {
   enum class State {
     text, less, bang, comment, cdata, doctype, doctypeComment, pi,
     startName, inTag, attrName, beforeEquals, beforeValue, value, reference,
-    slash, endName, endAfterName, recover,
+    badValue, slash, endName, endAfterName, recover,
   };
   // Reads on from `p`, in the state the reader is in; gives where it goes on.
   const char* step(const char* p, const char* end);
@@ -120,6 +127,7 @@ class XmlReader {
   const char* giveUp(const char* p, XmlFault what);
   const char* skipText(const char* p, const char* end);
   const char* skipValue(const char* p, const char* end);
+  const char* skipBadValue(const char* p, const char* end);
   const char* skipUntil(const char* p, const char* end, std::string_view close, State after);
   void countLines(const char* p, const char* end);
   // Passes over bytes that hold no line end.
@@ -131,6 +139,8 @@ class XmlReader {
   void startTagDone(bool selfClosing);
   void endTagDone();
   void closeAttribute();
+  void beginRecovery();
+  bool attributeNamedBefore();
   bool appendReference();
   void appendValue(std::string_view bytes);
 
@@ -158,8 +168,30 @@ class XmlReader {
   std::vector<std::int64_t> lines_;  // of each attribute of spans_
   std::vector<char> quotes_;
   bool afterValue_ = false;  // a value just closed: a space must come before the next name
+  bool keeping_ = false;     // the attribute being read is kept
+  // The names of the kept attributes, once there are more of them than a
+  // search of spans_ is quick for.
+  std::unordered_set<std::string> manyNames_;
   char quote_ = 0;
-  std::string reference_;
+  // The reference being read, between "&" and ";", taken a byte at a time
+  // in bounded memory however long it is.
+  struct Reference {
+    static constexpr std::size_t kHeadLength = 4;  // that of "quot" and "apos", the longest named ones
+    std::string head;         // its first bytes
+    std::size_t length = 0;
+    bool name = false;        // a name as XML allows it so far
+    bool hex = false;         // "#x..."
+    long code = 0;            // of a character reference so far; -1 when it names none
+    void clear() { *this = Reference(); }
+    void add(char c);
+    // The code point of a character reference, or -1.
+    long character() const;
+  };
+  Reference reference_;
+  // Passing over the rest of a tag with a fault: the quote of a value being
+  // passed over (or 0), and whether the last byte not a space was "=".
+  char recoverQuote_ = 0;
+  bool recoverAfterEquals_ = false;
   bool valueCrPending_ = false;  // a CR just became a space; an LF after it adds none
   std::size_t valueLength_ = 0;  // of the value being read, kept or not
   // DOCTYPE: the quote that is open (or 0), how deep in [ ] and the

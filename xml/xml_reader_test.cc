@@ -12,8 +12,12 @@ namespace {
 // "!line fault" for each fault.
 class EventLog final : public XmlEvents {
  public:
-  explicit EventLog(std::string wanted = std::string()) : wanted_(std::move(wanted)) {}
+  // The attributes of elements named `wanted` (of all when empty), but those
+  // named `passedOver`.
+  explicit EventLog(std::string wanted = std::string(), std::string passedOver = std::string())
+      : wanted_(std::move(wanted)), passedOver_(std::move(passedOver)) {}
   bool wantsAttributes(std::string_view name) override { return wanted_.empty() || name == wanted_; }
+  bool keepsAttribute(std::string_view name) override { return passedOver_.empty() || name != passedOver_; }
   void startElement(const XmlStartTag& tag) override {
     std::string text = "<" + std::string(tag.name);
     if (tag.attributes != nullptr) {
@@ -35,6 +39,7 @@ class EventLog final : public XmlEvents {
 
  private:
   std::string wanted_;
+  std::string passedOver_;
 };
 
 std::string faultAt(std::int64_t line, XmlFault fault) {
@@ -88,7 +93,28 @@ const std::vector<Case>& cases() {
       {"a bare ampersand", "<a v='1 & 2'/><b/>", {faultAt(1, XmlFault::badReference), "<b", "</b"}},
       {"a duplicate attribute, on its own line", "<a x='1'\n   x='2'/>\n<b/>",
        {faultAt(2, XmlFault::duplicateAttribute), "<b", "</b"}},
-      {"a missing closing quote", "<a x='1 2 3/>\n<b/>", {faultAt(2, XmlFault::lessThanInValue), "<b", "</b"}},
+      {"a missing closing quote: the value runs on to the next quote, and its tag to the next \">\"",
+       "<a x='1 2 3/>\n<b/>\n<c y='1'/>\n<d/>", {faultAt(2, XmlFault::lessThanInValue), "<d", "</d"}},
+      {"a tag inside a value is no tag", "<a v='<b/>' w=\"<c/>\"/><d/>",
+       {faultAt(1, XmlFault::lessThanInValue), "<d", "</d"}},
+      {"a tag inside a value after a bad reference is no tag either",
+       "<a v='& <b/>'/><c v='&#0;<b/>'/><d v='&bad<b/>'/><e/>",
+       {faultAt(1, XmlFault::badReference), faultAt(1, XmlFault::badReference),
+        faultAt(1, XmlFault::badReference), "<e", "</e"}},
+      {"the rest of a tag with a fault passes over its values whole",
+       "<a x='1'y='<b/>'/><c x y = \"<b/>\"/><d it's='<b/>'/><e/>",
+       {faultAt(1, XmlFault::badTag), faultAt(1, XmlFault::badAttribute), faultAt(1, XmlFault::badAttribute),
+        "<e", "</e"}},
+      {"references of any length",
+       "<!DOCTYPE a SYSTEM 'a.dtd'><a v='x&" + std::string(40, 'n') + ";y' w='&#" + std::string(40, '0') +
+           "65;&#x" + std::string(40, '0') + "41;'/>",
+       {"<a v=xy w=AA", "</a"}},
+      {"long references that name nothing", "<a v='&" + std::string(40, 'n') + ";'/><b v='&#" +
+           std::string(40, '9') + ";'/><c v='&#x" + std::string(40, 'F') + ";'/><d/>",
+       {faultAt(1, XmlFault::undefinedEntity), faultAt(1, XmlFault::badReference),
+        faultAt(1, XmlFault::badReference), "<d", "</d"}},
+      {"the largest character and one past it", "<a v='&#x10FFFF;&#1114111;'/><b v='&#x110000;'/><c/>",
+       {"<a v=\xF4\x8F\xBF\xBF\xF4\x8F\xBF\xBF", "</a", faultAt(1, XmlFault::badReference), "<c", "</c"}},
       {"attributes without a space between them", "<a x='1'y='2'/><b/>",
        {faultAt(1, XmlFault::badTag), "<b", "</b"}},
       {"an attribute without a value", "<a x y='2'/><b/>", {faultAt(1, XmlFault::badAttribute), "<b", "</b"}},
@@ -116,12 +142,64 @@ TEST(XmlReaderTest, CasesInPiecesOfAnySize) {
 
 TEST(XmlReaderTest, ValuesOfUnwantedElementsAreSearchedForTheQuoteAndLessThanOnly) {
   const std::string document = "<X3D a='&bad'><Transform DEF='t' translation='1 2 3'/>"
-                               "<Coordinate point='1 2\n3'/><Coordinate point='4 <Transform/></X3D>";
+                               "<Coordinate point='1 2\n3'/><Coordinate point='4 <Transform/>'/>"
+                               "<Coordinate point='<Transform/>\n'/></X3D>";
   EXPECT_EQ(eventsOf(document, 5, "Transform"),
             (std::vector<std::string>{"<X3D", "<Transform DEF=t translation=1 2 3", "</Transform",
-                                      "<Coordinate", "</Coordinate",
-                                      faultAt(2, XmlFault::lessThanInValue), "<Transform", "</Transform",
-                                      "</X3D"}));
+                                      "<Coordinate", "</Coordinate", faultAt(2, XmlFault::lessThanInValue),
+                                      faultAt(2, XmlFault::lessThanInValue), "</X3D"}));
+}
+
+TEST(XmlReaderTest, AttributesNotKeptArePassedOverAsThoseOfElementsNotWanted) {
+  // Not kept: their references are not read, and a duplicate of them is no
+  // fault; a "<" in them still is.
+  const std::string document =
+      "<a x='1' skip='&bad;' y='2' skip='3'/><a skip='<a/>' x='1'/><a x='1' x='2'/><b/>";
+  for (std::size_t piece : {std::size_t{1}, std::size_t{3}, document.size()}) {
+    EventLog log(std::string(), "skip");
+    XmlReader reader(log);
+    for (std::size_t at = 0; at < document.size(); at += piece) {
+      reader.feed(std::string_view(document).substr(at, piece));
+    }
+    reader.finish();
+    EXPECT_EQ(log.events, (std::vector<std::string>{"<a x=1 y=2", "</a", faultAt(1, XmlFault::lessThanInValue),
+                                                    faultAt(1, XmlFault::duplicateAttribute), "<b", "</b"}))
+        << "in pieces of " << piece;
+  }
+}
+
+TEST(XmlReaderTest, ADuplicateIsFoundAmongManyAttributes) {
+  // Many more attributes than the few searched one by one.
+  constexpr int kAttributes = 100000;
+  std::string tag = "<a";
+  for (int i = 0; i < kAttributes; ++i) tag += " a" + std::to_string(i) + "='" + std::to_string(i % 10) + "'";
+  const std::string again = " a" + std::to_string(kAttributes / 2) + "='x'";
+  for (const std::string& last : {std::string(" b='x'"), again}) {
+    struct Count final : XmlEvents {
+      bool wantsAttributes(std::string_view) override { return true; }
+      bool keepsAttribute(std::string_view) override { return true; }
+      void startElement(const XmlStartTag& t) override {
+        attributes = t.attributes->size();
+        ninth = std::string(t.attributes->at(9).name) + "=" + std::string(t.attributes->at(9).value);
+      }
+      void endElement(std::string_view, std::int64_t) override {}
+      void malformed(std::int64_t, XmlFault f) override { faults.push_back(f); }
+      std::size_t attributes = 0;
+      std::string ninth;
+      std::vector<XmlFault> faults;
+    } count;
+    XmlReader reader(count);
+    reader.feed(tag + last + "/>");
+    reader.finish();
+    if (last == " b='x'") {
+      EXPECT_EQ(count.attributes, kAttributes + 1u);
+      EXPECT_EQ(count.ninth, "a9=9");
+      EXPECT_TRUE(count.faults.empty());
+    } else {
+      EXPECT_EQ(count.attributes, 0u);
+      EXPECT_EQ(count.faults, std::vector<XmlFault>{XmlFault::duplicateAttribute});
+    }
+  }
 }
 
 TEST(XmlReaderTest, LinesEndAtLfCrAndCrLf) {
@@ -155,6 +233,7 @@ TEST(XmlReaderTest, LinesEndAtLfCrAndCrLf) {
 TEST(XmlReaderTest, AttributesKnowTheirLineAndQuote) {
   struct Attributes final : XmlEvents {
     bool wantsAttributes(std::string_view) override { return true; }
+    bool keepsAttribute(std::string_view) override { return true; }
     void startElement(const XmlStartTag& tag) override {
       for (const XmlAttribute& a : *tag.attributes) seen.push_back({a.line, a.quote});
     }

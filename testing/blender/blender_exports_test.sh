@@ -233,7 +233,7 @@ for scene in $scenes; do
   code=0
   (cd "$dir" && "$ostrafel" --strict "$scene.x3d" > /dev/null 2> strict.txt) || code=$?
   strict_code=0
-  [ -s "$dir/err.txt" ] && strict_code=1
+  grep -q '^ostrafel: warning: ' "$dir/err.txt" && strict_code=1  # a note fails nothing
   check "$scene: --strict exits $strict_code (it is $code), with the same warnings, and writes the include" \
     strict_run_matches "$code" "$strict_code" "$dir" "$scene"
 done

@@ -442,11 +442,13 @@ def main():
         print("exported %s: %s" % (name, description))
 
 
-try:
-    main()
-except SystemExit:
-    raise
-except BaseException:
-    import traceback
-    traceback.print_exc()
-    sys.exit(1)
+# Imported (by addon_exports.py) for its scenes alone.
+if __name__ == "__main__":
+    try:
+        main()
+    except SystemExit:
+        raise
+    except BaseException:
+        import traceback
+        traceback.print_exc()
+        sys.exit(1)

@@ -12,6 +12,13 @@
 //                               20 ms later than the last change, so that
 //                               the modification time tells the change
 //   OSTRAFEL_SHIM_GROW_AT=N     the same, but a line is appended instead
+//   OSTRAFEL_SHIM_HOLD_AT=N     when a read reaches byte N, OSTRAFEL_SHIM_MARK
+//                               is created and the read waits until it is
+//                               removed (a minute at most), so that the test
+//                               changes the input then, with tools of its own
+//   OSTRAFEL_SHIM_SIZE=N        fstat of the input gives N bytes as its size,
+//                               as a file system that reports less than the
+//                               file holds
 //   OSTRAFEL_SHIM_FSYNC=ERRNO   fsync of a regular file fails with this errno
 //                               (a number)
 //   OSTRAFEL_SHIM_NO_TMPFILE=1  open with O_TMPFILE fails with EOPNOTSUPP, as
@@ -115,6 +122,23 @@ void changeIfAsked(off_t end) {
   ::close(fd);
 }
 
+// Holds the read that reaches OSTRAFEL_SHIM_HOLD_AT, once, as long as the
+// mark is there.
+void holdIfAsked(off_t end) {
+  static bool done = false;
+  const char* at = setting("OSTRAFEL_SHIM_HOLD_AT");
+  const char* mark = setting("OSTRAFEL_SHIM_MARK");
+  if (done || !at || !mark || end < std::atoll(at)) return;
+  done = true;
+  const int m = ::open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (m < 0) return;
+  ::close(m);
+  for (int waited = 0; waited < 60000 && ::access(mark, F_OK) == 0; ++waited) {
+    timespec wait{0, 1000 * 1000};
+    ::nanosleep(&wait, nullptr);
+  }
+}
+
 ssize_t faultyRead(int fd, void* buffer, std::size_t size) {
   static const auto realRead = next<ssize_t (*)(int, void*, std::size_t)>("read");
   if (size == 0 || !isInput(fd)) return realRead(fd, buffer, size);
@@ -136,7 +160,18 @@ ssize_t faultyRead(int fd, void* buffer, std::size_t size) {
     }
   }
   changeIfAsked(at + static_cast<off_t>(size));
+  holdIfAsked(at + static_cast<off_t>(size));
   return realRead(fd, buffer, size);
+}
+
+template <typename Status>
+int reportedStatus(int fd, Status* status, int (*realFstat)(int, Status*)) {
+  const int result = realFstat(fd, status);
+  const char* size = setting("OSTRAFEL_SHIM_SIZE");
+  if (result == 0 && size && S_ISREG(status->st_mode) && isInput(fd)) {
+    status->st_size = std::atoll(size);
+  }
+  return result;
 }
 
 }  // namespace
@@ -147,6 +182,16 @@ ssize_t read(int fd, void* buffer, std::size_t size) { return faultyRead(fd, buf
 
 ssize_t __read_chk(int fd, void* buffer, std::size_t size, std::size_t /*room*/) {
   return faultyRead(fd, buffer, size);
+}
+
+int fstat(int fd, struct stat* status) {
+  static const auto realFstat = next<int (*)(int, struct stat*)>("fstat");
+  return reportedStatus(fd, status, realFstat);
+}
+
+int fstat64(int fd, struct stat64* status) {
+  static const auto realFstat = next<int (*)(int, struct stat64*)>("fstat64");
+  return reportedStatus(fd, status, realFstat);
 }
 
 ssize_t write(int fd, const void* data, std::size_t size) {

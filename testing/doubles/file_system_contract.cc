@@ -194,6 +194,24 @@ TEST_P(FileSystemContractTest, AFileCutWhileItIsReadIsAReadError) {
   EXPECT_EQ(error, FileError::shrank) << said(error);
 }
 
+// A file written while it is read whose size and modification time are
+// then as they were still tells the change, by its status-change time; the
+// same file unchanged, read to its end, tells none.
+TEST_P(FileSystemContractTest, AFileRewrittenKeepingItsTimeTellsItChanged) {
+  const std::string bytes = patterned(10000);
+  harness->put("edited.x3d", bytes);
+  std::error_code error;
+  auto file = fs().openForReading(harness->path("edited.x3d"), error);
+  ASSERT_NE(file, nullptr) << said(error);
+  EXPECT_EQ(readAll(*file, 4096, error), bytes);
+  EXPECT_FALSE(error) << said(error);
+  EXPECT_EQ(file->changeSinceOpening(), std::error_code()) << "unchanged";
+  ASSERT_TRUE(harness->rewriteKeepingTime("edited.x3d"));
+  EXPECT_EQ(file->changeSinceOpening(), make_error_code(FileError::changed));
+  file.reset();
+  EXPECT_EQ(harness->get("edited.x3d").value_or("").size(), bytes.size());
+}
+
 // Reads at offsets give the bytes at those offsets, from the first byte to
 // past the end, and leave where read goes on where it was.
 TEST_P(FileSystemContractTest, ReadsAtOffsetsGiveTheBytesThereAndLeaveReadAlone) {

@@ -38,6 +38,14 @@ class FileSystemHarness {
   // for reading; false where the platform does not let it (an open file
   // shared with no one).
   virtual bool cut(const std::string& name, std::size_t size) = 0;
+  // Writes the first byte of `name` anew in place while it is open for
+  // reading, then puts its modification time back, as `touch -r` after an
+  // edit does: its size and modification time are as they were, its
+  // status-change time is later. Where the platform lets no one write an
+  // open file shared with no one, only its times are set to what they
+  // were, which changes its status all the same. False where neither can
+  // be done.
+  virtual bool rewriteKeepingTime(const std::string& name) = 0;
 };
 
 struct FileSystemUnderTest {

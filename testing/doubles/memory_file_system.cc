@@ -17,8 +17,11 @@ class MemoryInputFile : public InputFile {
  public:
   // Reads the file's bytes as they are at each read, so that a test may cut
   // the file while it is open.
-  MemoryInputFile(MemoryFileSystem& fs, std::u16string path, std::size_t sizeAtOpen)
-      : fs_(fs), path_(std::move(path)), sizeAtOpen_(sizeAtOpen) {}
+  MemoryInputFile(MemoryFileSystem& fs, std::u16string path)
+      : fs_(fs),
+        path_(std::move(path)),
+        sizeAtOpen_(fs.reportedSize(path_)),
+        timesAtOpen_(fs.times[path_]) {}
   std::size_t read(char* buffer, std::size_t size, std::error_code& error) override {
     std::lock_guard<std::mutex> lock(readMutex);
     const std::size_t n = readFrom(position_, buffer, size, error);
@@ -34,10 +37,14 @@ class MemoryInputFile : public InputFile {
     return n;
   }
   std::optional<std::uint64_t> sizeHint() const override { return sizeAtOpen_; }
+  // As the real file systems tell it: by the size and the times, then by
+  // bytes past the size at opening.
   std::error_code changeSinceOpening() const override {
+    std::lock_guard<std::mutex> lock(readMutex);
     const auto it = fs_.files.find(path_);
-    const std::size_t now = it == fs_.files.end() ? 0 : it->second.size();
-    return changed_ || now != sizeAtOpen_ ? make_error_code(FileError::changed) : std::error_code();
+    const bool changed = it == fs_.files.end() || fs_.reportedSize(path_) != sizeAtOpen_ ||
+                         fs_.times[path_] != timesAtOpen_ || it->second.size() > sizeAtOpen_;
+    return changed ? make_error_code(FileError::changed) : std::error_code();
   }
 
  private:
@@ -45,8 +52,12 @@ class MemoryInputFile : public InputFile {
     const std::size_t at = static_cast<std::size_t>(offset);
     ++fs_.reads;
     const auto it = fs_.files.find(path_);
-    const std::size_t now = it == fs_.files.end() ? 0 : it->second.size();
-    std::size_t n = std::min({size, now - std::min(now, at), fs_.readChunk});
+    // Unlike the real ones, a file here reads what was appended since it
+    // was opened, so that a test may grow it; one whose size is reported
+    // smaller ends there.
+    std::size_t end = it == fs_.files.end() ? 0 : it->second.size();
+    if (fs_.reportedSizes.count(path_)) end = std::min(end, sizeAtOpen_);
+    std::size_t n = std::min({size, end - std::min(end, at), fs_.readChunk});
     if (fs_.outOfMemoryAt >= 0 && n > 0 &&
         at + n > static_cast<std::size_t>(fs_.outOfMemoryAt)) {
       throw std::bad_alloc();
@@ -54,6 +65,9 @@ class MemoryInputFile : public InputFile {
     if (fs_.changeAt >= 0 && !changed_ && n > 0 && at + n >= static_cast<std::size_t>(fs_.changeAt)) {
       // Written anew in place by another program: the same size, other bytes.
       it->second[0] = static_cast<char>(it->second[0] ^ 1);
+      MemoryFileSystem::Times& times = fs_.times[path_];
+      ++times.statusChanged;
+      if (!fs_.changeKeepsModifiedTime) ++times.modified;
       changed_ = true;
     }
     if (fs_.readLimit >= 0 && n > 0) {
@@ -76,8 +90,9 @@ class MemoryInputFile : public InputFile {
   MemoryFileSystem& fs_;
   std::u16string path_;
   std::size_t sizeAtOpen_;
+  MemoryFileSystem::Times timesAtOpen_;
   std::size_t position_ = 0;
-  mutable bool changed_ = false;  // by changeAt
+  mutable bool changed_ = false;  // by changeAt, which changes a file once
 };
 
 class MemoryOutputFile : public OutputFile {
@@ -153,6 +168,13 @@ bool MemoryFileSystem::folderOfExists(const std::u16string& path) const {
   return isFolder(folder);
 }
 
+std::size_t MemoryFileSystem::reportedSize(const std::u16string& path) const {
+  const auto it = files.find(path);
+  const std::size_t size = it == files.end() ? 0 : it->second.size();
+  const auto reported = reportedSizes.find(path);
+  return reported == reportedSizes.end() ? size : std::min(size, reported->second);
+}
+
 std::unique_ptr<InputFile> MemoryFileSystem::openForReading(const std::u16string& path,
                                                             std::error_code& error) {
   const auto it = files.find(path);
@@ -165,7 +187,7 @@ std::unique_ptr<InputFile> MemoryFileSystem::openForReading(const std::u16string
     error = std::make_error_code(std::errc::permission_denied);
     return nullptr;
   }
-  return std::make_unique<MemoryInputFile>(*this, path, it->second.size());
+  return std::make_unique<MemoryInputFile>(*this, path);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::createReplacement(const std::u16string& path,

@@ -24,6 +24,19 @@ class MemoryFileSystem : public FileSystem {
   std::set<std::u16string> unreadable;
   // Files that are write-protected: they are not replaced.
   std::set<std::u16string> readOnly;
+  // Each file's modification and status-change times, as counts of the
+  // changes made to it; a file not listed has both at 0.
+  struct Times {
+    long long modified = 0;
+    long long statusChanged = 0;
+    bool operator==(const Times&) const = default;
+  };
+  std::map<std::u16string, Times> times;
+  // The size that the file system reports for a file, where that is less
+  // than the bytes it holds, as some network file systems report while
+  // another machine writes: its size at opening, where its reads end, as
+  // they do at that size on the real file systems.
+  std::map<std::u16string, std::size_t> reportedSizes;
   // Paths whose status cannot be looked at: isSameFile fails for them.
   std::set<std::u16string> unknowable;
   // Pairs of paths that name the same file (in either order).
@@ -44,8 +57,12 @@ class MemoryFileSystem : public FileSystem {
   long long readLimit = -1;
   // A read that reaches this many bytes of a file first writes the file
   // anew in place, the same size with another first byte, as another
-  // program might; changeSinceOpening then tells it (negative: never).
+  // program might; changeSinceOpening then tells it (negative: never). The
+  // write moves the file's times on; with `changeKeepsModifiedTime` its
+  // modification time is then put back, as `touch -r` does, and only its
+  // status-change time tells.
   long long changeAt = -1;
+  bool changeKeepsModifiedTime = false;
   // A read throws std::bad_alloc once this many bytes of a file were read
   // (negative: never), as if memory ran out for the data read.
   long long outOfMemoryAt = -1;
@@ -73,6 +90,8 @@ class MemoryFileSystem : public FileSystem {
   bool isFolder(const std::u16string& path) const;
   // Whether the folder that would hold `path` exists.
   bool folderOfExists(const std::u16string& path) const;
+  // The size of the file at `path` as the file system reports it.
+  std::size_t reportedSize(const std::u16string& path) const;
 };
 
 }  // namespace ostrafel

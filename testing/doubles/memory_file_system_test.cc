@@ -47,6 +47,12 @@ class MemoryHarness : public FileSystemHarness {
     fs_.files[path(name)].resize(size);
     return true;
   }
+  bool rewriteKeepingTime(const std::string& name) override {
+    std::string& bytes = fs_.files[path(name)];
+    if (!bytes.empty()) bytes[0] = static_cast<char>(~bytes[0]);
+    ++fs_.times[path(name)].statusChanged;
+    return true;
+  }
 
  private:
   MemoryFileSystem fs_;
@@ -84,6 +90,28 @@ TEST(MemoryFileSystem, FaultsComeWhereOrdered) {
   file = fs.openForReading(u"/m/a.x3d", error);
   EXPECT_EQ(file->read(buffer, 64, error), 64u);
   EXPECT_THROW(file->read(buffer, 64, error), std::bad_alloc);
+}
+
+// A file that holds more than the size reported for it reads as far as
+// that size, as any file reads to its size at opening, and tells the bytes
+// past it as a change.
+TEST(MemoryFileSystem, AFileThatHoldsMoreThanItsSizeSaidTellsAChange) {
+  for (const std::size_t reported : {std::size_t{0}, std::size_t{60}, std::size_t{100}}) {
+    SCOPED_TRACE(reported);
+    MemoryFileSystem fs;
+    fs.files[u"/m/a.x3d"] = std::string(100, 'a');
+    fs.reportedSizes[u"/m/a.x3d"] = reported;
+    std::error_code error;
+    auto file = fs.openForReading(u"/m/a.x3d", error);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->sizeHint(), std::optional<std::uint64_t>(reported));
+    char buffer[200];
+    EXPECT_EQ(file->read(buffer, sizeof buffer, error), reported);
+    EXPECT_EQ(file->read(buffer, sizeof buffer, error), 0u);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(file->changeSinceOpening(),
+              reported < 100 ? make_error_code(FileError::changed) : std::error_code());
+  }
 }
 
 TEST(MemoryFileSystem, FoldersExistWhenTheyHoldSomething) {

@@ -11,14 +11,23 @@
 namespace ostrafel {
 namespace {
 
+struct ExpatReading {
+  XmlEventList list;
+  bool transformFields = false;
+};
+
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+  ExpatReading& reading = *static_cast<ExpatReading*>(data);
+  const bool filtered = reading.transformFields && std::string_view(name) == "Transform";
   std::vector<std::pair<std::string, std::string>> pairs;
-  for (const XML_Char** a = attributes; *a != nullptr; a += 2) pairs.emplace_back(a[0], a[1]);
-  static_cast<XmlEventList*>(data)->events.push_back(startEventText(name, pairs));
+  for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+    if (!filtered || isTransformField(a[0])) pairs.emplace_back(a[0], a[1]);
+  }
+  reading.list.events.push_back(startEventText(name, pairs));
 }
 
 void XMLCALL onEnd(void* data, const XML_Char* name) {
-  static_cast<XmlEventList*>(data)->events.push_back(endEventText(name));
+  static_cast<ExpatReading*>(data)->list.events.push_back(endEventText(name));
 }
 
 }  // namespace
@@ -33,11 +42,20 @@ std::string startEventText(std::string_view name,
 
 std::string endEventText(std::string_view name) { return "</" + std::string(name); }
 
-XmlEventList expatEvents(std::string_view document, std::size_t piece) {
-  XmlEventList list;
+bool isTransformField(std::string_view attribute) {
+  for (std::string_view field : {"DEF", "translation", "scale", "rotation", "center", "scaleOrientation"}) {
+    if (attribute == field) return true;
+  }
+  return false;
+}
+
+XmlEventList expatEvents(std::string_view document, std::size_t piece, bool transformFields) {
+  ExpatReading reading;
+  reading.transformFields = transformFields;
+  XmlEventList& list = reading.list;
   const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"),
                                                                         XML_ParserFree);
-  XML_SetUserData(parser.get(), &list);
+  XML_SetUserData(parser.get(), &reading);
   XML_SetElementHandler(parser.get(), onStart, onEnd);
   if (piece == 0) piece = document.size() + 1;
   bool ok = true;
@@ -56,11 +74,16 @@ XmlEventList expatEvents(std::string_view document, std::size_t piece) {
 
 namespace {
 
+// Which attributes a reading keeps.
+enum class Kept { allElements, transforms, transformFields };
+
 // The reader's events in the oracle's form; a fault ends what is compared.
 class OurEvents final : public XmlEvents {
  public:
-  explicit OurEvents(bool transformsOnly) : transformsOnly_(transformsOnly) {}
+  explicit OurEvents(Kept kept)
+      : transformsOnly_(kept != Kept::allElements), fieldsOnly_(kept == Kept::transformFields) {}
   bool wantsAttributes(std::string_view name) override { return !transformsOnly_ || name == "Transform"; }
+  bool keepsAttribute(std::string_view name) override { return !fieldsOnly_ || isTransformField(name); }
   void startElement(const XmlStartTag& tag) override {
     if (failed || (transformsOnly_ && tag.name != "Transform")) return;
     std::vector<std::pair<std::string, std::string>> pairs;
@@ -82,11 +105,11 @@ class OurEvents final : public XmlEvents {
 
  private:
   bool transformsOnly_;
+  bool fieldsOnly_;
 };
 
-OurEvents ourEvents(std::string_view document, std::mt19937& random, std::size_t longestPiece,
-                    bool transformsOnly) {
-  OurEvents events(transformsOnly);
+OurEvents ourEvents(std::string_view document, std::mt19937& random, std::size_t longestPiece, Kept kept) {
+  OurEvents events(kept);
   XmlReader::Limits limits;
   limits.longestValue = document.size();
   XmlReader reader(events, limits);
@@ -112,12 +135,15 @@ std::vector<std::string> onlyTransforms(const std::vector<std::string>& events) 
 
 std::string readingDifference(std::string_view document, unsigned seed, std::size_t longestPiece) {
   std::mt19937 random(seed);
-  const XmlEventList expat = expatEvents(document, 1 + random() % longestPiece);
-  for (bool transformsOnly : {false, true}) {
-    const OurEvents ours = ourEvents(document, random, longestPiece, transformsOnly);
-    const std::vector<std::string> expected = transformsOnly ? onlyTransforms(expat.events) : expat.events;
+  const std::size_t expatPiece = 1 + random() % longestPiece;
+  for (Kept kept : {Kept::allElements, Kept::transforms, Kept::transformFields}) {
+    const XmlEventList expat = expatEvents(document, expatPiece, kept == Kept::transformFields);
+    const OurEvents ours = ourEvents(document, random, longestPiece, kept);
+    const std::vector<std::string> expected =
+        kept != Kept::allElements ? onlyTransforms(expat.events) : expat.events;
+    const char* const what[] = {"(all elements)", "(Transforms only)", "(the fields of Transforms only)"};
     const auto dump = [&] {
-      return std::string(transformsOnly ? "(Transforms only)" : "(all elements)") + "\nexpat: " +
+      return std::string(what[static_cast<int>(kept)]) + "\nexpat: " +
              (expat.failed ? std::to_string(expat.failedLine) + ": " + expat.failure : "well-formed") +
              "\nours: " + (ours.failed ? ours.failure : "well-formed") + "\n" +
              std::string(document.substr(0, 2000));

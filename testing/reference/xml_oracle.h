@@ -19,8 +19,14 @@ struct XmlEventList {
   std::string failure;  // expat's text for it
 };
 
+// The fields of a Transform that the program reads; the reference's own
+// copy of the list.
+bool isTransformField(std::string_view attribute);
+
 // The events of `document`, read in pieces of `piece` bytes (0: whole).
-XmlEventList expatEvents(std::string_view document, std::size_t piece = 0);
+// With `transformFields`, a Transform's start event names only the
+// attributes that isTransformField names.
+XmlEventList expatEvents(std::string_view document, std::size_t piece = 0, bool transformFields = false);
 
 // The event texts of a start tag and an end tag, as expatEvents writes them.
 std::string startEventText(std::string_view name,
@@ -31,8 +37,10 @@ std::string endEventText(std::string_view name);
 // libexpat reads it, the reader must report no fault and the same events;
 // where libexpat finds a fault, the events up to it must agree. Both are fed
 // in pieces of 1 to `longestPiece` bytes drawn from `seed`; the reader once
-// with every element's attributes, once with those of Transforms only (as
-// the program reads). Empty text when they agree, else what differs.
+// with every element's attributes, once with every attribute of the
+// Transforms only, and once with only the fields of the Transforms that the
+// program reads (as the program reads). Empty text when they agree, else
+// what differs.
 std::string readingDifference(std::string_view document, unsigned seed, std::size_t longestPiece);
 
 }  // namespace ostrafel

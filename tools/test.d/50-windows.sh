@@ -3,14 +3,18 @@
 # unit tests run under Wine through CTest, then the parts in
 # tools/test.d/windows/, in turn: its include files compared byte by byte
 # with the Linux program's, the program file, the command line, the dialogs
-# driven under Xvfb with xdotool as a user would, and the command line with
-# nowhere to print. Fails on any failure; every step has a timeout.
+# driven under Xvfb with xdotool as a user would, the command line with
+# nowhere to print, and the copy for POV-Ray 3.7 (ostrafel-povray37.exe)
+# with the zip's preview scene in POV-Ray 3.7 and 3.8. Fails on any
+# failure; every step has a timeout.
 #
 # OSTRAFEL_SCREENSHOTS=DIR keeps a picture of each dialog in DIR.
 #
 # needs: g++ cmake make googletest g++-mingw-w64-x86-64-posix mingw-w64-tools
 # needs: binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 fonts-wine
 # needs: xvfb xauth xdotool imagemagick x11-utils
+# needs: povray povray-includes
+# needs: libboost-thread1.74.0 libtiff6 libjpeg62-turbo libpng16-16 libwebp7
 set -eu
 source "$(dirname "$0")/../lib.sh"
 cd "$ostrafel_root"

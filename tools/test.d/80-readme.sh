@@ -3,7 +3,10 @@
 # the project: each indented block is run with bash -e in the copy's top
 # folder, in the README's order, and must succeed. A block that is not a
 # command (a POV-Ray scene, a terminal transcript, cmd.exe) says so in an
-# HTML comment on the line before it: <!-- not run: WHY -->. The command
+# HTML comment on the line before it: <!-- not run: WHY -->; a POV-Ray
+# scene that <!-- POV-Ray scene: ... --> marks is rendered in POV-Ray 3.7
+# and 3.8 with the include that it names and must show more than its
+# background. The command
 # line that .ci/run runs (the full test run, this very run) is checked to be
 # that one instead of being run again.
 #
@@ -18,6 +21,7 @@
 # are there. CMAKE_BUILD_PARALLEL_LEVEL lets the builds use every core.
 #
 # needs: povray povray-includes g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+# needs: libboost-thread1.74.0 libtiff6 libjpeg62-turbo libpng16-16 libwebp7
 # needs: sudo g++ cmake make googletest pkg-config libgtk-3-dev zlib1g-dev file dpkg-dev man-db
 set -eu
 source "$(dirname "$0")/../lib.sh"
@@ -90,9 +94,43 @@ awk '
     if ($0 == "") { prevblank = 1; next }
     prevblank = 0
     lastmark = ($0 ~ /^<!-- not run: .* -->$/) ? substr($0, 15, length($0) - 18) : ""
+    if ($0 ~ /^<!-- POV-Ray scene: .* -->$/) lastmark = "POV-Ray scene"
   }
   END { flush() }
 ' README.md > "$work/blocks"
+
+# render_scene LINE TEXT: the POV-Ray scene TEXT of README line LINE,
+# rendered as written with the include that its first comment names (of
+# the vase, the copy's scene.x3d) in POV-Ray 3.7 and 3.8: more than its
+# background, the same scene without its objects.
+povray38=${OSTRAFEL_POVRAY38:-$(dirname "$ostrafel_root")/shared/tools/povray-3.8/povray38}
+source "$ostrafel_root/tools/povray_check.sh"
+render_scene() {
+  local line=$1 dir=$work/scene-$1 version code differ
+  mkdir -p "$dir"
+  printf '%s' "$2" > "$dir/scene.pov"
+  grep -v '^object {' "$dir/scene.pov" > "$dir/background.pov"
+  cp "$copy/scene.x3d" "$dir/"
+  if ! grep -q '"ostrafel --povray 3.7 scene.x3d"' "$dir/scene.pov" ||
+    ! "$copy/build/run/ostrafel" --povray 3.7 "$dir/scene.x3d" > /dev/null 2>&1; then
+    fail "README line $line: the scene's include, \"ostrafel --povray 3.7 scene.x3d\", is not written"
+    return
+  fi
+  for version in 3.7 3.8; do
+    code=0
+    (OSTRAFEL_SKIP_LOG= povray_setup "$version" "$povray38" "$dir/pov$version" > /dev/null || exit $?
+      cd "$dir" && "${povray[@]}" +Iscene.pov +O"scene$version.ppm" +FP +W160 +H120 -D -V -GA > /dev/null 2>&1 &&
+        "${povray[@]}" +Ibackground.pov +O"background$version.ppm" +FP +W160 +H120 -D -V -GA > /dev/null 2>&1) ||
+      code=$?
+    if [ "$code" = 77 ]; then
+      skip "README line $line: the POV-Ray scene in POV-Ray $version, which cannot run here"
+      continue
+    fi
+    differ=$([ "$code" != 0 ] || cmp -l "$dir/background$version.ppm" "$dir/scene$version.ppm" | wc -l)
+    check "README line $line: POV-Ray $version renders the scene as written, its objects in ${differ:-0} of $((160 * 120 * 3)) bytes" \
+      test "$code" = 0 -a "${differ:-0}" -gt 500
+  done
+}
 
 blocks=0
 while IFS=$'\t' read -r line mark; do
@@ -100,6 +138,10 @@ while IFS=$'\t' read -r line mark; do
   while IFS= read -r l && [ "$l" != $'\x1e' ]; do text+="$l"$'\n'; done
   blocks=$((blocks + 1))
   first=$(printf '%s' "$text" | head -n 1)
+  if [ "$mark" = "POV-Ray scene" ]; then
+    render_scene "$line" "$text"
+    continue
+  fi
   if [ -n "$mark" ]; then
     echo "README line $line, not run ($mark): $first"
     continue

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The Debian package (cpack -G DEB from the Release build): what it holds,
-# lintian's findings (printed, for reading), the refusal to make one
-# without dpkg-shlibdeps, the manual page without warnings under man, and
-# as root an install with apt-get, the installed program's version, and the
-# removal (otherwise a skip that says so).
+# The Debian package (cpack -G DEB from the Release build): what it holds
+# (the Blender add-on's zip among it), lintian's findings (printed, for
+# reading), the refusal to make one without dpkg-shlibdeps, the manual page
+# without warnings under man, and as root an install with apt-get, the
+# installed program's version, and the removal (otherwise a skip that says
+# so).
 #
 # needs: dpkg-dev lintian man-db file
 set -eu
@@ -21,9 +22,13 @@ check "the package is ostrafel_${version}_ARCH.deb" test -n "$deb"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' > "$ostrafel_logs/package-files.txt"
 for file in ./usr/bin/ostrafel ./usr/share/man/man1/ostrafel.1.gz ./usr/share/applications/ostrafel.desktop \
-  ./usr/share/doc/ostrafel/examples/vase.x3d ./usr/share/doc/ostrafel/examples/preview.pov; do
+  ./usr/share/doc/ostrafel/examples/vase.x3d ./usr/share/doc/ostrafel/examples/preview.pov \
+  ./usr/share/ostrafel/blender/ostrafel_blender.zip; do
   check "the package holds $file" grep -qxF "$file" "$ostrafel_logs/package-files.txt"
 done
+check "its Blender add-on is the build's zip, byte for byte" \
+  cmp -s <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/ostrafel/blender/ostrafel_blender.zip) \
+  "$release_dir/blender/ostrafel_blender.zip"
 if [ -f "$release_dir/lib/ostrafel/libostrafel_gtk.so" ]; then
   check "the package holds the GTK dialogs' module" \
     grep -qxF ./usr/lib/ostrafel/libostrafel_gtk.so "$ostrafel_logs/package-files.txt"
@@ -60,6 +65,7 @@ else
   check "the installed program prints \"ostrafel $version\"" test "$(/usr/bin/ostrafel --version | head -n 1)" = "ostrafel $version"
   check "man finds its page" test "$(man -w ostrafel)" = /usr/share/man/man1/ostrafel.1.gz
   check "the desktop entry is installed" test -f /usr/share/applications/ostrafel.desktop
+  check "the Blender add-on is installed where the README says" test -f /usr/share/ostrafel/blender/ostrafel_blender.zip
   if [ -f /usr/lib/ostrafel/libostrafel_gtk.so ]; then
     run_test_script "the installed program loads its GTK module for the dialog run only" \
       dialogs/gtk_module_test.sh /usr/bin/ostrafel /usr/lib/ostrafel/libostrafel_gtk.so

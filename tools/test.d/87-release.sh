@@ -16,6 +16,12 @@ set -eu
 source "$(dirname "$0")/../lib.sh"
 cd "$ostrafel_root"
 install_packages $(stage_packages "$0")
+# A release is made from a commit: the unpacked source archive has none.
+if [ "$(git -C "$ostrafel_root" rev-parse --show-toplevel 2> /dev/null)" != "$(cd "$ostrafel_root" && pwd -P)" ] ||
+  ! git -C "$ostrafel_root" rev-parse --verify -q HEAD > /dev/null; then
+  skip "the release: $ostrafel_root is not a git clone with a commit (an unpacked source archive?), and tools/release.sh makes the release from one"
+  stage_end
+fi
 version=$(project_version)
 zip=ostrafel-$version-windows-x86_64.zip
 deb=ostrafel_${version}_$(dpkg --print-architecture).deb
@@ -60,19 +66,29 @@ mv "$work/tampered.zip" "$dist/$zip"
 
 echo "-- the Windows zip"
 top=ostrafel-$version-windows-x86_64
-check "the zip holds exactly the program, README.txt, LICENSE.txt and the example" \
-  test "$(unzip -Z1 "$dist/$zip" | sort)" = "$(printf "$top/%s\n" ostrafel.exe README.txt LICENSE.txt \
-    examples/ examples/vase.x3d examples/preview.pov | sort)"
+check "the zip holds exactly the program and its copy for POV-Ray 3.7, the Blender add-on, README.txt, LICENSE.txt and the example" \
+  test "$(unzip -Z1 "$dist/$zip" | sort)" = "$(printf "$top/%s\n" ostrafel.exe ostrafel-povray37.exe ostrafel_blender.zip README.txt \
+    LICENSE.txt examples/ examples/vase.x3d examples/preview.pov | sort)"
 unzip -q "$dist/$zip" -d "$work/zip"
 unpacked=$work/zip/$top
 crlf_only() { [ "$(grep -c $'\r$' "$1")" = "$(wc -l < "$1")" ] && [ "$(tail -c 2 "$1" | od -An -tx1 | tr -d ' ')" = 0d0a ]; }
 check "README.txt ends every line in CR LF" crlf_only "$unpacked/README.txt"
 check "it names the version, the dropping of files and --povray 3.7" \
   sh -c "grep -q 'Ostrafel $version for Windows' \"\$1\" && grep -qi 'drop' \"\$1\" &&
-    grep -q -- '--povray 3.7' \"\$1\"" _ "$unpacked/README.txt"
+    grep -q -- '--povray 3.7' \"\$1\" && grep -q '^Use ostrafel-povray37.exe alike for POV-Ray 3.7' \"\$1\"" _ "$unpacked/README.txt"
 check "LICENSE.txt is LICENSE with CR LF ends" cmp -s "$unpacked/LICENSE.txt" <(sed 's/$/\r/' LICENSE)
 for file in vase.x3d preview.pov; do
   check "examples/$file is the project's, byte for byte" cmp -s "$unpacked/examples/$file" "examples/$file"
+done
+check "ostrafel-povray37.exe is ostrafel.exe, byte for byte" cmp -s "$unpacked/ostrafel-povray37.exe" "$unpacked/ostrafel.exe"
+# The Blender add-on beside ostrafel.exe: the add-on's files of the commit,
+# byte for byte (its zip entries carry the times when the build read them).
+addon_files=$(git ls-tree -r --name-only HEAD blender_addon/ostrafel_export | sed 's#^blender_addon/##' | sort)
+check "the Blender add-on beside ostrafel.exe holds the add-on's files" \
+  test "$(unzip -Z1 "$unpacked/ostrafel_blender.zip" | sort)" = "$addon_files"
+for file in $addon_files; do
+  check "its $file is the commit's, byte for byte" \
+    cmp -s <(unzip -p "$unpacked/ostrafel_blender.zip" "$file") <(git show "HEAD:blender_addon/$file")
 done
 x86_64-w64-mingw32-objdump -p "$unpacked/ostrafel.exe" > "$work/headers"
 check "ostrafel.exe is a GUI program that needs only the DLLs of Windows itself" \
@@ -112,6 +128,14 @@ tr -d '\r' < "$work/vase.out" > "$work/vase.summary"
 check "its summary names vase.inc and the 40 points" \
   test "$(head -c 16 "$work/vase.summary")" = "vase.inc created" -a "$(sed -n 2p "$work/vase.summary")" = "40  points"
 check "vase.inc is the Linux program's, byte for byte" cmp -s "$unpacked/examples/vase.inc" "$work/linux/vase.inc"
+# Its copy for POV-Ray 3.7 writes the include of --povray 3.7.
+mkdir -p "$work/linux37"
+cp examples/vase.x3d "$work/linux37/"
+"$linux" --povray 3.7 "$work/linux37/vase.x3d" > /dev/null 2>&1 || true
+code=0
+(cd "$unpacked" && wine 120 ./ostrafel-povray37.exe 'examples\vase.x3d' > /dev/null 2>&1) || code=$?
+check "the unpacked ostrafel-povray37.exe writes the include of --povray 3.7 (exit $code)" \
+  sh -c "test $code = 0 && cmp -s '$unpacked/examples/vase.inc' '$work/linux37/vase.inc'"
 code=0
 wine 120 "$unpacked/ostrafel.exe" 'Z:'"${work//\//\\}"'\compressed\compress.x3d' > "$work/compress.out" 2>&1 || code=$?
 check "it converts the compressed export (exit $code)" test "$code" = 0

@@ -5,7 +5,11 @@
 # checks that they are the committed exports byte for byte, and runs the
 # table test of testing/blender/blender_exports_test.sh on the fresh files:
 # the warnings of each scene, and POV-Ray 3.7 and 3.8 loading their includes
-# (3.8 where the build beside the project runs).
+# (3.8 where the build beside the project runs). Then the Blender add-on,
+# installed from the build's zip into the same Blender, on scenes of the
+# same script (testing/blender/addon_test.sh): the includes of the
+# program's command line, the warnings in Blender's report, the add-on's
+# errors.
 #
 # needs: blender povray povray-includes
 set -eu
@@ -45,4 +49,6 @@ for version in 3.7 3.8; do
   run_test_script "POV-Ray $version on the fresh exports" \
     testing/blender/blender_exports_test.sh "$release_dir/run/ostrafel" --povray "$version" "$work/exports"
 done
+run_test_script "the Blender add-on, installed from its zip into Blender, on scenes of export_scenes.py" \
+  testing/blender/addon_test.sh "$release_dir/run/ostrafel" "$release_dir/blender/ostrafel_blender.zip"
 stage_end

@@ -30,10 +30,11 @@ timeout 120 "$native" "${linux_args[@]}" > "$work/linux.out" 2> "$work/linux.err
 wine 120 "$exe" "${windows_args[@]}" > "$work/windows.out" 2> "$work/windows.err" || windows_code=$?
 check "both exit $linux_code" test "$linux_code" = "$windows_code"
 check "both print the same summaries" cmp -s "$work/linux.out" <(tr -d '\r' < "$work/windows.out")
-# The warnings name each file as it was given.
-check "both print the same warnings" \
-  cmp -s <(grep '^ostrafel: warning: ' "$work/linux.err" | without "$work/linux/" /dev/stdin) \
-    <(tr -d '\r' < "$work/windows.err" | grep '^ostrafel: warning: ' | without "$(windows_path "$work/windows/")" /dev/stdin)
+# The notes and warnings name each file as it was given.
+check "both print the same notes and warnings" \
+  cmp -s <(grep -E '^ostrafel: (warning|note): ' "$work/linux.err" | without "$work/linux/" /dev/stdin) \
+    <(tr -d '\r' < "$work/windows.err" | grep -E '^ostrafel: (warning|note): ' |
+      without "$(windows_path "$work/windows/")" /dev/stdin)
 check "the Windows lines end in CR LF" \
   test "$(grep -c $'\r$' "$work/windows.out")" = "$(wc -l < "$work/windows.out")"
 identical=0

@@ -68,5 +68,5 @@ check "the summary box shows exactly the summary, then the warnings" cmp -s "$wo
 timeout 60 tail --pid="$run" -f /dev/null || kill "$run"
 check "the converting run exits 0" test "$(cat "$work/code")" = 0
 cp "$ostrafel_root/examples/curve.x3d" "$work/curve.x3d"
-"$native" "$work/curve.x3d" > /dev/null
+"$native" "$work/curve.x3d" > /dev/null 2>&1
 check "its include is the Linux program's" cmp -s "$dialog_dir/curve.inc" "$work/curve.inc"
