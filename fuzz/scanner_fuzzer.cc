@@ -51,6 +51,9 @@ void requireSameFacts(const ostrafel::ScanFacts& actual, const ostrafel::ScanFac
   require(actual.lines == expected.lines && actual.transformLines == expected.transformLines &&
               actual.meshTransformLines == expected.meshTransformLines &&
               actual.meshPointDataLines == expected.meshPointDataLines &&
+              actual.unclosedTransforms == expected.unclosedTransforms &&
+              actual.nestedMeshPointDataLines == expected.nestedMeshPointDataLines &&
+              actual.firstMeshPointDataParentLine == expected.firstMeshPointDataParentLine &&
               actual.records.size() == expected.records.size(),
           what);
   for (std::size_t n = 0; n < expected.records.size(); ++n) {

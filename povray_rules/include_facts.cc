@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "include_writer/degenerate_cone.h"
 #include "include_writer/point_data_records.h"
 #include "include_writer/povray_number.h"
 #include "povray_rules/record_names.h"
@@ -196,6 +197,8 @@ class RecordPass {
     found_.flatZ = outlineZ_.isFlat(table_).value_or(false);
     found_.flatY = outlineY_.isFlat(table_).value_or(false);
     found_.allRadiusOne = found_.pointData >= 2 && allRadiusOne_ && longestStep_ < 1;
+    found_.onePlace = found_.pointData >= 2 && onePlace_;
+    found_.noCones = table_.recordCount() >= 2 && !coneKept_;
     found_.curve = curve_.finish();
   }
 
@@ -215,11 +218,15 @@ class RecordPass {
         found_.singleQuotes = found_.singleQuotes || marks->singleQuotes;
       }
     }
-    if (radius.value && *radius.value < 0) found_.negativeRadius.add(i);
+    noteCone(r, x, y, z);
+    const bool negative = radius.value && *radius.value < 0;
     if (!pointData) {
+      if (negative) found_.negativeOtherRadius.add(i);
       found_.others.add(i);
       return;
     }
+    if (negative) found_.negativeRadius.add(i);
+    if (onePlace_) notePlace(x, y, z);
     if (i != first_) {
       if (x.value && *x.value < 0) {
         found_.negativeX.add(i);
@@ -234,6 +241,27 @@ class RecordPass {
     outlineY_.add(x.value, y.value);
     if (allRadiusOne_) stepWithRadiusOne(x, y, z, radius);
     if (marks != nullptr && marks->parentLine > 0) found_.nested.add(i);
+  }
+
+  // Whether the cone from the record before to this one is kept.
+  void noteCone(const TransformRecord& r, const Value& x, const Value& y, const Value& z) {
+    if (coneKept_) return;
+    const bool numbers = x.value && y.value && z.value;
+    const ConeEnd end = numbers ? ConeEnd{true, *x.value, *y.value, *z.value} : ConeEnd{};
+    if (previousRecord_) coneKept_ = !isDegenerateCone(*previousRecord_, previousEnd_, r, end);
+    previousRecord_ = r;
+    previousEnd_ = end;
+  }
+
+  // Every point-data record so far at the position of the first.
+  void notePlace(const Value& x, const Value& y, const Value& z) {
+    if (!(x.value && y.value && z.value)) {
+      onePlace_ = false;
+      return;
+    }
+    const std::array<double, 3> point{*x.value, *y.value, *z.value};
+    if (!firstPlace_) firstPlace_ = point;
+    onePlace_ = point == *firstPlace_;
   }
 
   // Every radius 1 so far, and the longest step between points.
@@ -262,6 +290,11 @@ class RecordPass {
   bool allRadiusOne_ = true;
   double longestStep_ = 0;
   std::optional<std::array<double, 3>> previousPoint_;
+  bool onePlace_ = true;
+  std::optional<std::array<double, 3>> firstPlace_;
+  bool coneKept_ = false;
+  std::optional<TransformRecord> previousRecord_;  // of the record before, for its cone
+  ConeEnd previousEnd_;
 };
 
 }  // namespace

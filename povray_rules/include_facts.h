@@ -67,7 +67,8 @@ struct IncludeFacts {
   bool attributesOnLine = false;
   bool singleQuotes = false;
   RecordList negativeX;  // point-data records but the first and the last with x < 0
-  RecordList negativeRadius;
+  RecordList negativeRadius;       // point-data records with a radius < 0: in every shape of radii
+  RecordList negativeOtherRadius;  // other records with a radius < 0: in the spheres and cones
   RecordList others;  // records that are no point data
   RecordList nested;  // point-data records inside another Transform
   RecordList outOfOrder;
@@ -76,6 +77,12 @@ struct IncludeFacts {
   // Every point-data radius 1, while no point is as far as that from the one
   // before.
   bool allRadiusOne = false;
+  // Two point-data records or more, all at one position (points moved in
+  // Blender's Edit Mode keep their origins in one place).
+  bool onePlace = false;
+  // Two records or more, and every cone between two in a row is left out
+  // (isDegenerateCone): the union of cones holds nothing.
+  bool noCones = false;
   CurveFacts curve;
 
   bool operator==(const IncludeFacts&) const = default;

@@ -54,9 +54,14 @@ std::u16string utf16File() {
          u"include holds only its header; save the file as UTF-8 or in the system's code page";
 }
 
+std::u16string cutShort() {
+  return u"the file ends inside the scene's Transforms, before </X3D>: the export was cut short (a full disk, or an export that was stopped), "
+         u"and the include holds only what came before the cut: export the scene again";
+}
+
 std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransformLines,
                            std::int64_t meshPointDataLines, const std::u16string& instance,
-                           const std::u16string& otherCaseList) {
+                           const std::u16string& collectionInstance, const std::u16string& otherCaseList) {
   if (transformLines == 0) {
     return u"no point data: the file holds no Transform at all (no Transform DEF= line), as "
            u"Blender writes Empties with \"Hierarchy\" off: export with \"Hierarchy\" on; the "
@@ -75,6 +80,15 @@ std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransfo
                         plural(transformLines, u"Transform DEF= line", u"Transform DEF= lines") +
                         u" seen, " + number(meshTransformLines) +
                         u" of them mesh transforms (ifs, skipped)); ";
+  if (namesOnlyOnMeshes && !collectionInstance.empty()) {
+    text += u"the names pointData... are only on mesh transforms (..._ifs_TRANSFORM) inside " +
+            collectionInstance +
+            u", as Blender writes the objects of a collection instance: each point must be an object "
+            u"of its own: select the instance and use Object > Apply > Make Instances Real, then export "
+            u"the new points (pointData_001.001, ...) with \"Selection Only\"; the include holds only "
+            u"its header";
+    return text;
+  }
   if (namesOnlyOnMeshes) {
     text +=
         u"the names pointData... are only on mesh transforms (..._ifs_TRANSFORM), as "
@@ -143,10 +157,17 @@ std::u16string flatOutline(const std::u16string& prefix, const char16_t* suffix,
          u" has no area (the points lie on one line in that plane), so the prism shows nothing";
 }
 
-std::u16string negativeRadii(const std::u16string& prefix, const std::u16string& list) {
-  return prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix +
-         u"_spheres: the radius (the x scale) is negative in " + list +
-         u"; a mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw";
+std::u16string negativeRadii(const std::u16string& prefix, const std::u16string& points,
+                             const std::u16string& others) {
+  if (points.empty()) {
+    return prefix + u"_spheres, " + prefix + u"_cones: the radius (the x scale) is negative in " + others +
+           u", which is not point data (a mirrored parent or object); the sweeps hold only the points' "
+           u"radii, which are not negative, and POV-Ray 3.7 draws them";
+  }
+  std::u16string text = prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix + u"_spheres, " +
+                        prefix + u"_cones: the radius (the x scale) is negative in " + points;
+  if (!others.empty()) text += u"; in " + prefix + u"_spheres and " + prefix + u"_cones also in " + others;
+  return text + u"; a mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw";
 }
 
 std::u16string everyRadiusOne(const std::u16string& prefix, bool empties) {
@@ -174,6 +195,16 @@ std::u16string pointsInsideAnotherTransform(const std::u16string& list) {
          u"the points unparented";
 }
 
+std::u16string shearLost(std::int64_t count, const std::u16string& list) {
+  return plural(count, u"parent", u"parents") + u" of an uneven scale holding Transforms turned against " +
+         (count == 1 ? u"its" : u"their") + u" axes: " + list +
+         u"; Blender's exporter writes each level as translation, rotation and scale, so the shear that "
+         u"such a parent gives what it holds is lost in the file, and the points inside lie elsewhere "
+         u"than Blender shows them, with --world too: in Blender, apply the parent's scale (Ctrl+A > "
+         u"Scale) before parenting or before the export, or clear the parent of the points keeping "
+         u"their place (Alt+P > Clear and Keep Transformation)";
+}
+
 std::u16string pointsOutOfOrder(const std::u16string& list) {
   return u"points out of the order of their names: the shapes follow the order of "
          u"the file, in which " +
@@ -194,8 +225,12 @@ std::u16string severalCurves(std::int64_t count, const std::u16string& list) {
 
 std::u16string missingNumbers(const std::u16string& list) {
   return u"numbers missing among the points: " + list +
-         u"; Blender does not export hidden objects (H) or objects disabled in viewports: show "
-         u"them (Alt+H) and export again, or number the points without gaps";
+         u"; Blender does not export objects hidden (H) or disabled in viewports, nor those of a "
+         u"collection hidden (the eye), excluded from the view layer (the checkbox) or disabled in "
+         u"viewports (the screen icon), nor, with \"Selection Only\", those that cannot be selected "
+         u"(the arrow): Alt+H shows only objects hidden with H; in the Outliner, show each missing "
+         u"object and every collection that holds it, tick the checkbox, enable the screen icon and the "
+         u"arrow, and export again, or number the points without gaps";
 }
 
 std::u16string onePointForTheCurve() {
@@ -205,11 +240,18 @@ std::u16string onePointForTheCurve() {
          u"Parts), named pointData_001, pointData_002, ...";
 }
 
-std::u16string zeroRadii(const std::u16string& prefix, const std::u16string& list) {
-  return prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix + u"_spheres, " +
-         prefix + u"_cones: the radius is 0 in the include, which keeps three decimals, in " + list +
-         u"; the sweeps, spheres and cones vanish there: model the scene larger, so that every "
-         u"radius (the x scale) is 0.001 or more";
+// What makes a curve small, where it is less than 0.1 across: its size in
+// Blender, or the exporter's Scale.
+constexpr char16_t kSmallScene[] =
+    u"the scene is modelled small, or exported with the exporter's \"Scale\" below 1 (it scales "
+    u"positions and radii alike): model the scene larger, or export with \"Scale\" 1";
+
+std::u16string zeroRadii(const std::u16string& prefix, const std::u16string& list, bool smallSpan) {
+  std::u16string text = prefix + u"_sweep_cubic, " + prefix + u"_sweep_linear, " + prefix + u"_spheres, " +
+                        prefix + u"_cones: the radius is 0 in the include, which keeps three decimals, in " +
+                        list + u"; the sweeps, spheres and cones vanish there: ";
+  if (smallSpan) return text + kSmallScene + u", so that every radius (the x scale) is 0.001 or more";
+  return text + u"model the scene larger, so that every radius (the x scale) is 0.001 or more";
 }
 
 std::u16string smallCurve(double span) {
@@ -220,7 +262,22 @@ std::u16string smallCurve(double span) {
   return u"pointArray and every shape: the points span only " + size +
          u" (less than 0.1), and the include keeps three decimals: each coordinate is cut to the "
          u"grid of 0.001, which moves a point by up to 0.001 in each axis (" + number(percent) +
-         u"% of that span) and changes the shape of the curve: model the scene larger";
+         u"% of that span) and changes the shape of the curve: " + kSmallScene;
+}
+
+std::u16string pointsAtOnePlace(std::int64_t count, const std::u16string& place) {
+  return u"pointArray and every shape: all " + number(count) + u" point-data records are at one place, " +
+         place +
+         u", so the shapes show no curve: Blender writes where each object's origin is, and points "
+         u"moved in Edit Mode keep their origins where they were: in Object Mode select the points and "
+         u"use Object > Set Origin > Origin to Geometry, or move the objects themselves in Object Mode";
+}
+
+std::u16string noCones(const std::u16string& prefix) {
+  return prefix +
+         u"_cones: every cone is left out, as each would join two records at one place, which POV-Ray "
+         u"refuses (\"Degenerate cone/cylinder\"): the union of cones is empty, POV-Ray says \"Should "
+         u"have at least 2 objects in csg\" and draws nothing of it";
 }
 
 }  // namespace ostrafel::warning_text

@@ -36,11 +36,15 @@ void addNamedRecord(std::u16string& text, const std::u16string& name, const std:
 void endRecordList(std::u16string& text, std::int64_t named, std::int64_t count);
 
 std::u16string utf16File();
+// The file ends inside the scene's Transforms.
+std::u16string cutShort();
 // `instance` names a record such as OB_pointData_001, the object that
 // Blender copies onto the vertices or faces of another; empty for none.
+// `collectionInstance` names the Transform that holds the first mesh
+// transform of point data, as a collection instance does; empty for none.
 std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransformLines,
                            std::int64_t meshPointDataLines, const std::u16string& instance,
-                           const std::u16string& otherCaseList);
+                           const std::u16string& collectionInstance, const std::u16string& otherCaseList);
 std::u16string notNumbers(const std::u16string& prefix, bool inPointData, const std::u16string& list,
                           bool attributesOnLine, bool singleQuotes);
 std::u16string latheTooFewPoints(const std::u16string& prefix, std::int64_t count);
@@ -48,19 +52,30 @@ std::u16string latheNegativeX(const std::u16string& prefix, const std::u16string
 std::u16string prismsTooFewPoints(const std::u16string& prefix);
 std::u16string cubicSweepTooFewSpheres(const std::u16string& prefix);
 std::u16string flatOutline(const std::u16string& prefix, const char16_t* suffix, const char16_t* axes);
-std::u16string negativeRadii(const std::u16string& prefix, const std::u16string& list);
+// `points`: the point-data records of negative radii, which the sweeps hold
+// too; `others`: the other records', only in the spheres and cones. Either
+// may be empty.
+std::u16string negativeRadii(const std::u16string& prefix, const std::u16string& points,
+                             const std::u16string& others);
 // `empties`: the points have no mesh, as Empties have none.
 std::u16string everyRadiusOne(const std::u16string& prefix, bool empties);
 std::u16string notPointDataJoinedIn(const std::u16string& prefix, std::int64_t count,
                                     const std::u16string& list);
 std::u16string pointsInsideAnotherTransform(const std::u16string& list);
+// `list` names the parents of an uneven scale that hold turned Transforms.
+std::u16string shearLost(std::int64_t count, const std::u16string& list);
 std::u16string pointsOutOfOrder(const std::u16string& list);
 std::u16string severalCurves(std::int64_t count, const std::u16string& list);
 std::u16string missingNumbers(const std::u16string& list);
 std::u16string onePointForTheCurve();
-std::u16string zeroRadii(const std::u16string& prefix, const std::u16string& list);
+// `smallSpan`: the curve is less than 0.1 across too, as a scene modelled
+// small or exported with a small Scale gives it.
+std::u16string zeroRadii(const std::u16string& prefix, const std::u16string& list, bool smallSpan);
 // `span`: the largest extent of the points along x, y or z.
 std::u16string smallCurve(double span);
+// `place`: the one position of every point, "<x, y, z>".
+std::u16string pointsAtOnePlace(std::int64_t count, const std::u16string& place);
+std::u16string noCones(const std::u16string& prefix);
 
 }  // namespace ostrafel::warning_text
 

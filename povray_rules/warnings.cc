@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "include_writer/declared_names.h"
+#include "include_writer/point_data_records.h"
 #include "povray_rules/record_names.h"
 #include "povray_rules/warning_texts.h"
 
@@ -44,8 +45,14 @@ class Namer {
 };
 
 std::u16string noPointDataText(const IncludeFacts& found, const ScanFacts& facts, const Namer& names) {
+  std::u16string holder;
+  if (facts.nestedMeshPointDataLines > 0) {
+    const std::size_t record = facts.records.indexOfLine(facts.firstMeshPointDataParentLine);
+    holder = record != RecordPlaces::npos ? names.name(static_cast<std::int64_t>(record) + 1)
+                                          : u"the Transform of line " + number(facts.firstMeshPointDataParentLine);
+  }
   return noPointData(facts.transformLines, facts.meshTransformLines, facts.meshPointDataLines,
-                     found.instance == 0 ? std::u16string() : names.name(found.instance),
+                     found.instance == 0 ? std::u16string() : names.name(found.instance), holder,
                      found.otherCase.empty() ? std::u16string() : names.list(found.otherCase));
 }
 
@@ -80,31 +87,40 @@ void addCurveTexts(const CurveFacts& curve, std::int64_t pointData, const Namer&
     warnings.push_back(missingNumbers(list));
   }
   if (pointData == 1) warnings.push_back(onePointForTheCurve());
+  // A curve so small that the include's grid of 0.001 changes its shape.
+  constexpr double kSmallestSpan = 0.1;
+  const bool small = pointData >= 2 && curve.span > 0 && curve.span < kSmallestSpan;
   if (!curve.zeroRadius.empty()) {
     warnings.push_back(zeroRadii(prefix, names.list(curve.zeroRadius, [&](std::int64_t n) {
       return u"\"" + trimmed(table.recordAt(n).radiusText()) + u"\"";
-    })));
+    }), small));
   }
-  // A curve so small that the include's grid of 0.001 changes its shape.
-  constexpr double kSmallestSpan = 0.1;
-  if (pointData >= 2 && curve.span > 0 && curve.span < kSmallestSpan) warnings.push_back(smallCurve(curve.span));
+  if (small) warnings.push_back(smallCurve(curve.span));
 }
 
 // The warnings of an include that loads, but does not show what the points say.
 void addLooksTexts(const IncludeFacts& found, const RecordTable& table, const ScanFacts& facts,
                    const Namer& names, const std::u16string& prefix, PointArrayForm form,
                    std::vector<std::u16string>& warnings) {
-  if (found.pointData >= 2) {
+  if (found.onePlace) {
+    const std::int64_t first = firstPointData(table);
+    warnings.push_back(pointsAtOnePlace(found.pointData, u"<" + trimmed(table.recordAt(first).xText()) + u", " +
+                                                             trimmed(table.recordAt(first).yText()) + u", " +
+                                                             trimmed(table.recordAt(first).zText()) + u">"));
+  } else if (found.pointData >= 2) {
+    // All at one place, the outlines have no area either: said once, above.
     if (found.flatZ) warnings.push_back(flatOutline(prefix, u"_prism_z", u"x and z"));
     if (found.flatY) warnings.push_back(flatOutline(prefix, u"_prism_y", u"x and y"));
   }
   addCurveTexts(found.curve, found.pointData, names, table, prefix, warnings);
   // POV-Ray 3.8 draws a sweep of negative radii; 3.7 does not.
-  if (!found.negativeRadius.empty() && form == PointArrayForm::vectorsOnly) {
-    warnings.push_back(negativeRadii(prefix, names.list(found.negativeRadius, [&](std::int64_t n) {
-      return u"\"" + trimmed(table.recordAt(n).radiusText()) + u"\"";
-    })));
+  if ((!found.negativeRadius.empty() || !found.negativeOtherRadius.empty()) &&
+      form == PointArrayForm::vectorsOnly) {
+    const auto radius = [&](std::int64_t n) { return u"\"" + trimmed(table.recordAt(n).radiusText()) + u"\""; };
+    warnings.push_back(negativeRadii(prefix, names.list(found.negativeRadius, radius),
+                                     names.list(found.negativeOtherRadius, radius)));
   }
+  if (found.noCones) warnings.push_back(noCones(prefix));
   // Every radius 1, though no point is as far as that from the one before:
   // the spheres swallow their neighbours. Blender's Apply Scale does this,
   // moving the size of the objects into their meshes.
@@ -117,6 +133,16 @@ void addLooksTexts(const IncludeFacts& found, const RecordTable& table, const Sc
       if (parent != RecordPlaces::npos) return u"in " + names.name(static_cast<std::int64_t>(parent) + 1);
       return u"in the Transform of line " + number(place.parentLine);
     })));
+  }
+  if (facts.shearedParents > 0) {
+    std::u16string list;
+    for (const std::int64_t line : facts.shearedParentLines) {
+      const std::size_t record = facts.records.indexOfLine(line);
+      addNamedRecord(list, record != RecordPlaces::npos ? names.name(static_cast<std::int64_t>(record) + 1)
+                                                        : u"the Transform of line " + number(line), u"");
+    }
+    endRecordList(list, static_cast<std::int64_t>(facts.shearedParentLines.size()), facts.shearedParents);
+    warnings.push_back(shearLost(facts.shearedParents, list));
   }
   if (!found.outOfOrder.empty()) {
     warnings.push_back(pointsOutOfOrder(names.list(found.outOfOrder, [&](std::int64_t n) {
@@ -135,7 +161,12 @@ std::vector<std::u16string> warningTexts(const IncludeFacts& found, const Record
   std::vector<std::u16string> warnings;
   if (found.utf16) return {utf16File()};
   const Namer names(table, facts, found.utf8Names);
-  if (found.pointData == 0) return {noPointDataText(found, facts, names)};
+  // A file cut short: said first, as what follows is of the part there is.
+  if (facts.unclosedTransforms > 0) warnings.push_back(cutShort());
+  if (found.pointData == 0) {
+    warnings.push_back(noPointDataText(found, facts, names));
+    return warnings;
+  }
 
   // First what POV-Ray refuses.
   const std::u16string prefix = identifierPrefix(baseName);

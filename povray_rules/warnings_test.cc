@@ -105,6 +105,14 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
                              "</Transform>\n</Transform>\n</Transform>\n" + profile(4).substr(0);
   const Case cases[] = {
       {"a clean profile", profile(5), {}},
+      {"a file cut short inside a Transform",
+       profile(4) + transform("pointData_005", "-1 5 0"),
+       {"the file ends inside the scene's Transforms, before </X3D>: the export was cut short (a full disk, "
+        "or an export that was stopped), and the include holds only what came before the cut: export the "
+        "scene again"}},
+      {"a file cut short before its first point",
+       transform("Cube", "0 0 0"),
+       {"the file ends inside the scene's Transforms", "no point data: no Transform is named pointData..."}},
       {"no Transform at all",
        "<X3D/>\n",
        {"no point data: the file holds no Transform at all (no Transform DEF= line), as Blender "
@@ -114,6 +122,13 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
        {"no point data: the points are copies of one object, \"OB_pointData_001\" (line 24), in 3 mesh "
         "transforms (..._ifs_TRANSFORM), as Blender writes an object instanced on the vertices or faces of "
         "another: each point must be an object of its own (Object > Apply > Make Instances Real)"}},
+      {"names on mesh transforms inside another Transform, as a collection instance writes them",
+       transform("Points", "0 0 0") + transform("OB_pointData_001_ifs", "1 0 0") + "</Transform>\n" +
+           transform("OB_pointData_002_ifs", "1 1 0") + "</Transform>\n</Transform>\n",
+       {"(3 Transform DEF= lines seen, 2 of them mesh transforms (ifs, skipped)); the names pointData... are "
+        "only on mesh transforms (..._ifs_TRANSFORM) inside \"Points\" (line 1), as Blender writes the "
+        "objects of a collection instance: each point must be an object of its own: select the instance and "
+        "use Object > Apply > Make Instances Real"}},
       {"names on mesh transforms only",
        transform("OB_pointData_001_ifs", "1 0 0") + transform("OB_pointData_002_ifs", "1 1 0"),
        {"(2 Transform DEF= lines seen, 2 of them mesh transforms (ifs, skipped)); the names "
@@ -150,8 +165,37 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
         "seen instead: attributes on the Transform line, single quotes"}},
       {"a mirrored point, for POV-Ray 3.7",
        profile(4) + transform("pointData_005", "-1 5 0", "-0.1 0.1 0.1") + "</Transform>\n",
-       {"c_spheres: the radius (the x scale) is negative in \"pointData_005\" (line 25) \"-0.1\""},
+       {"c_sweep_cubic, c_sweep_linear, c_spheres, c_cones: the radius (the x scale) is negative in "
+        "\"pointData_005\" (line 25) \"-0.1\"; a mirrored object"},
        PointArrayForm::vectorsOnly},
+      {"a mirrored parent, for POV-Ray 3.7: its radius only in the spheres and cones",
+       transform("Empty", "0 0 0", "-1 -1 -1") + profile(4) + "</Transform>\n",
+       {"c_spheres, c_cones: the radius (the x scale) is negative in \"Empty\" (line 1) \"-1\", which is "
+        "not point data (a mirrored parent or object); the sweeps hold only the points' radii, which are not "
+        "negative, and POV-Ray 3.7 draws them",
+        "1 Transform that is not point data joined in too"},
+       PointArrayForm::vectorsOnly},
+      {"a mirrored parent of mirrored points, for POV-Ray 3.7",
+       transform("Empty", "0 0 0", "-1 -1 -1") + profile(3) +
+           transform("pointData_004", "-1 5 0", "-0.1 0.1 0.1") + "</Transform>\n</Transform>\n",
+       {"c_sweep_cubic, c_sweep_linear, c_spheres, c_cones: the radius (the x scale) is negative in "
+        "\"pointData_004\" (line 24) \"-0.1\"; in c_spheres and c_cones also in \"Empty\" (line 1) \"-1\"; a "
+        "mirrored object (scale -1) gives a sweep that POV-Ray 3.7 does not draw"},
+       PointArrayForm::vectorsOnly},
+      {"every point at one place, as Edit Mode leaves the origins",
+       transform("pointData_001", "0 0 0") + "</Transform>\n" + transform("pointData_002", "0 0 0") +
+           "</Transform>\n" + transform("pointData_003", "0.000 0 0") + "</Transform>\n" +
+           transform("pointData_004", "0 0 0") + "</Transform>\n",
+       {"pointArray and every shape: all 4 point-data records are at one place, <-0, 0, 0>, so the shapes "
+        "show no curve",
+        "Object > Set Origin > Origin to Geometry",
+        "c_cones: every cone is left out, as each would join two records at one place, which POV-Ray refuses "
+        "(\"Degenerate cone/cylinder\"): the union of cones is empty"}},
+      {"one cone left: the union is not empty",
+       transform("pointData_001", "0 0 0") + "</Transform>\n" + transform("pointData_002", "0 0 0") +
+           "</Transform>\n" + transform("pointData_003", "0 0 0") + "</Transform>\n" +
+           transform("pointData_004", "-1 2 1") + "</Transform>\n",
+       {"c_prism_z: the outline in x and z has no area", "c_prism_y: the outline in x and y has no area"}},
       {"a mirrored point, for POV-Ray 3.8, which draws it",
        profile(4) + transform("pointData_005", "-1 5 0", "-0.1 0.1 0.1") + "</Transform>\n",
        {}},
@@ -169,7 +213,8 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
            "</Transform>\n" + transform("pointData_004", "-1 2 0") + "</Transform>\n" +
            transform("pointData_008", "-2 3 2") + "</Transform>\n",
        {"numbers missing among the points: \"pointData_003\", \"pointData_005\", \"pointData_006\" and 1 "
-        "more; Blender does not export hidden objects (H) or objects disabled in viewports"}},
+        "more; Blender does not export objects hidden (H) or disabled in viewports, nor those of a collection hidden "
+        "(the eye), excluded from the view layer (the checkbox) or disabled in viewports (the screen icon)"}},
       {"radii that the three decimals cut to 0",
        transform("pointData_001", "-1 0 0", "0.000 0.0004 0.0004") + "</Transform>\n" +
            transform("pointData_002", "-2 1 1", "0.0004 1 1") + "</Transform>\n" +

@@ -116,6 +116,24 @@ std::error_code readAsXml(FileSystem& fileSystem, const std::u16string& inputPat
   }
 }
 
+// The line scan does not read rotations: where a record has a parent, the
+// file is read as XML as well, for the parents whose shear is lost
+// (ScanFacts::shearedParents), which go into `facts`. The cause of a read
+// error, or none.
+std::error_code findShearedParents(FileSystem& fileSystem, const std::u16string& inputPath, ScanFacts& facts) {
+  const auto& marked = facts.records.marked();
+  if (std::none_of(marked.begin(), marked.end(), [](const RecordPlaces::Marked& m) { return m.place.parentLine > 0; })) {
+    return std::error_code();
+  }
+  RecordTable table;
+  ScanFacts xmlFacts;
+  XmlFaults faults;
+  const std::error_code error = readAsXml(fileSystem, inputPath, Positions::asWritten, table, xmlFacts, faults);
+  facts.shearedParents = xmlFacts.shearedParents;
+  facts.shearedParentLines = std::move(xmlFacts.shearedParentLines);
+  return error;
+}
+
 // Writes the include of `table` into `writer`; the cause of a failure, or
 // none.
 std::error_code writeIncludeLines(TextLineWriter& writer, const Conversion& conversion,
@@ -194,6 +212,8 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
     if (error) return fail(ConversionStatus::cannotRead, error);
     notes = xmlReadingNotes(facts, positions);
     faultWarnings = xmlFaultWarnings(faults);
+  } else if (const std::error_code error = findShearedParents(fileSystem, inputPath, facts)) {
+    return fail(ConversionStatus::cannotRead, error);
   }
 
   // A chosen file that ends in .inc would otherwise be replaced by its own

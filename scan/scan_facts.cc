@@ -108,11 +108,26 @@ void ScanFactCollector::noteLine(const LineWords& words) {
     ++facts_.transformLines;
     if (words.mesh) {
       ++facts_.meshTransformLines;
-      if (words.pointData) ++facts_.meshPointDataLines;
+      if (words.pointData) {
+        ++facts_.meshPointDataLines;
+        const std::int64_t parent = parentOf(open_, facts_.lines);
+        if (parent != 0) {
+          noteNestedMeshPointData(facts_.lines, parent);
+        } else if (part_) {
+          outerMeshPointData_.push_back({facts_.lines, outerCloses_});
+        }
+      }
     }
   }
   if (!words.blenderLine) ++facts_.otherLayoutLines;
   if (!words.selfClosed) open_.push_back({facts_.lines, words.mesh});
+  if (!part_) facts_.unclosedTransforms = static_cast<std::int64_t>(open_.size());
+}
+
+void ScanFactCollector::noteNestedMeshPointData(std::int64_t line, std::int64_t parentLine) {
+  if (facts_.nestedMeshPointDataLines++ > 0) return;
+  facts_.firstMeshPointDataParentLine = parentLine;
+  firstNestedMeshLine_ = line;
 }
 
 void ScanFactCollector::close() {
@@ -121,6 +136,7 @@ void ScanFactCollector::close() {
   } else if (part_) {
     ++outerCloses_;
   }
+  if (!part_) facts_.unclosedTransforms = static_cast<std::int64_t>(open_.size());
 }
 
 RecordPlace ScanFactCollector::placeOfRecord() {
@@ -138,6 +154,30 @@ void ScanFactCollector::noteRecord(const LineWords& words) {
   facts_.records.push_back(place);
 }
 
+void ScanFactCollector::appendNestedMeshPointData(const ScanFactCollector& part, std::int64_t base) {
+  // The part's own, and those that a Transform opened before it holds:
+  // the first of them all by line.
+  std::int64_t added = part.facts_.nestedMeshPointDataLines;
+  std::int64_t firstLine = added > 0 ? part.firstNestedMeshLine_ + base : 0;
+  std::int64_t firstParent = added > 0 ? part.facts_.firstMeshPointDataParentLine + base : 0;
+  for (const OuterMesh& outer : part.outerMeshPointData_) {
+    const std::size_t depth = outer.outerCloses >= open_.size() ? 0 : open_.size() - outer.outerCloses;
+    const std::int64_t parent = parentOf(open_, 0, depth);
+    if (parent == 0) continue;
+    ++added;
+    if (firstLine == 0 || outer.line + base < firstLine) {
+      firstLine = outer.line + base;
+      firstParent = parent;
+    }
+  }
+  if (added == 0) return;
+  if (facts_.nestedMeshPointDataLines == 0) {
+    facts_.firstMeshPointDataParentLine = firstParent;
+    firstNestedMeshLine_ = firstLine;
+  }
+  facts_.nestedMeshPointDataLines += added;
+}
+
 void ScanFactCollector::appendPart(const ScanFactCollector& part) {
   const ScanFacts& more = part.facts_;
   const std::int64_t base = facts_.lines;
@@ -146,6 +186,7 @@ void ScanFactCollector::appendPart(const ScanFactCollector& part) {
   facts_.meshTransformLines += more.meshTransformLines;
   facts_.meshPointDataLines += more.meshPointDataLines;
   facts_.otherLayoutLines += more.otherLayoutLines;
+  appendNestedMeshPointData(part, base);
   // The part's places, their lines counted on from here; a parent opened
   // before the part is one of the Transforms open here.
   auto outer = part.outerParents_.begin();
@@ -164,6 +205,7 @@ void ScanFactCollector::appendPart(const ScanFactCollector& part) {
   // what it opened.
   open_.resize(part.outerCloses_ >= open_.size() ? 0 : open_.size() - part.outerCloses_);
   for (const Open& opened : part.open_) open_.push_back({opened.line + base, opened.mesh});
+  facts_.unclosedTransforms = static_cast<std::int64_t>(open_.size());
 }
 
 }  // namespace ostrafel

@@ -98,6 +98,22 @@ struct ScanFacts {
   // Blender's exporter writes them (blenderTransformLine,
   // blenderAttributeLine in scan/line_words.h): where there are any, the scene is read as XML.
   std::int64_t otherLayoutLines = 0;
+  // Transforms still open where the text ends: an export cut short (a full
+  // disk, a stopped export) ends inside the scene's Transforms.
+  std::int64_t unclosedTransforms = 0;
+  // Of meshPointDataLines, the ones inside a Transform that is no mesh
+  // transform, as Blender writes the objects of a collection instance (with
+  // "Hierarchy" off they stand alone); the line of the Transform that holds
+  // the first of them.
+  std::int64_t nestedMeshPointDataLines = 0;
+  std::int64_t firstMeshPointDataParentLine = 0;
+  // Transforms of an uneven scale that hold Transforms turned against their
+  // axes, a shear that Blender's exporter does not write (it writes each
+  // level as translation, rotation and scale); the lines of the first
+  // kShearLinesKept. Only the reading as XML finds them.
+  static constexpr std::size_t kShearLinesKept = 3;
+  std::int64_t shearedParents = 0;
+  std::vector<std::int64_t> shearedParentLines;
   RecordPlaces records;                 // one per record, in the table's order
   // With world positions (read as XML), whose places name no parent: the
   // records inside another Transform element, whose maps moved them.
@@ -145,6 +161,8 @@ class ScanFactCollector {
   };
   void close();
   RecordPlace placeOfRecord();
+  // appendPart's share for the mesh transforms of point data.
+  void appendNestedMeshPointData(const ScanFactCollector& part, std::int64_t base);
 
   ScanFacts& facts_;
   std::vector<Open> open_;
@@ -160,6 +178,16 @@ class ScanFactCollector {
     std::size_t outerCloses;
   };
   std::vector<OuterParent> outerParents_;
+  // In a part: the mesh transforms of point data for which open_ held no
+  // parent, by line, with the closing tags met before each.
+  struct OuterMesh {
+    std::int64_t line;
+    std::size_t outerCloses;
+  };
+  std::vector<OuterMesh> outerMeshPointData_;
+  std::int64_t firstNestedMeshLine_ = 0;  // the line of the first one counted
+  // Counts the mesh transform of point data on `line`, which `parentLine` holds.
+  void noteNestedMeshPointData(std::int64_t line, std::int64_t parentLine);
 };
 
 }  // namespace ostrafel

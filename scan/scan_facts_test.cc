@@ -114,6 +114,9 @@ void expectSame(const Scanned& actual, const Scanned& expected) {
   EXPECT_EQ(a.transformLines, e.transformLines);
   EXPECT_EQ(a.meshTransformLines, e.meshTransformLines);
   EXPECT_EQ(a.meshPointDataLines, e.meshPointDataLines);
+  EXPECT_EQ(a.unclosedTransforms, e.unclosedTransforms);
+  EXPECT_EQ(a.nestedMeshPointDataLines, e.nestedMeshPointDataLines);
+  EXPECT_EQ(a.firstMeshPointDataParentLine, e.firstMeshPointDataParentLine);
   ASSERT_EQ(a.records.size(), e.records.size());
   for (std::size_t n = 0; n < e.records.size(); ++n) {
     EXPECT_EQ(a.records[n].line, e.records[n].line) << "record " << n + 1;

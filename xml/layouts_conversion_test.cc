@@ -3,6 +3,7 @@
 // read as XML into the very same includes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -102,10 +103,12 @@ TEST(LayoutsConversionTest, FaultsAreWarningsThatNameTheLine) {
 
 // Blender's parented scenes with --world: each point where Blender reports
 // it in the world (testing/blender/exports/SCENE.world, in POV-Ray's axes),
-// within 0.001.
+// within 0.001; but where the reading finds a parent whose shear the file
+// lost, some point lies farther from it, as the warning says.
 TEST(LayoutsConversionTest, WorldPositionsAreThoseBlenderReports) {
   int scenes = 0;
   int compared = 0;
+  int shearScenes = 0;
   for (const auto& path : blenderScenes()) {
     std::filesystem::path world = path;
     world.replace_extension(".world");
@@ -127,6 +130,9 @@ TEST(LayoutsConversionTest, WorldPositionsAreThoseBlenderReports) {
     // records, and a warning that says so.
     if (records.empty()) continue;
     ++compared;
+    const bool shearLost = facts.shearedParents > 0;
+    shearScenes += shearLost ? 1 : 0;
+    double farthest = 0;
     std::istringstream lines(fileBytes(world));
     std::string name;
     double x, y, z, radius;
@@ -140,13 +146,21 @@ TEST(LayoutsConversionTest, WorldPositionsAreThoseBlenderReports) {
       const auto number = [&](TransformRecord::Text text) {
         return std::stod(std::string(found->second.bytes(text)));
       };
+      const double dx = number(TransformRecord::kX) - x, dy = number(TransformRecord::kY) - y,
+                   dz = number(TransformRecord::kZ) - z;
+      farthest = std::max(farthest, std::sqrt(dx * dx + dy * dy + dz * dz));
+      if (shearLost) continue;
       EXPECT_NEAR(number(TransformRecord::kX), x, 0.001) << path << ": " << name;
       EXPECT_NEAR(number(TransformRecord::kY), y, 0.001) << path << ": " << name;
       EXPECT_NEAR(number(TransformRecord::kZ), z, 0.001) << path << ": " << name;
       EXPECT_NEAR(number(TransformRecord::kRadius), radius, 0.001) << path << ": " << name;
     }
     EXPECT_EQ(points, records.size()) << path;
+    if (shearLost) {
+      EXPECT_GT(farthest, 0.1) << path;
+    }
   }
+  EXPECT_EQ(shearScenes, 1);
   EXPECT_GE(scenes, 15);
   EXPECT_GE(compared, 13);
 }

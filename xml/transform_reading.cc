@@ -57,6 +57,8 @@ TransformReading::TransformReading(RecordTable& table, ScanFacts& facts, Positio
 void TransformReading::finish() {
   reader_.finish();
   facts_.lines = reader_.lines();
+  facts_.unclosedTransforms = static_cast<std::int64_t>(openTransforms_.size());
+  std::sort(facts_.shearedParentLines.begin(), facts_.shearedParentLines.end());
 }
 
 bool TransformReading::wantsAttributes(std::string_view name) { return name == kTransform; }
@@ -129,16 +131,54 @@ void TransformReading::startElement(const XmlStartTag& tag) {
     if (mesh) {
       // Mesh transforms, as the line scan skips them.
       ++facts_.meshTransformLines;
-      if (def.find("pointData") != std::string_view::npos) ++facts_.meshPointDataLines;
+      if (def.find("pointData") != std::string_view::npos) {
+        ++facts_.meshPointDataLines;
+        for (auto open = openTransforms_.rbegin(); open != openTransforms_.rend(); ++open) {
+          if (open->mesh) continue;
+          if (facts_.nestedMeshPointDataLines++ == 0) facts_.firstMeshPointDataParentLine = open->line;
+          break;
+        }
+      }
     } else {
       addRecord(def, tag, world, known);
     }
   }
-  openTransforms_.push_back({tag.line, world, known, mesh});
+  open(tag, world, known, mesh);
+}
+
+void TransformReading::open(const XmlStartTag& tag, const Affine& world, WorldKnown known, bool mesh) {
+  Open opened{tag.line, world, known, mesh, std::nullopt, std::nullopt, false};
+  if (unevenOpen_ > 0) {
+    // The map from the innermost open one's scale down to this one's
+    // contents, then from each open one's in turn: a parent of an uneven
+    // scale shears what it holds where that map turns its axes.
+    WorldKnown ownKnown;
+    opened.own = mapOf(tag, ownKnown);
+    Affine inner = *opened.own;
+    for (auto it = openTransforms_.rbegin(); it != openTransforms_.rend(); ++it) {
+      if (it->unevenScale && !it->sheared && shears(*it->unevenScale, inner)) {
+        it->sheared = true;
+        if (facts_.shearedParentLines.size() < ScanFacts::kShearLinesKept) {
+          facts_.shearedParentLines.push_back(it->line);
+        }
+        ++facts_.shearedParents;
+      }
+      if (!it->own) break;  // no uneven one above it
+      inner = it->own->then(inner);
+    }
+  }
+  std::array<double, 3> scale{1, 1, 1};
+  if (readField(tag, "scale", scale) && isUneven(scale)) {
+    opened.unevenScale = scale;
+    ++unevenOpen_;
+  }
+  openTransforms_.push_back(opened);
 }
 
 void TransformReading::endElement(std::string_view name, std::int64_t) {
-  if (name == kTransform && !openTransforms_.empty()) openTransforms_.pop_back();
+  if (name != kTransform || openTransforms_.empty()) return;
+  if (openTransforms_.back().unevenScale) --unevenOpen_;
+  openTransforms_.pop_back();
 }
 
 void TransformReading::malformed(std::int64_t line, XmlFault fault) {

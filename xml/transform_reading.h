@@ -5,7 +5,9 @@
 #ifndef OSTRAFEL_XML_TRANSFORM_READING_H_
 #define OSTRAFEL_XML_TRANSFORM_READING_H_
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -84,8 +86,17 @@ class TransformReading final : private XmlEvents {
     Affine world;  // where its contents lie in the world
     WorldKnown known;
     bool mesh;     // a DEF that holds "ifs": no record's parent
+    // Its scale where it is uneven, and its own map where an uneven one
+    // holds it, for the shear that the two give.
+    std::optional<std::array<double, 3>> unevenScale;
+    std::optional<Affine> own;
+    bool sheared = false;
   };
+  // Notes the parents that the Transform of `tag` shears (see
+  // ScanFacts::shearedParents) and adds it to the open ones.
+  void open(const XmlStartTag& tag, const Affine& world, WorldKnown known, bool mesh);
   std::vector<Open> openTransforms_;  // outermost first
+  std::size_t unevenOpen_ = 0;        // of them, the ones with an uneven scale
 };
 
 // What the user is told of how the file was read as XML, one note each: that

@@ -324,9 +324,20 @@ TEST(TransformReadingTest, OnlyTheTransformElementsOfTheDocumentAreRecords) {
   }
 }
 
+// The faults of a reading but those of an input that ends too soon.
+std::int64_t faultsBeforeTheEnd(const XmlFaults& faults) {
+  std::int64_t count = faults.count;
+  for (const XmlFaultAt& fault : faults.first) {
+    if (fault.fault == XmlFault::unclosedElement || fault.fault == XmlFault::unterminated) --count;
+  }
+  return count;
+}
+
 // Blender's own exports: the XML reading of each, and of each written again
 // in another layout, gives the records that the line scan gives for it,
-// with the same places where the lines are the same.
+// with the same places where the lines are the same. An export cut short
+// has the faults of its end alone, and the line scan finds its Transforms
+// left open.
 TEST(TransformReadingTest, BlenderExportsInEveryLayoutGiveTheLineScansRecords) {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(sourceDir() / "testing/blender/exports")) {
@@ -341,7 +352,11 @@ TEST(TransformReadingTest, BlenderExportsInEveryLayoutGiveTheLineScansRecords) {
     const Reading lines = scanLines(x3d);
     const Reading xml = readXml(x3d);
     EXPECT_EQ(recordsOf(xml.table), recordsOf(lines.table)) << path;
-    EXPECT_EQ(xml.faults.count, 0) << path << "\n" << faultsOf(xml.faults);
+    const bool cutShort = path.filename() == "cut_short.x3d";
+    EXPECT_EQ(lines.facts.unclosedTransforms > 0, cutShort) << path;
+    EXPECT_EQ(xml.facts.unclosedTransforms > 0, cutShort) << path;
+    EXPECT_EQ(xml.faults.count > 0, cutShort) << path << "\n" << faultsOf(xml.faults);
+    EXPECT_EQ(faultsBeforeTheEnd(xml.faults), 0) << path << "\n" << faultsOf(xml.faults);
     ASSERT_EQ(xml.facts.records.size(), lines.facts.records.size()) << path;
     for (std::size_t i = 0; i < xml.facts.records.size(); ++i) {
       EXPECT_EQ(xml.facts.records[i].line, lines.facts.records[i].line) << path << " record " << i;
@@ -357,7 +372,7 @@ TEST(TransformReadingTest, BlenderExportsInEveryLayoutGiveTheLineScansRecords) {
       const Reading read = readXml(other, 1000);
       EXPECT_EQ(recordsOf(read.table), recordsOf(lines.table)) << path << ", " << rewrite.name;
       EXPECT_EQ(read.table.pointDataCount(), lines.table.pointDataCount()) << path << ", " << rewrite.name;
-      EXPECT_EQ(read.faults.count, 0) << path << ", " << rewrite.name << "\n" << faultsOf(read.faults);
+      EXPECT_EQ(faultsBeforeTheEnd(read.faults), 0) << path << ", " << rewrite.name << "\n" << faultsOf(read.faults);
     }
   }
 }
@@ -384,6 +399,56 @@ TEST(TransformReadingTest, ReadsAFileAndTellsItsReadError) {
   ScanFacts facts;
   XmlFaults faults;
   EXPECT_TRUE(readTransforms(*file, table, facts, faults));
+}
+
+// The parents whose shear the file does not hold: an uneven scale above a
+// Transform turned against its axes, at any depth, each parent once and by
+// line; turns that only swap the axes, even scales and unturned children
+// shear nothing.
+TEST(TransformReadingTest, FindsTheParentsOfAnUnevenScaleAboveATurnedTransform) {
+  const auto t = [](const std::string& def, const std::string& scale, const std::string& rotation) {
+    return "<Transform DEF='" + def + "' scale='" + scale + "' rotation='" + rotation + "'>";
+  };
+  const std::string turned = "0 0 1 0.6";
+  struct Case {
+    const char* what;
+    std::string x3d;
+    std::int64_t sheared;
+    std::vector<std::int64_t> lines;
+  };
+  const Case cases[] = {
+      {"an uneven parent of a turned child",
+       t("Empty", "1 1.3 0.8", "1 0 0 0.3") + "\n" + t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
+       1, {1}},
+      {"an even parent of a turned child",
+       t("Empty", "1.5 1.5 1.5", "1 0 0 0.3") + "\n" + t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
+       0, {}},
+      {"an uneven parent of an unturned child",
+       t("Empty", "1 1.3 0.8", "1 0 0 0.3") + "\n" + t("pointData_1", "0.1 0.2 0.1", "0 0 1 0") + "</Transform></Transform>",
+       0, {}},
+      {"a quarter turn, which only swaps the axes",
+       t("Empty", "1 1.3 0.8", "0 0 1 0") + "\n" + t("pointData_1", "0.1 0.1 0.1", "0 0 1 1.5707963267948966") +
+           "</Transform></Transform>",
+       0, {}},
+      {"a turn about the axis of the odd scale",
+       t("Empty", "1 1 0.8", "0 0 1 0") + "\n" + t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
+       0, {}},
+      {"a turned grandchild below an unturned child, and a second uneven parent",
+       t("Empty", "1 1.3 0.8", "0 0 1 0") + "\n" + t("Child", "1 1 1", "0 0 1 0") + "\n" +
+           t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform></Transform>\n" +
+           t("Other", "2 1 1", "0 0 1 0") + "\n" + t("pointData_2", "0.1 0.1 0.1", turned) +
+           "</Transform>\n" + t("pointData_3", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
+       2, {1, 4}},
+      {"an uneven mesh transform's turned child",
+       t("OB_Mesh_ifs", "1 2 1", "0 0 1 0") + "\n" + t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
+       1, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Reading reading = readXml(c.x3d);
+    EXPECT_EQ(reading.facts.shearedParents, c.sheared);
+    EXPECT_EQ(reading.facts.shearedParentLines, c.lines);
+  }
 }
 
 }  // namespace

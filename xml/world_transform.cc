@@ -1,5 +1,6 @@
 #include "xml/world_transform.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -109,6 +110,28 @@ Affine transformMap(const TransformFields& f) {
       .then(moving(f.center))
       .then(turning(times(rotationOf(f.rotation), scaled)))
       .then(moving(back));
+}
+
+bool isUneven(const std::array<double, 3>& scale) {
+  const double low = std::min({std::fabs(scale[0]), std::fabs(scale[1]), std::fabs(scale[2])});
+  const double high = std::max({std::fabs(scale[0]), std::fabs(scale[1]), std::fabs(scale[2])});
+  return low > 0 && high / low - 1 > 1e-4;
+}
+
+bool shears(const std::array<double, 3>& scale, const Affine& inner) {
+  Matrix m = inner.linear;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) m[i][j] *= scale[i];
+  }
+  // The columns' dot products: off the diagonal they are 0 for axes at
+  // right angles, within the six decimals that exporters write.
+  const Matrix g = times(transposed(m), m);
+  for (int i = 0; i < 3; ++i) {
+    for (int j = i + 1; j < 3; ++j) {
+      if (std::fabs(g[i][j]) > 1e-4 * std::sqrt(g[i][i] * g[j][j])) return true;
+    }
+  }
+  return false;
 }
 
 std::string worldNumber(double value) {

@@ -44,6 +44,13 @@ struct TransformFields {
 // The map of a Transform in X3D's order: T * C * R * SR * S * -SR * -C.
 Affine transformMap(const TransformFields& fields);
 
+// True when the scales differ from one another by more than rounding.
+bool isUneven(const std::array<double, 3>& scale);
+// True when `scale`, applied after the linear part of `inner`, shears: the
+// axes that diag(scale) * inner gives are not at right angles, as when a
+// rotation turns them against an uneven scale.
+bool shears(const std::array<double, 3>& scale, const Affine& inner);
+
 // A world coordinate as its text: rounded to three decimals, which the
 // text rules of the values then keep as they are. Nothing for a value that
 // is not finite: the value then holds no number, which the warnings name.

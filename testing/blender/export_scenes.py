@@ -92,7 +92,9 @@ def write_world_positions(path, use_selection):
     bpy.context.view_layer.update()
     lines = []
     for obj in sorted(bpy.context.scene.objects, key=lambda o: o.name):
-        if not obj.name.startswith("pointData") or (use_selection and not obj.select_get()):
+        # The exporter writes the visible objects only (and with Selection
+        # Only the selected ones).
+        if not obj.name.startswith("pointData") or not obj.visible_get() or (use_selection and not obj.select_get()):
             continue
         m = obj.matrix_world
         x, y, z = m.translation
@@ -420,6 +422,135 @@ def child_collection(path):
         bpy.context.collection.objects.unlink(obj)
         child.objects.link(obj)
     export(path, use_selection=False)
+
+
+def parent_keeping_transform(children, parent):
+    """Ctrl+P > Object with `parent` active: each child keeps its place,
+    as Blender keeps it, through the parent inverse matrix."""
+    bpy.context.view_layer.update()
+    for obj in children:
+        obj.parent = parent
+        obj.matrix_parent_inverse = parent.matrix_world.inverted()
+
+
+@scene("an Empty scaled (1, 1.3, 0.8) and turned; a second Empty, turned, parented to it "
+       "(Ctrl+P), and the points parented to the second; Empties and points exported")
+def uneven_parent(path):
+    fresh_scene(keep_startup=True)
+    empty = bpy.data.objects.new("Empty", None)
+    bpy.context.collection.objects.link(empty)
+    empty.location = (0.5, -0.3, 0.2)
+    empty.rotation_euler = (math.radians(20.0), 0.0, math.radians(35.0))
+    empty.scale = (1.0, 1.3, 0.8)
+    turned = bpy.data.objects.new("Turned", None)
+    bpy.context.collection.objects.link(turned)
+    turned.location = (0.2, 0.1, 0.4)
+    turned.rotation_euler = (0.0, math.radians(30.0), math.radians(50.0))
+    parent_keeping_transform([turned], empty)
+    points = add_points(profile(8))
+    parent_keeping_transform(points, turned)
+    select_only([empty, turned] + points)
+    export(path)
+
+
+@scene("the points parented (Ctrl+P) to an Empty at the origin, then the Empty mirrored "
+       "along X (scale -1 on X); points and Empty exported")
+def mirrored_parent(path):
+    fresh_scene(keep_startup=True)
+    empty = bpy.data.objects.new("Empty", None)
+    bpy.context.collection.objects.link(empty)
+    points = add_points(profile(8))
+    parent_keeping_transform(points, empty)
+    empty.scale = (-1.0, 1.0, 1.0)
+    select_only([empty] + points)
+    export(path)
+
+
+@scene("12 points; pointData_003 in a child collection hidden in the view layer (the eye), "
+       "pointData_005 in one excluded from it (the checkbox), pointData_007 in one disabled in "
+       "viewports (the screen icon), pointData_009 in one made unselectable (the arrow); Alt+H "
+       "tried, every point selected with A and exported with Selection Only")
+def hidden_collections(path):
+    fresh_scene(keep_startup=False)
+    points = add_points(profile(12))
+    top = bpy.context.collection
+    layers = bpy.context.view_layer.layer_collection.children[top.name]
+    for index, name in ((2, "Hidden"), (4, "Excluded"), (6, "Disabled"), (8, "Unselectable")):
+        child = bpy.data.collections.new(name)
+        top.children.link(child)
+        top.objects.unlink(points[index])
+        child.objects.link(points[index])
+    layers.children["Hidden"].hide_viewport = True
+    layers.children["Excluded"].exclude = True
+    bpy.data.collections["Disabled"].hide_viewport = True
+    bpy.data.collections["Unselectable"].hide_select = True
+    with view3d_context():
+        print("Alt+H on the points of hidden collections: %s" % bpy.ops.object.hide_view_clear())
+        bpy.ops.object.select_all(action='SELECT')
+    export(path)
+
+
+def view3d_context():
+    """The context of the startup layout's 3D Viewport, for operators that
+    Blender runs only there (as with the mouse over it)."""
+    screen = bpy.data.screens["Layout"]
+    area = next(a for a in screen.areas if a.type == 'VIEW_3D')
+    region = next(r for r in area.regions if r.type == 'WINDOW')
+    return bpy.context.temp_override(screen=screen, area=area, region=region)
+
+
+@scene("the 8 points in a collection Points excluded from the view layer, and Add > "
+       "Collection Instance > Points; exported without Selection Only")
+def collection_instance(path):
+    fresh_scene(keep_startup=False)
+    points_collection = bpy.data.collections.new("Points")
+    bpy.context.scene.collection.children.link(points_collection)
+    top = bpy.context.collection
+    for obj in add_points(profile(8)):
+        top.objects.unlink(obj)
+        points_collection.objects.link(obj)
+    bpy.context.view_layer.layer_collection.children["Points"].exclude = True
+    with view3d_context():
+        bpy.ops.object.collection_instance_add(collection="Points")
+    export(path, use_selection=False)
+
+
+@scene("8 points added at the 3D cursor (the origin), scaled in Object Mode, then each moved "
+       "into its place in Edit Mode: every origin stays at (0, 0, 0)")
+def edit_mode_moved(path):
+    fresh_scene(keep_startup=True)
+    shared = point_mesh()
+    points = []
+    for i, (x, y, z) in enumerate(profile(8)):
+        mesh = shared.copy()
+        # Edit Mode moves the vertices in the object's own (scaled) axes.
+        for vertex in mesh.vertices:
+            vertex.co = (vertex.co.x + x / 0.12, vertex.co.y + y / 0.12, vertex.co.z + z / 0.12)
+        obj = bpy.data.objects.new("pointData_%03d" % (i + 1), mesh)
+        bpy.context.collection.objects.link(obj)
+        obj.scale = (0.12, 0.12, 0.12)
+        points.append(obj)
+    select_only(points)
+    export(path)
+
+
+@scene("the good scene, a vase 2.4 m tall, its points of radius 4 cm, exported with the "
+       "exporter's Scale at 0.01")
+def export_scale(path):
+    fresh_scene(keep_startup=True)
+    select_only(add_points(profile(8), radius=0.04))
+    bpy.ops.export_scene.x3d(filepath=path, check_existing=False, use_selection=True, global_scale=0.01)
+
+
+@scene("the good scene's export cut short, as a full disk or a stopped export leaves it: "
+       "its first 4096 bytes")
+def cut_short(path):
+    fresh_scene(keep_startup=True)
+    select_only(add_points(profile(8)))
+    export(path)
+    os.remove(os.path.splitext(path)[0] + ".world")
+    with open(path, "r+b") as out:
+        out.truncate(4096)
 
 
 def main():

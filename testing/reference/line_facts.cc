@@ -40,7 +40,11 @@ void collectScanFacts(TextLineReader& reader, ScanFacts& facts) {
           ++facts.transformLines;
           if (mesh) {
             ++facts.meshTransformLines;
-            if (reader.lineHolds("pointData")) ++facts.meshPointDataLines;
+            if (reader.lineHolds("pointData")) {
+              ++facts.meshPointDataLines;
+              const std::int64_t parent = parentOf(open, facts.lines);
+              if (parent != 0 && facts.nestedMeshPointDataLines++ == 0) facts.firstMeshPointDataParentLine = parent;
+            }
           }
         }
         if (!endsSelfClosed(reader.undecodedLine())) open.push_back({facts.lines, mesh});
@@ -58,6 +62,7 @@ void collectScanFacts(TextLineReader& reader, ScanFacts& facts) {
       ++facts.lines;
     }
   }
+  facts.unclosedTransforms = static_cast<std::int64_t>(open.size());
 }
 
 }  // namespace ostrafel

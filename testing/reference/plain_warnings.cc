@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "include_writer/degenerate_cone.h"
 #include "include_writer/povray_number.h"
 #include "povray_rules/record_names.h"
 #include "povray_rules/warning_texts.h"
@@ -159,6 +160,24 @@ bool everyRadiusOneAndClose(const RecordTable& table) {
   return longestStep < 1;
 }
 
+// Every point-data record at the position of the first, each coordinate a
+// number.
+bool allAtOnePlace(const RecordTable& table) {
+  std::optional<std::array<double, 3>> first;
+  for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
+    const TransformRecord& r = table.recordAt(i);
+    if (!isPointData(r)) continue;
+    const std::optional<double> x = valueOf(r, TransformRecord::kX);
+    const std::optional<double> y = valueOf(r, TransformRecord::kY);
+    const std::optional<double> z = valueOf(r, TransformRecord::kZ);
+    if (!(x && y && z)) return false;
+    const std::array<double, 3> point{*x, *y, *z};
+    if (!first) first = point;
+    if (point != *first) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 IncludeFacts plainIncludeFacts(const RecordTable& table, const ScanFacts& facts, std::string_view leadingBytes) {
@@ -190,10 +209,21 @@ IncludeFacts plainIncludeFacts(const RecordTable& table, const ScanFacts& facts,
   });
   found.flatZ = outlineIsFlat(table, TransformRecord::kZ).value_or(false);
   found.flatY = outlineIsFlat(table, TransformRecord::kY).value_or(false);
-  found.negativeRadius = recordsWhere(table, [](std::int64_t, const TransformRecord& r) {
+  const auto negative = [](const TransformRecord& r) {
     const std::optional<double> radius = valueOf(r, TransformRecord::kRadius);
     return radius && *radius < 0;
+  };
+  found.negativeRadius = recordsWhere(table, [&](std::int64_t, const TransformRecord& r) {
+    return isPointData(r) && negative(r);
   });
+  found.negativeOtherRadius = recordsWhere(table, [&](std::int64_t, const TransformRecord& r) {
+    return !isPointData(r) && negative(r);
+  });
+  found.onePlace = found.pointData >= 2 && allAtOnePlace(table);
+  found.noCones = table.recordCount() >= 2;
+  for (std::int64_t i = 1; i < table.recordCount(); ++i) {
+    if (!isDegenerateCone(table.recordAt(i), table.recordAt(i + 1))) found.noCones = false;
+  }
   found.allRadiusOne = found.pointData >= 2 && everyRadiusOneAndClose(table);
   found.others = recordsWhere(table, [](std::int64_t, const TransformRecord& r) { return !isPointData(r); });
   found.nested = recordsWhere(table, [&](std::int64_t i, const TransformRecord& r) {
