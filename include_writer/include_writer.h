@@ -28,8 +28,9 @@ struct IncludeThreads {
   WorkPool* pool = nullptr;
   // The records of a chunk: enough that a task's cost is mostly its
   // formatting, few enough that the chunks held at once take little memory
-  // (two a thread, each up to about 240 kB).
-  std::int64_t chunkRecords = 2048;
+  // (two batches of two a thread, each up to about 120 kB: on B, 1024 took
+  // the time of 2048 with 3.6 MB less at the peak).
+  std::int64_t chunkRecords = 1024;
   // A section of fewer records is written on the calling thread alone.
   std::int64_t fewestRecords = 8192;
 };

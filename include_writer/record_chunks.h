@@ -22,8 +22,9 @@ namespace ostrafel {
 // pool, or for a short section, that is one chunk written straight into
 // `writer`. Otherwise the chunks are formatted into writers in memory, a
 // batch of two a thread at a time, by the pool's workers and this thread,
-// and each batch is written in order; the writers are used again from batch
-// to batch, so that their buffers are made only once.
+// and each batch is written in order while the workers format the next one;
+// the writers are used again from batch to batch, so that their buffers are
+// made only once.
 template <typename ChunkFor>
 void writeRecordChunks(TextLineWriter& writer, const IncludeThreads& threads, std::int64_t first,
                        std::int64_t last, const ChunkFor& chunkFor) {

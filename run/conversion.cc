@@ -132,11 +132,10 @@ std::error_code findShearedParents(InputFile& file, ScanFacts& facts) {
   return error;
 }
 
-// Writes the include of `table` to the conversion's output path; the cause
-// of a failure, or none, in which case the earlier include is left as it was.
-std::error_code writeIncludeFile(FileSystem& fileSystem, const Conversion& conversion,
-                                 const RecordTable& table, PointArrayForm form, WorkPool* pool) {
-  TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.outputPath);
+// Writes the include of `table` into `writer`; the cause of a failure, or
+// none.
+std::error_code writeIncludeLines(TextLineWriter& writer, const Conversion& conversion,
+                                  const RecordTable& table, PointArrayForm form, WorkPool* pool) {
   try {
     IncludeThreads threads;
     threads.pool = pool;
@@ -145,7 +144,7 @@ std::error_code writeIncludeFile(FileSystem& fileSystem, const Conversion& conve
     // The writer, destroyed unclosed, leaves the earlier include as it was.
     return FileError::outOfMemory;
   }
-  return writer.close() ? std::error_code() : writer.error();
+  return writer.error();
 }
 
 // Whether the preview scene may take its place: the cause of a refusal, or
@@ -245,12 +244,29 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
     }
   }
 
-  // What the reading left out comes before what it means for the include.
-  std::vector<std::u16string> warnings = includeWarnings(table, facts, leadingBytes, conversion.baseName, form);
-  warnings.insert(warnings.begin(), faultWarnings.begin(), faultWarnings.end());
-  if (const std::error_code error = writeIncludeFile(fileSystem, conversion, table, form, parts.pool)) {
-    return fail(ConversionStatus::cannotWrite, error);
+  // The warnings' pass reads the records on a worker while this thread
+  // writes the include from them; the include takes the earlier one's place
+  // once both are done, so that a failure of either leaves that one.
+  TextLineWriter writer = TextLineWriter::createForWriting(fileSystem, conversion.outputPath);
+  std::error_code writeError;
+  std::vector<std::u16string> warnings;
+  const auto includeAndWarnings = [&](std::size_t i) {
+    if (i == 0) {
+      writeError = writeIncludeLines(writer, conversion, table, form, parts.pool);
+    } else {
+      warnings = includeWarnings(table, facts, leadingBytes, conversion.baseName, form);
+    }
+  };
+  if (parts.pool != nullptr) {
+    forEachIndex(*parts.pool, 2, includeAndWarnings);
+  } else {
+    includeAndWarnings(0);
+    includeAndWarnings(1);
   }
+  if (!writeError && !writer.close()) writeError = writer.error();
+  if (writeError) return fail(ConversionStatus::cannotWrite, writeError);
+  // What the reading left out comes before what it means for the include.
+  warnings.insert(warnings.begin(), faultWarnings.begin(), faultWarnings.end());
   if (withPreview) {
     if (const std::error_code error = writePreviewFile(fileSystem, conversion, table, form)) {
       return fail(ConversionStatus::cannotWritePreview, error);

@@ -65,58 +65,126 @@ class WorkPool {
   std::vector<std::thread> workers_;
 };
 
-// Calls task(i) once for each i from 0 to count - 1, on the pool's workers
-// and the calling thread at once, each taking the next index from a shared
-// counter; returns when every call has ended. What a call throws is thrown
-// here (the first one's), and no index is taken after it.
+// The calls task(i), once for each i from 0 to count - 1, each taking the
+// next index from a shared counter: started on the pool's workers when it is
+// made, and taken on by the calling thread in finish(), which returns when
+// every call has ended. What a call throws is thrown by finish() (the first
+// one's), and no index is taken after it. Destroyed unfinished, it takes no
+// index more and waits for the calls running. A worker that had not yet come
+// to it when it ends does nothing, and is not waited for: a sweep made on a
+// worker, while the others are busy, is not held up by them.
 template <typename Task>
-void forEachIndex(WorkPool& pool, std::size_t count, const Task& task) {
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> failed{false};
-  std::mutex failureMutex;
-  std::exception_ptr failure;
-  const auto takeIndexes = [&] {
-    for (std::size_t i = next.fetch_add(1); i < count && !failed.load(); i = next.fetch_add(1)) {
+class IndexSweep {
+ public:
+  IndexSweep(WorkPool& pool, std::size_t count, const Task& task) : count_(count), task_(task) {
+    const std::size_t helpers = std::min<std::size_t>(pool.threads(), count);
+    try {
+      helpers_.reserve(helpers);
+      for (std::size_t h = 0; h < helpers; ++h) {
+        auto claimed = std::make_shared<std::atomic<bool>>(false);
+        std::future<void> done = pool.post([this, claimed] {
+          if (!claimed->exchange(true)) takeIndexes();
+        });
+        helpers_.push_back({std::move(claimed), std::move(done)});
+      }
+    } catch (...) {
+      // No room to post more: the threads posted so far and the calling
+      // one take every index.
+    }
+  }
+  IndexSweep(const IndexSweep&) = delete;
+  IndexSweep& operator=(const IndexSweep&) = delete;
+  ~IndexSweep() {
+    failed_.store(true);
+    waitForHelpers();
+  }
+
+  void finish() {
+    takeIndexes();
+    waitForHelpers();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  struct Helper {
+    std::shared_ptr<std::atomic<bool>> claimed;  // by the worker that runs it, or by the wait
+    std::future<void> done;
+  };
+
+  void takeIndexes() {
+    for (std::size_t i = next_.fetch_add(1); i < count_ && !failed_.load(); i = next_.fetch_add(1)) {
       try {
-        task(i);
+        task_(i);
       } catch (...) {
-        std::lock_guard<std::mutex> lock(failureMutex);
-        if (!failure) failure = std::current_exception();
-        failed.store(true);
+        std::lock_guard<std::mutex> lock(failureMutex_);
+        if (!failure_) failure_ = std::current_exception();
+        failed_.store(true);
       }
     }
-  };
-  const std::size_t helpers = std::min<std::size_t>(pool.threads(), count == 0 ? 0 : count - 1);
-  std::vector<std::future<void>> running;
-  try {
-    running.reserve(helpers);
-    for (std::size_t h = 0; h < helpers; ++h) running.push_back(pool.post(takeIndexes));
-  } catch (...) {
-    // No room to post more: the threads posted so far and this one take
-    // every index.
   }
-  takeIndexes();
-  for (std::future<void>& done : running) done.wait();
-  if (failure) std::rethrow_exception(failure);
+  // Waits for the helpers that have begun; those that have not will find
+  // themselves claimed and touch nothing of this sweep.
+  void waitForHelpers() {
+    for (Helper& helper : helpers_) {
+      if (helper.claimed->exchange(true)) helper.done.wait();
+    }
+    helpers_.clear();
+  }
+
+  const std::size_t count_;
+  const Task& task_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> failed_{false};
+  std::mutex failureMutex_;
+  std::exception_ptr failure_;
+  std::vector<Helper> helpers_;
+};
+
+// Calls task(i) once for each i from 0 to count - 1, on the pool's workers
+// and the calling thread at once, and returns when every call has ended;
+// what a call throws is thrown here (the first one's), and no index is
+// taken after it. The calling thread makes index 0 itself, first, and the
+// workers the others, so that two different tasks can run side by side,
+// the one at 0 on this thread.
+template <typename Task>
+void forEachIndex(WorkPool& pool, std::size_t count, const Task& task) {
+  if (count == 0) return;
+  const auto others = [&task](std::size_t i) { task(i + 1); };
+  IndexSweep<decltype(others)> sweep(pool, count - 1, others);
+  task(0);
+  sweep.finish();
 }
 
 // The results of make(i) for i from 0 to count - 1, each made on the pool
 // into a slot of its own and handed to take(i, result) on the calling thread
-// in the order of i. They are made `batch` at a time, each batch handed over
-// once all of it is made, so that no more than `batch` results are held at
-// once; the slots are used again from batch to batch, so that what their
-// results hold (buffers) is made once. take returns false to stop: no result
-// after it is made or handed over.
+// in the order of i. They are made `batch` at a time: while the calling
+// thread hands over one batch, the pool's workers make the next one, and the
+// calling thread joins them once it is done, so that no more than two
+// batches of results are held at once. The slots are used again from batch
+// to batch, so that what their results hold (buffers) is made once. take
+// returns false to stop: no result after it is handed over, and the next
+// batch's calls that are running then end before this returns.
 template <typename Result, typename Make, typename Take>
 void forEachInOrder(WorkPool& pool, std::size_t count, std::size_t batch, const Make& make,
                     const Take& take) {
-  std::vector<Result> slots(std::max<std::size_t>(1, std::min(batch, count)));
-  for (std::size_t first = 0; first < count; first += slots.size()) {
-    const std::size_t size = std::min(slots.size(), count - first);
-    forEachIndex(pool, size, [&](std::size_t i) { make(first + i, slots[i]); });
-    for (std::size_t i = 0; i < size; ++i) {
-      if (!take(first + i, slots[i])) return;
+  const std::size_t size = std::max<std::size_t>(1, std::min(batch, count));
+  std::vector<Result> slots[2] = {std::vector<Result>(size), std::vector<Result>(count > size ? size : 0)};
+  // The batch that begins at `first`, made into the slots of its parity.
+  const auto batchAt = [&](std::size_t first) {
+    std::vector<Result>& into = slots[first / size % 2];
+    return [&make, &into, first](std::size_t i) { make(first + i, into[i]); };
+  };
+  using MakeBatch = decltype(batchAt(0));
+  forEachIndex(pool, std::min(size, count), batchAt(0));
+  for (std::size_t first = 0; first < count; first += size) {
+    const std::size_t next = first + size;
+    const MakeBatch makeNext = batchAt(next);
+    IndexSweep<MakeBatch> ahead(pool, next < count ? std::min(size, count - next) : 0, makeNext);
+    std::vector<Result>& made = slots[first / size % 2];
+    for (std::size_t i = 0; i < std::min(size, count - first); ++i) {
+      if (!take(first + i, made[i])) return;
     }
+    ahead.finish();
   }
 }
 

@@ -1,6 +1,7 @@
 #include "textio/work_pool.h"
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -56,8 +57,36 @@ TEST(WorkPoolTest, ForEachIndexThrowsAfterTheRunningCallsEnd) {
   }
 }
 
+// Index 0 runs on the calling thread, so that a task that itself uses the
+// pool can stand there beside another; a sweep there waits for no worker
+// that is busy elsewhere and has not begun its part.
+TEST(WorkPoolTest, ForEachIndexRunsIndexZeroHereAndWaitsForNoBusyWorker) {
+  WorkPool pool(1);
+  ASSERT_EQ(pool.threads(), 1u);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> nestedDone{false};
+  bool nestedBeforeTimeout = false;
+  std::atomic<int> nestedCalls{0};
+  forEachIndex(pool, 2, [&](std::size_t i) {
+    if (i == 0) {
+      EXPECT_EQ(std::this_thread::get_id(), caller);
+      forEachIndex(pool, 4, [&](std::size_t) { ++nestedCalls; });
+      nestedDone = true;
+      return;
+    }
+    // The pool's one worker is held here until the sweep on the calling
+    // thread has ended, which it must do without this worker.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!nestedDone.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    nestedBeforeTimeout = nestedDone.load();
+  });
+  EXPECT_TRUE(nestedBeforeTimeout);
+  EXPECT_EQ(nestedCalls.load(), 4);
+}
+
 // Results are handed over in index order, a batch at a time, in slots used
-// again; a take that answers false stops the making too.
+// again, while the next batch is made; a take that answers false stops the
+// making too.
 TEST(WorkPoolTest, ForEachInOrderHandsOverInOrderABatchAtATime) {
   for (unsigned threads : {0u, 1u, 4u}) {
     for (std::size_t batch : {1u, 3u, 64u}) {
@@ -72,8 +101,8 @@ TEST(WorkPoolTest, ForEachInOrderHandsOverInOrderABatchAtATime) {
           },
           [&](std::size_t i, std::vector<int>& slot) {
             EXPECT_EQ(slot, std::vector<int>{static_cast<int>(i * 3)});
-            // Made and not taken: never more than a batch.
-            EXPECT_LE(made.load() - taken.size(), batch);
+            // Made and not taken: never more than this batch and the next.
+            EXPECT_LE(made.load() - taken.size(), 2 * batch);
             taken.push_back(i);
             return true;
           });
@@ -91,7 +120,29 @@ TEST(WorkPoolTest, ForEachInOrderHandsOverInOrderABatchAtATime) {
         return i < 20;
       });
   EXPECT_EQ(taken, 21u);
-  EXPECT_EQ(made.load(), 24u);  // the batch that holds the 21st, no more
+  // The batch that holds the 21st, and at most the next one.
+  EXPECT_GE(made.load(), 24u);
+  EXPECT_LE(made.load(), 32u);
+}
+
+// The workers make the next batch while the calling thread hands over this
+// one: with one worker, the first take waits until the second batch is made.
+TEST(WorkPoolTest, ForEachInOrderMakesTheNextBatchWhileOneIsTaken) {
+  WorkPool pool(1);
+  ASSERT_EQ(pool.threads(), 1u);
+  std::atomic<std::size_t> made{0};
+  std::size_t madeAtFirstTake = 0;
+  forEachInOrder<int>(
+      pool, 8, 4, [&](std::size_t, int&) { ++made; },
+      [&](std::size_t i, int&) {
+        if (i == 0) {
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+          while (made.load() < 8 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+          madeAtFirstTake = made.load();
+        }
+        return true;
+      });
+  EXPECT_EQ(madeAtFirstTake, 8u);
 }
 
 TEST(WorkPoolTest, DefaultThreadsLeaveTheCallersThreadAndAreBounded) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times the program on four workloads against an anchor each and prints a
+# Times the program on five workloads against an anchor each and prints a
 # table: every time is the median of PAIRS interleaved runs (anchor, program,
 # anchor, program, ...), every ratio the median of the pairs' ratios; memory
 # is the peak RSS minus that of a run on a file of one line end. A measurement, not a
@@ -11,11 +11,17 @@
 #      against the line's length
 #   D  examples/curve.x3d from the command line         anchor: /bin/true; the
 #      shared libraries the run maps, and whether any is GTK's
+#   E  A's scene in another layout (each element on one line, single quotes,
+#      187 MB), read as XML, program and anchors held to one processor
+#      (taskset -c): anchor a memchr pass over the file (bench/memchr_pass),
+#      and again xmllint --stream --noout where it is installed
 #
 # With --reference PROGRAM (for instance the build of an earlier commit), that
 # program runs in the same interleaved rounds, its figures stand beside the
 # new ones, and each workload's include files from both are compared by their
-# SHA-256 sums.
+# SHA-256 sums (a failure where those of A to D differ; E's are told
+# apart, as a program from before the XML reading writes another include
+# for it).
 #
 # usage: tools/benchmark.sh [--reference PROGRAM] [--pairs N] [--small]
 #   --small  workloads of a tenth of the size (a quick look, not the figures)
@@ -36,7 +42,7 @@ done
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTRAFEL_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" \
-  --target ostrafel workload_generator process_timer >/dev/null
+  --target ostrafel workload_generator process_timer memchr_pass >/dev/null
 program="$build/run/ostrafel"
 timer="$build/bench/process_timer"
 
@@ -46,6 +52,7 @@ echo "generating the workloads in $work ..." >&2
 "$build/bench/workload_generator" blender "$work/A.x3d" $((30000 / scale))
 "$build/bench/workload_generator" curve "$work/B.x3d" $((1000000 / scale))
 "$build/bench/workload_generator" longline "$work/C.x3d" $((200000000 / scale))
+"$build/bench/workload_generator" otherlayout "$work/E.x3d" $((30000 / scale))
 cp "$repo/examples/curve.x3d" "$work/D.x3d"
 echo > "$work/empty.x3d"  # one line end: a file of no bytes is refused
 line_bytes=$(wc -L < "$work/C.x3d")
@@ -70,6 +77,10 @@ for _ in 1 2 3; do
 done
 
 identical=yes
+e_identical=yes  # E's apart: a reference from before the XML reading writes another include
+# The processor that E's runs are held to: the first this process may run on.
+one_cpu=$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')
+pin=()  # the command that the programs of a workload run under
 # run_workload NAME INPUT ANCHOR...: PAIRS rounds of anchor, [reference,]
 # program. Each program run replaces the include that the run before it
 # left, as a user converting a scene again does: replacing one costs the
@@ -83,13 +94,13 @@ run_workload() {
   for _ in $(seq "$pairs"); do
     measure "$name.anchor" "$@"
     if [ -n "$reference" ]; then
-      measure "$name.ref" "$reference" "$input"
+      measure "$name.ref" "${pin[@]}" "$reference" "$input"
       ref_sum=$(sha256sum < "$inc")  # read only: the include stays to be replaced
     fi
-    measure "$name.new" "$program" "$input"
+    measure "$name.new" "${pin[@]}" "$program" "$input"
     if [ -n "$reference" ] && [ "$(sha256sum < "$inc")" != "$ref_sum" ]; then
       echo "$name: the includes of the two programs differ" >&2
-      identical=no
+      case $name in E*) e_identical=no ;; *) identical=no ;; esac
     fi
   done
 }
@@ -100,6 +111,11 @@ run_workload A "$work/A.x3d" /usr/bin/wc -l "$work/A.x3d"
 run_workload B "$work/B.x3d" /bin/dd if="$work/B.x3d" of="$work/copy" bs=1M conv=fsync status=none
 run_workload C "$work/C.x3d" /usr/bin/wc -l "$work/C.x3d"
 run_workload D "$work/D.x3d" /bin/true
+pin=(/usr/bin/taskset -c "$one_cpu")
+run_workload E "$work/E.x3d" "${pin[@]}" "$build/bench/memchr_pass" "$work/E.x3d"
+xmllint=$(command -v xmllint || true)
+[ -z "$xmllint" ] || run_workload Ex "$work/E.x3d" "${pin[@]}" "$xmllint" --stream --noout "$work/E.x3d"
+pin=()
 
 # mapped PROGRAM: the shared objects that a named-file run loads, and how
 # many of them are GTK's or GLib's.
@@ -119,7 +135,7 @@ row() {  # row NAME WHAT SIDE(new|ref)
   empty=$(median "$work/empty.$side" 2)
   local added
   added=$(awk -v a="$rss" -v b="$empty" 'BEGIN { print (a - b) / 1000 }')
-  printf '| %s | %s | %.4f s | %.4f s | %s × | +%.1f MB%s |\n' "$name" "$2" "$anchor" "$program" \
+  printf '| %s | %s | %.4f s | %.4f s | %s × | +%.1f MB%s |\n' "${name%x}" "$2" "$anchor" "$program" \
     "$ratio" "$added" "$(case $name in
       B) awk -v a="$added" 'BEGIN { printf " (%.0f bytes a point)", a * 1e6 / '$((1000000 / scale))' }' ;;
       C) awk -v a="$added" -v l="$line_bytes" 'BEGIN { printf " (%.2f × the line)", a * 1e6 / l }' ;;
@@ -128,7 +144,8 @@ row() {  # row NAME WHAT SIDE(new|ref)
 
 echo
 echo "inputs: A $(mb "$(stat -c %s "$work/A.x3d")"), B $(mb "$(stat -c %s "$work/B.x3d")")," \
-  "C $(mb "$(stat -c %s "$work/C.x3d")") (longest line $(mb "$line_bytes")), D $(stat -c %s "$work/D.x3d") B;" \
+  "C $(mb "$(stat -c %s "$work/C.x3d")") (longest line $(mb "$line_bytes")), D $(stat -c %s "$work/D.x3d") B," \
+  "E $(mb "$(stat -c %s "$work/E.x3d")") on processor $one_cpu;" \
   "$pairs interleaved pairs; $(nproc) CPUs; $(uname -r)"
 echo "outputs: B's include $(mb "$(stat -c %s "$work/B.inc")")"
 for side in ref new; do
@@ -144,11 +161,13 @@ for side in ref new; do
   row B "dd bs=1M conv=fsync" "$side"
   row C "wc -l" "$side"
   row D "/bin/true" "$side"
+  row E "memchr pass" "$side"
+  [ -z "$xmllint" ] || row Ex "xmllint --stream --noout" "$side"
   prog=$program; [ "$side" = ref ] && prog=$reference
   echo "D maps $(mapped "$prog")"
 done
 if [ -n "$reference" ]; then
   echo
-  echo "includes identical to the reference's on A to D: $identical"
+  echo "includes identical to the reference's on A to D: $identical; on E: $e_identical"
   [ "$identical" = yes ]
 fi

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "textio/byte_search.h"
 #include "textio/utf8.h"
 
 namespace ostrafel {
@@ -107,15 +108,15 @@ void XmlReader::countByte(char c) {
 
 void XmlReader::countLines(const char* p, const char* end) {
   if (p == end) return;
-  if (std::memchr(p, '\r', static_cast<std::size_t>(end - p)) != nullptr) {
-    for (; p < end; ++p) countByte(*p);
-    return;
-  }
-  std::int64_t ends = std::count(p, end, '\n');
-  if (lastWasCr_ && *p == '\n') --ends;
-  line_ += ends;
+  line_ += static_cast<std::int64_t>(countLineEnds(std::string_view(p, static_cast<std::size_t>(end - p)), lastWasCr_));
+  lastWasCr_ = end[-1] == '\r';
+  lineStarted_ = end[-1] != '\n' && end[-1] != '\r';
+}
+
+void XmlReader::passLineBytes(const char* p, const char* end) {
+  if (p == end) return;
   lastWasCr_ = false;
-  lineStarted_ = end[-1] != '\n';
+  lineStarted_ = true;
 }
 
 void XmlReader::fault(XmlFault what) { fault(what, line_); }
@@ -206,12 +207,13 @@ const char* XmlReader::skipValue(const char* p, const char* end) {
     state_ = State::inTag;
     return quote + 1;
   }
+  const char stops[] = {quote_, '<', '&', '\t', '\n', '\r'};
   while (p < end) {
     const char* run = p;
-    while (p < end && *p != quote_ && *p != '<' && *p != '&' && *p != '\t' && *p != '\n' && *p != '\r') ++p;
+    p = findFirstOf(p, end, std::string_view(stops, sizeof stops));
     if (p > run) {
       appendValue(std::string_view(run, static_cast<std::size_t>(p - run)));
-      countLines(run, p);
+      passLineBytes(run, p);
       valueCrPending_ = false;
     }
     if (p == end) return end;
@@ -366,18 +368,19 @@ const char* XmlReader::step(const char* p, const char* end) {
     case State::pi: return skipUntil(p, end, "?>", State::text);
     case State::value: return skipValue(p, end);
     case State::badValue: return skipBadValue(p, end);
-    // Each of the states below takes one byte, or leaves it to the next state.
+    // Each of the states below takes one byte (a name, its run of bytes), or
+    // leaves it to the next state.
     case State::less: return readAfterLess(p);
     case State::bang: return readBang(p);
     case State::doctype: return readDoctype(p);
-    case State::startName: return readStartName(p);
+    case State::startName: return readStartName(p, end);
     case State::inTag: return readInTag(p);
-    case State::attrName: return readAttributeName(p);
+    case State::attrName: return readAttributeName(p, end);
     case State::beforeEquals: return readBeforeEquals(p);
     case State::beforeValue: return readBeforeValue(p);
     case State::reference: return readReference(p);
     case State::slash: return readAfterSlash(p);
-    case State::endName: return readEndName(p);
+    case State::endName: return readEndName(p, end);
     case State::endAfterName: return readAfterEndName(p);
     case State::recover: return recover(p);
   }
@@ -478,15 +481,24 @@ const char* XmlReader::readDoctype(const char* p) {
   return take(p, State::doctype);
 }
 
-const char* XmlReader::readStartName(const char* p) {
-  if (isNameByte(*p)) {
-    if (name_.size() < limits_.longestName) name_.push_back(*p);
-    else nameTooLong_ = true;
-    return take(p, State::startName);
-  }
+// The end of the run of name bytes from `p` on: a name holds no line end.
+const char* XmlReader::passName(const char* p, const char* end) {
+  const char* stop = p;
+  while (stop < end && isNameByte(*stop)) ++stop;
+  passLineBytes(p, stop);
+  return stop;
+}
+
+const char* XmlReader::readStartName(const char* p, const char* end) {
+  const char* const stop = passName(p, end);
+  const std::size_t room = limits_.longestName - std::min(name_.size(), limits_.longestName);
+  const auto run = static_cast<std::size_t>(stop - p);
+  name_.append(p, std::min(run, room));
+  if (run > room) nameTooLong_ = true;
+  if (stop == end) return end;
   wanted_ = events_.wantsAttributes(name_);
   state_ = State::inTag;
-  return p;
+  return stop;
 }
 
 const char* XmlReader::readInTag(const char* p) {
@@ -511,19 +523,18 @@ const char* XmlReader::readInTag(const char* p) {
   return take(p, State::attrName);
 }
 
-const char* XmlReader::readAttributeName(const char* p) {
-  if (isNameByte(*p)) {
-    if (wanted_) {
-      if (attributeBytes_.size() - spans_.back().nameStart < limits_.longestName) {
-        attributeBytes_.push_back(*p);
-      } else {
-        nameTooLong_ = true;
-      }
-    }
-    return take(p, State::attrName);
+const char* XmlReader::readAttributeName(const char* p, const char* end) {
+  const char* const stop = passName(p, end);
+  if (wanted_) {
+    const std::size_t length = attributeBytes_.size() - spans_.back().nameStart;
+    const std::size_t room = limits_.longestName - std::min(length, limits_.longestName);
+    const auto run = static_cast<std::size_t>(stop - p);
+    attributeBytes_.append(p, std::min(run, room));
+    if (run > room) nameTooLong_ = true;
   }
+  if (stop == end) return end;
   state_ = State::beforeEquals;
-  if (!wanted_) return p;
+  if (!wanted_) return stop;
   Span& span = spans_.back();
   span.nameLength = attributeBytes_.size() - span.nameStart;
   keeping_ = events_.keepsAttribute(std::string_view(attributeBytes_).substr(span.nameStart, span.nameLength));
@@ -531,10 +542,10 @@ const char* XmlReader::readAttributeName(const char* p) {
     attributeBytes_.resize(span.nameStart);
     spans_.pop_back();
     lines_.pop_back();
-    return p;
+    return stop;
   }
-  if (attributeNamedBefore()) return giveUp(p, XmlFault::duplicateAttribute);
-  return p;
+  if (attributeNamedBefore()) return giveUp(stop, XmlFault::duplicateAttribute);
+  return stop;
 }
 
 // Whether the kept attribute just named has a name that one before it in
@@ -601,14 +612,14 @@ const char* XmlReader::readAfterSlash(const char* p) {
   return p + 1;
 }
 
-const char* XmlReader::readEndName(const char* p) {
-  if (isNameByte(*p)) {
-    if (name_.size() < limits_.longestName) name_.push_back(*p);
-    return take(p, State::endName);
-  }
-  if (name_.empty()) return giveUp(p, XmlFault::badTag);
+const char* XmlReader::readEndName(const char* p, const char* end) {
+  const char* const stop = passName(p, end);
+  const std::size_t room = limits_.longestName - std::min(name_.size(), limits_.longestName);
+  name_.append(p, std::min(static_cast<std::size_t>(stop - p), room));
+  if (stop == end) return end;
+  if (name_.empty()) return giveUp(stop, XmlFault::badTag);
   state_ = State::endAfterName;
-  return p;
+  return stop;
 }
 
 const char* XmlReader::readAfterEndName(const char* p) {

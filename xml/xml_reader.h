@@ -111,14 +111,14 @@ class XmlReader {
   const char* readAfterLess(const char* p);
   const char* readBang(const char* p);
   const char* readDoctype(const char* p);
-  const char* readStartName(const char* p);
+  const char* readStartName(const char* p, const char* end);
   const char* readInTag(const char* p);
-  const char* readAttributeName(const char* p);
+  const char* readAttributeName(const char* p, const char* end);
   const char* readBeforeEquals(const char* p);
   const char* readBeforeValue(const char* p);
   const char* readReference(const char* p);
   const char* readAfterSlash(const char* p);
-  const char* readEndName(const char* p);
+  const char* readEndName(const char* p, const char* end);
   const char* readAfterEndName(const char* p);
   const char* recover(const char* p);
   // Takes the byte at `p` and moves to `next`.
@@ -130,6 +130,9 @@ class XmlReader {
   const char* skipBadValue(const char* p, const char* end);
   const char* skipUntil(const char* p, const char* end, std::string_view close, State after);
   void countLines(const char* p, const char* end);
+  // Passes over bytes that hold no line end.
+  void passLineBytes(const char* p, const char* end);
+  const char* passName(const char* p, const char* end);
   void countByte(char c);
   void fault(XmlFault what);
   void fault(XmlFault what, std::int64_t line);
