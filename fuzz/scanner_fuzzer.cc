@@ -51,6 +51,7 @@ void requireSameFacts(const ostrafel::ScanFacts& actual, const ostrafel::ScanFac
   require(actual.lines == expected.lines && actual.transformLines == expected.transformLines &&
               actual.meshTransformLines == expected.meshTransformLines &&
               actual.meshPointDataLines == expected.meshPointDataLines &&
+              actual.transformElements == expected.transformElements &&
               actual.unclosedTransforms == expected.unclosedTransforms &&
               actual.nestedMeshPointDataLines == expected.nestedMeshPointDataLines &&
               actual.firstMeshPointDataParentLine == expected.firstMeshPointDataParentLine &&

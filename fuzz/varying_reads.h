@@ -39,6 +39,7 @@ class VaryingReadFileSystem : public MemoryFileSystem {
     }
     std::optional<std::uint64_t> sizeHint() const override { return file_->sizeHint(); }
     bool readsAtOffsets() const override { return file_->readsAtOffsets(); }
+    std::error_code rewind() override { return file_->rewind(); }
     // Reads at offsets come from several threads: their sizes follow from
     // the offset.
     std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size,

@@ -59,15 +59,44 @@ std::u16string cutShort() {
          u"and the include holds only what came before the cut: export the scene again";
 }
 
-std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransformLines,
-                           std::int64_t meshPointDataLines, const std::u16string& instance,
-                           const std::u16string& collectionInstance, const std::u16string& otherCaseList) {
-  if (transformLines == 0) {
-    return u"no point data: the file holds no Transform at all (no Transform DEF= line), as "
-           u"Blender writes Empties with \"Hierarchy\" off: export with \"Hierarchy\" on; the "
-           u"include holds only its header";
+namespace {
+
+constexpr std::u16string_view kOnlyHeader = u"; the include holds only its header";
+
+// An include without points from a file without a Transform element.
+std::u16string noTransformElement(const NoPointDataFacts& facts) {
+  if (facts.rootUnclosed) {
+    return std::u16string(u"no point data: the file ends before its root element is closed, as a file "
+                          u"cut short does (an export or a copy that did not finish), and no whole "
+                          u"Transform came before the cut") +
+           std::u16string(kOnlyHeader);
   }
-  if (!instance.empty() && meshPointDataLines > 0) {
+  if (facts.malformed > 0) {
+    return std::u16string(u"no point data: no Transform could be read, the file is not well-formed XML "
+                          u"(its first faults are named above)") +
+           std::u16string(kOnlyHeader);
+  }
+  std::u16string text = u"no point data: the file holds no Transform at all (no Transform DEF= line)";
+  if (facts.blender) text += u", as Blender writes Empties with \"Hierarchy\" off: export with \"Hierarchy\" on";
+  return text + std::u16string(kOnlyHeader);
+}
+
+}  // namespace
+
+std::u16string noPointData(const NoPointDataFacts& facts, const std::u16string& instance,
+                           const std::u16string& collectionInstance, const std::u16string& otherCaseList) {
+  const std::int64_t transformLines = facts.transformLines;
+  const std::int64_t meshTransformLines = facts.meshTransformLines;
+  const std::int64_t meshPointDataLines = facts.meshPointDataLines;
+  if (transformLines == 0 && facts.transformElements == 0) return noTransformElement(facts);
+  if (transformLines == 0) {
+    return u"no point data: " +
+           plural(facts.transformElements, u"Transform is", u"Transforms are") +
+           u" in the file, none with a name (DEF=), and only a named Transform can be a point: name "
+           u"the points pointData_001, pointData_002, ... (DEF=\"pointData_001\")" +
+           std::u16string(kOnlyHeader);
+  }
+  if (!instance.empty() && meshPointDataLines > 0 && facts.blender) {
     return u"no point data: the points are copies of one object, " + instance + u", in " +
            plural(meshPointDataLines, u"mesh transform", u"mesh transforms") +
            u" (..._ifs_TRANSFORM), as Blender writes an object instanced on the vertices or "
@@ -80,7 +109,7 @@ std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransfo
                         plural(transformLines, u"Transform DEF= line", u"Transform DEF= lines") +
                         u" seen, " + number(meshTransformLines) +
                         u" of them mesh transforms (ifs, skipped)); ";
-  if (namesOnlyOnMeshes && !collectionInstance.empty()) {
+  if (namesOnlyOnMeshes && !collectionInstance.empty() && facts.blender) {
     text += u"the names pointData... are only on mesh transforms (..._ifs_TRANSFORM) inside " +
             collectionInstance +
             u", as Blender writes the objects of a collection instance: each point must be an object "
@@ -89,7 +118,7 @@ std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransfo
             u"its header";
     return text;
   }
-  if (namesOnlyOnMeshes) {
+  if (namesOnlyOnMeshes && facts.blender) {
     text +=
         u"the names pointData... are only on mesh transforms (..._ifs_TRANSFORM), as "
         u"Blender writes them with \"Hierarchy\" off: export with \"Hierarchy\" on; the include "

@@ -42,8 +42,20 @@ std::u16string cutShort();
 // Blender copies onto the vertices or faces of another; empty for none.
 // `collectionInstance` names the Transform that holds the first mesh
 // transform of point data, as a collection instance does; empty for none.
-std::u16string noPointData(std::int64_t transformLines, std::int64_t meshTransformLines,
-                           std::int64_t meshPointDataLines, const std::u16string& instance,
+// What the hint about an include without points is judged from (see
+// ScanFacts).
+struct NoPointDataFacts {
+  std::int64_t transformElements = 0;
+  std::int64_t transformLines = 0;
+  std::int64_t meshTransformLines = 0;
+  std::int64_t meshPointDataLines = 0;
+  std::int64_t malformed = 0;
+  bool rootUnclosed = false;
+  // The generator meta names Blender or nothing: advice about Blender's
+  // exporter fits.
+  bool blender = true;
+};
+std::u16string noPointData(const NoPointDataFacts& facts, const std::u16string& instance,
                            const std::u16string& collectionInstance, const std::u16string& otherCaseList);
 std::u16string notNumbers(const std::u16string& prefix, bool inPointData, const std::u16string& list,
                           bool attributesOnLine, bool singleQuotes);

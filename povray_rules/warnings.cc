@@ -51,8 +51,15 @@ std::u16string noPointDataText(const IncludeFacts& found, const ScanFacts& facts
     holder = record != RecordPlaces::npos ? names.name(static_cast<std::int64_t>(record) + 1)
                                           : u"the Transform of line " + number(facts.firstMeshPointDataParentLine);
   }
-  return noPointData(facts.transformLines, facts.meshTransformLines, facts.meshPointDataLines,
-                     found.instance == 0 ? std::u16string() : names.name(found.instance), holder,
+  NoPointDataFacts told;
+  told.transformElements = facts.transformElements;
+  told.transformLines = facts.transformLines;
+  told.meshTransformLines = facts.meshTransformLines;
+  told.meshPointDataLines = facts.meshPointDataLines;
+  told.malformed = facts.malformed;
+  told.rootUnclosed = facts.rootUnclosed;
+  told.blender = facts.generator != ScanFacts::Generator::other;
+  return noPointData(told, found.instance == 0 ? std::u16string() : names.name(found.instance), holder,
                      found.otherCase.empty() ? std::u16string() : names.list(found.otherCase));
 }
 
@@ -162,7 +169,10 @@ std::vector<std::u16string> warningTexts(const IncludeFacts& found, const Record
   if (found.utf16) return {utf16File()};
   const Namer names(table, facts, found.utf8Names);
   // A file cut short: said first, as what follows is of the part there is.
-  if (facts.unclosedTransforms > 0) warnings.push_back(cutShort());
+  // (One cut before any Transform is told by the hint about no point data.)
+  if (facts.unclosedTransforms > 0 || (facts.rootUnclosed && facts.transformElements > 0)) {
+    warnings.push_back(cutShort());
+  }
   if (found.pointData == 0) {
     warnings.push_back(noPointDataText(found, facts, names));
     return warnings;

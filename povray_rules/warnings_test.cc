@@ -133,6 +133,11 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
        transform("OB_pointData_001_ifs", "1 0 0") + transform("OB_pointData_002_ifs", "1 1 0"),
        {"(2 Transform DEF= lines seen, 2 of them mesh transforms (ifs, skipped)); the names "
         "pointData... are only on mesh transforms"}},
+      {"Transforms without a name",
+       "<X3D>\n<Scene>\n<Transform translation=\"1 2 3\">\n</Transform>\n<Transform/>\n</Scene>\n</X3D>\n",
+       {"no point data: 2 Transforms are in the file, none with a name (DEF=), and only a named "
+        "Transform can be a point: name the points pointData_001, pointData_002, ... "
+        "(DEF=\"pointData_001\"); the include holds only its header"}},
       {"names in another case",
        transform("PointData_001", "1 0 0"),
        {"the case of the letters counts: \"PointData_001\" (line 1)"}},

@@ -76,8 +76,8 @@ void startPool(ScanParts& parts, std::optional<WorkPool>& pool, std::uint64_t in
   parts.pool = &pool.emplace(static_cast<unsigned>(std::min<std::uint64_t>(parts.threads, ranges)));
 }
 
-// Scans the input into `table` and `facts` and closes it; the cause of a
-// failure to read all of it, or none.
+// Scans the input into `table` and `facts`, up to its first line out of
+// Blender's layout; the cause of a failure to read it, or none.
 std::error_code scanInput(TextLineReader& reader, const ScanParts& parts, RecordTable& table,
                           ScanFacts& facts) {
   try {
@@ -92,25 +92,23 @@ std::error_code scanInput(TextLineReader& reader, const ScanParts& parts, Record
   // then holds only part of the file, and an include made from it would
   // replace a good one with a cut one. A file written while it was read
   // may have given a mix of its old and new bytes.
-  const std::error_code readError = reader.error() ? reader.error() : reader.changeSinceOpening();
-  reader.close();
-  return readError;
+  return reader.error() ? reader.error() : reader.changeSinceOpening();
 }
 
-// Reads the input again as XML into `table` and `facts`, in place of the
-// line scan's; the cause of a read error, or none.
-std::error_code readAsXml(FileSystem& fileSystem, const std::u16string& inputPath, Positions positions,
-                          RecordTable& table, ScanFacts& facts, XmlFaults& faults) {
+// Reads `file` as XML into `table` and `facts`, from its first byte on
+// where `rewind` (after the line scan): they then hold that reading's
+// records and facts alone. The cause of a read error, or none.
+std::error_code readAsXml(InputFile& file, bool rewind, Positions positions, RecordTable& table,
+                          ScanFacts& facts, XmlFaults& faults) {
   try {
-    DecodingFileSystem input(fileSystem);
-    std::error_code error;
-    const std::unique_ptr<InputFile> file = input.openForReading(inputPath, error);
-    if (!file) return error;
+    if (rewind) {
+      if (const std::error_code error = file.rewind()) return error;
+    }
     table = RecordTable();
     facts = ScanFacts();
-    error = readTransforms(*file, table, facts, faults, positions);
-    // A file written while it was read again may give a mix of its bytes.
-    return error ? error : file->changeSinceOpening();
+    const std::error_code error = readTransforms(file, table, facts, faults, positions);
+    // A file written while it was read may give a mix of its bytes.
+    return error ? error : file.changeSinceOpening();
   } catch (const std::bad_alloc&) {
     return FileError::outOfMemory;
   }
@@ -120,7 +118,7 @@ std::error_code readAsXml(FileSystem& fileSystem, const std::u16string& inputPat
 // file is read as XML as well, for the parents whose shear is lost
 // (ScanFacts::shearedParents), which go into `facts`. The cause of a read
 // error, or none.
-std::error_code findShearedParents(FileSystem& fileSystem, const std::u16string& inputPath, ScanFacts& facts) {
+std::error_code findShearedParents(InputFile& file, ScanFacts& facts) {
   const auto& marked = facts.records.marked();
   if (std::none_of(marked.begin(), marked.end(), [](const RecordPlaces::Marked& m) { return m.place.parentLine > 0; })) {
     return std::error_code();
@@ -128,7 +126,7 @@ std::error_code findShearedParents(FileSystem& fileSystem, const std::u16string&
   RecordTable table;
   ScanFacts xmlFacts;
   XmlFaults faults;
-  const std::error_code error = readAsXml(fileSystem, inputPath, Positions::asWritten, table, xmlFacts, faults);
+  const std::error_code error = readAsXml(file, true, Positions::asWritten, table, xmlFacts, faults);
   facts.shearedParents = xmlFacts.shearedParents;
   facts.shearedParentLines = std::move(xmlFacts.shearedParentLines);
   return error;
@@ -187,34 +185,47 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
 
   RecordTable table;
   ScanFacts facts;
-  // A gzip-compressed file (Blender's "Compress") reads as its contents.
+  // The input is opened once; a gzip-compressed file (Blender's
+  // "Compress") reads as its contents.
   DecodingFileSystem input(fileSystem);
-  TextLineReader reader = TextLineReader::openForReading(input, inputPath);
-  if (!reader.isOpen()) return fail(ConversionStatus::cannotOpen, reader.error());
+  std::error_code openError;
+  std::unique_ptr<InputFile> file = input.openForReading(inputPath, openError);
+  if (!file) return fail(ConversionStatus::cannotOpen, openError);
   ScanParts parts;
   std::optional<WorkPool> pool;
-  startPool(parts, pool, reader.sizeHint().value_or(0));
-  if (const std::error_code error = scanInput(reader, parts, table, facts)) {
-    return fail(ConversionStatus::cannotRead, error);
+  startPool(parts, pool, file->sizeHint().value_or(0));
+  // Blender's line layout keeps its line scan, which stops at the first
+  // line out of it; the file is then read as XML from its first byte, and
+  // for world positions only so.
+  if (positions == Positions::asWritten) {
+    TextLineReader reader = TextLineReader::reading(std::move(file));
+    parts.untilOtherLayout = true;
+    const std::error_code error = scanInput(reader, parts, table, facts);
+    file = reader.releaseFile();
+    if (error) return fail(ConversionStatus::cannotRead, error);
   }
-  const std::string leadingBytes = input.leadingBytes();
-  // A file of no bytes is what a failed export leaves behind (Blender with
-  // "H3D Extensions" on): its include, a header alone, would replace the
-  // last good one.
-  if (leadingBytes.empty()) return fail(ConversionStatus::cannotRead, FileError::empty);
-
-  // Blender's line layout keeps its line scan; any other is read as XML.
   std::vector<std::u16string> notes;
   std::vector<std::u16string> faultWarnings;
   if (facts.otherLayoutLines > 0 || positions == Positions::world) {
     XmlFaults faults;
-    const std::error_code error = readAsXml(fileSystem, inputPath, positions, table, facts, faults);
+    const std::error_code error =
+        readAsXml(*file, positions == Positions::asWritten, positions, table, facts, faults);
     if (error) return fail(ConversionStatus::cannotRead, error);
     notes = xmlReadingNotes(facts, positions);
     faultWarnings = xmlFaultWarnings(faults);
-  } else if (const std::error_code error = findShearedParents(fileSystem, inputPath, facts)) {
-    return fail(ConversionStatus::cannotRead, error);
   }
+  // The first bytes of the reading that the include is made from.
+  const std::string leadingBytes = input.leadingBytes();
+  if (facts.otherLayoutLines == 0 && positions == Positions::asWritten) {
+    if (const std::error_code error = findShearedParents(*file, facts)) {
+      return fail(ConversionStatus::cannotRead, error);
+    }
+  }
+  file.reset();
+  // A file of no bytes is what a failed export leaves behind (Blender with
+  // "H3D Extensions" on): its include, a header alone, would replace the
+  // last good one.
+  if (leadingBytes.empty()) return fail(ConversionStatus::cannotRead, FileError::empty);
 
   // A chosen file that ends in .inc would otherwise be replaced by its own
   // include file.

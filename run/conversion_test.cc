@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
+#include "povray_rules/warning_texts.h"
 #include "preview/preview_scene.h"
 #include "textio/file_errors.h"
 #include "testing/doubles/memory_file_system.h"
@@ -38,6 +40,175 @@ TEST(Conversion, ReadsTheInputOnce) {
     EXPECT_EQ(conversion.pointDataCount, 2000);
     // Every byte once.
     EXPECT_EQ(fs.bytesRead, static_cast<long long>(bytes.size()));
+  }
+}
+
+// `records` point-data records as Blender writes them, well-formed XML.
+std::string blenderSceneOf(int records) {
+  std::string bytes = "<Scene>\n";
+  for (int n = 0; n < records; ++n) {
+    bytes += "<Transform DEF=\"pointData_" + std::to_string(n) +
+             "_TRANSFORM\"\n translation=\"-1 2 3\"\n scale=\"0.5 0.5 0.5\"\n rotation=\"0 0 1 0\"\n"
+             " >\n</Transform>\n";
+  }
+  return bytes + "</Scene>\n";
+}
+
+// The same scene after a point with its attributes on its Transform line,
+// which is not Blender's layout: the file is read as XML.
+std::string otherLayoutSceneOf(int records) {
+  return "<Scene>\n<Transform DEF='pointData_x_TRANSFORM' translation='1 2 3'/>\n" +
+         blenderSceneOf(records).substr(8);
+}
+
+// The file is opened once: the line scan, and the reading as XML where the
+// scan meets another layout or for world positions, read the same open file.
+TEST(Conversion, OpensTheInputOnce) {
+  struct Case {
+    const char* what;
+    std::string x3d;
+    Positions positions;
+    std::int64_t points;
+  };
+  const Case cases[] = {
+      {"Blender's layout", blenderSceneOf(3), Positions::asWritten, 3},
+      {"another layout", otherLayoutSceneOf(3), Positions::asWritten, 4},
+      {"another layout in parts", otherLayoutSceneOf(12000), Positions::asWritten, 12001},
+      {"world positions", blenderSceneOf(3), Positions::world, 3},
+      // The line scan's records, then the same file read as XML for the
+      // parents whose shear the file lost.
+      {"a point inside another Transform",
+       "<Scene>\n<Transform DEF=\"Empty_TRANSFORM\"\n translation=\"0 0 0\"\n scale=\"1 2 1\"\n"
+       " rotation=\"0 0 1 0\"\n >\n" + blenderSceneOf(2).substr(8, blenderSceneOf(2).size() - 17) +
+           "</Transform>\n</Scene>\n",
+       Positions::asWritten, 2},
+  };
+  for (const Case& c : cases) {
+    for (const bool atOffsets : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.what << (atOffsets ? ", at offsets" : ", in turn"));
+      MemoryFileSystem fs;
+      fs.files[u"scene.x3d"] = c.x3d;
+      fs.readsAtOffsets = atOffsets;
+      const Conversion conversion = convertFile(fs, u"scene.x3d", PointArrayForm::mixed, c.positions);
+      ASSERT_TRUE(conversion.converted());
+      EXPECT_EQ(conversion.pointDataCount, c.points);
+      EXPECT_EQ(fs.opens, 1);
+    }
+  }
+}
+
+// Another program that puts a new file in the input's place, or cuts it,
+// after the line scan: the include is made from one reading of the file
+// that was opened, or not at all, never from a second open's empty or
+// other bytes (which made a header-only include over the good one).
+TEST(Conversion, AFileReplacedOrCutAfterTheLineScanGivesNoIncludeOfOtherBytes) {
+  const std::string x3d = otherLayoutSceneOf(3);
+  MemoryFileSystem alone;
+  alone.files[u"scene.x3d"] = x3d;
+  ASSERT_TRUE(convertFile(alone, u"scene.x3d").converted());
+  const std::string include = alone.files[u"scene.inc"];
+  for (const char* replacement : {"", "<Scene>\n<Transform DEF='b_TRANSFORM'/>\n</Scene>\n"}) {
+    SCOPED_TRACE(testing::Message() << "replaced by \"" << replacement << "\"");
+    MemoryFileSystem fs;
+    fs.files[u"scene.x3d"] = x3d;
+    fs.replacedAtReopen = replacement;
+    const Conversion conversion = convertFile(fs, u"scene.x3d");
+    ASSERT_TRUE(conversion.converted());
+    EXPECT_EQ(conversion.pointDataCount, 4);
+    EXPECT_EQ(fs.files[u"scene.inc"], include);
+  }
+  for (const bool atOffsets : {true, false}) {
+    SCOPED_TRACE(atOffsets ? "emptied, read at offsets" : "emptied, read in turn");
+    MemoryFileSystem fs;
+    fs.files[u"scene.x3d"] = x3d;
+    fs.files[u"scene.inc"] = "earlier";
+    fs.readsAtOffsets = atOffsets;
+    fs.emptyAfter = 1;
+    const Conversion conversion = convertFile(fs, u"scene.x3d");
+    EXPECT_EQ(conversion.status, ConversionStatus::cannotRead);
+    EXPECT_TRUE(conversion.error == FileError::changed || conversion.error == FileError::shrank)
+        << conversion.error.message();
+    EXPECT_EQ(fs.files[u"scene.inc"], "earlier");
+  }
+}
+
+// A Transform in a comment or CDATA section of a file in Blender's layout
+// is no Transform of the scene: it gives no point.
+TEST(Conversion, ATransformInACommentOrCdataSectionGivesNoPoint) {
+  const std::string scene = blenderSceneOf(3);
+  const std::string hidden = blenderSceneOf(1).substr(8, blenderSceneOf(1).size() - 8 - 9);
+  MemoryFileSystem plain;
+  plain.files[u"scene.x3d"] = scene;
+  ASSERT_TRUE(convertFile(plain, u"scene.x3d").converted());
+  const std::string include = plain.files[u"scene.inc"];
+  for (const std::string& wrapped : {"<!--\n" + hidden + "-->\n", "<Script><![CDATA[\n" + hidden + "]]></Script>\n"}) {
+    for (const std::size_t at : {std::size_t{8}, scene.size() - 9}) {
+      SCOPED_TRACE(testing::Message() << wrapped << "at " << at);
+      MemoryFileSystem fs;
+      std::string x3d = scene;
+      fs.files[u"scene.x3d"] = x3d.insert(at, wrapped);
+      const Conversion conversion = convertFile(fs, u"scene.x3d");
+      ASSERT_TRUE(conversion.converted());
+      EXPECT_EQ(conversion.pointDataCount, 3);
+      EXPECT_EQ(fs.files[u"scene.inc"], include);
+    }
+  }
+}
+
+// The hints about what the include lacks are true of every kind of file,
+// whichever reading it took: advice about Blender's exporter only where
+// the generator meta names Blender or nothing.
+TEST(Conversion, HintsFitTheFile) {
+  const std::string blender = "<X3D>\n<head>\n<meta name=\"generator\" content=\"Blender 3.4.1\"/>\n</head>\n";
+  const std::string webots = "<X3D>\n<head>\n<meta name=\"generator\" content=\"Webots\"/>\n</head>\n";
+  const std::string meshes = "<Scene>\n<Transform DEF=\"pointData_1_ifs_TRANSFORM\"\n translation=\"1 2 3\"\n"
+                             " scale=\"1 1 1\"\n rotation=\"0 0 1 0\"\n >\n</Transform>\n</Scene>\n</X3D>\n";
+  const std::u16string cut = warning_text::cutShort();
+  struct Case {
+    const char* what;
+    std::string x3d;
+    std::u16string last;  // the last warning
+    bool cutShort;
+  };
+  const Case cases[] = {
+      {"no Transform, from Blender", blender + "<Scene/>\n</X3D>\n",
+       u"no point data: the file holds no Transform at all (no Transform DEF= line), as Blender writes "
+       u"Empties with \"Hierarchy\" off: export with \"Hierarchy\" on; the include holds only its header", false},
+      {"no Transform, from another program", webots + "<Scene/>\n</X3D>\n",
+       u"no point data: the file holds no Transform at all (no Transform DEF= line); the include holds "
+       u"only its header", false},
+      {"Transforms without a name", webots + "<Scene>\n<Transform translation='1 2 3'/>\n</Scene>\n</X3D>\n",
+       u"no point data: 1 Transform is in the file, none with a name (DEF=), and only a named Transform "
+       u"can be a point: name the points pointData_001, pointData_002, ... (DEF=\"pointData_001\"); the "
+       u"include holds only its header", false},
+      {"Transforms not well-formed", blender + "<Scene>\n<Transform DEF='a' DEF='b'/>\n</Scene>\n</X3D>\n",
+       u"no point data: no Transform could be read, the file is not well-formed XML (its first faults are "
+       u"named above); the include holds only its header", false},
+      {"cut short before any Transform", blender + "<Scene>\n<Shape>\n",
+       u"no point data: the file ends before its root element is closed, as a file cut short does (an "
+       u"export or a copy that did not finish), and no whole Transform came before the cut; the include "
+       u"holds only its header", false},
+      {"names on mesh transforms, from another program", webots + meshes,
+       u"no point data: no Transform is named pointData... (1 Transform DEF= line seen, 1 of them mesh "
+       u"transforms (ifs, skipped)); name the objects of the curve pointData_001, pointData_002, ...; "
+       u"the include holds only its header", false},
+      {"cut short after points, in Blender's layout", blender + blenderSceneOf(5).substr(0, 300), u"", true},
+      {"cut short after points, read as XML", blender + otherLayoutSceneOf(5).substr(0, 300), u"", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.files[u"scene.x3d"] = c.x3d;
+    const Conversion conversion = convertFile(fs, u"scene.x3d");
+    ASSERT_TRUE(conversion.converted());
+    ASSERT_FALSE(conversion.warnings.empty());
+    if (!c.last.empty()) {
+      EXPECT_EQ(conversion.warnings.back(), c.last);
+    }
+    EXPECT_EQ(std::count(conversion.warnings.begin(), conversion.warnings.end(), cut), c.cutShort ? 1 : 0);
+    if (c.cutShort) {
+      EXPECT_GT(conversion.pointDataCount, 0);
+    }
   }
 }
 

@@ -107,6 +107,12 @@ TEST(LayoutLines, TheScanCountsTheLinesOfOtherLayouts) {
       {"Blender's Transform line with spaces after it",
        "<Transform DEF=\"pointData_1_TRANSFORM\"  \t\n translation=\"1 2 3\"\n scale=\"1 1 1\"\n"
        " rotation=\"0 0 1 0\"\n >\n</Transform>\n", 0},
+      // Blender writes no Transform in a comment or CDATA section: each
+      // line there that holds one counts, the Transform line and its end.
+      {"a record in a comment", "<!--\n" + record + "-->\n", 2},
+      {"a record in a CDATA section", "<Script><![CDATA[\n" + record + "]]></Script>\n", 2},
+      {"a comment on the record's line", "<!-- a --> " + record, 1},
+      {"comments beside the records", "<!-- a -->\n" + record + "<!--\nb\n-->\n" + record, 0},
   };
   std::string all;
   for (const Case& c : cases) {
@@ -133,6 +139,42 @@ TEST(LayoutLines, TheScanCountsTheLinesOfOtherLayouts) {
       parts.mostPartBytes = 4096;
       parts.threads = threads;
       EXPECT_EQ(otherLayoutLinesOf(all, &parts), allLines) << "parts of " << partBytes << " bytes";
+    }
+  }
+}
+
+// Where the conversion reads a file as XML, its scan stops after the first
+// line out of Blender's layout: in one part, in parts, and line by line.
+TEST(LayoutLines, TheScanUntilAnotherLayoutStopsThere) {
+  const std::string record = "<Transform DEF=\"pointData_1_TRANSFORM\"\n translation=\"1 2 3\"\n"
+                             " scale=\"1 1 1\"\n rotation=\"0 0 1 0\"\n >\n</Transform>\n";
+  std::string before;
+  for (int i = 0; i < 40; ++i) before += record;
+  const std::string others[] = {
+      "<Transform DEF='a_TRANSFORM' translation='1 2 3'/>\n",
+      "<!--\n" + record + "-->\n",
+  };
+  for (const std::string& other : others) {
+    std::string x3d = before + other;
+    for (int i = 0; i < 40; ++i) x3d += record + other;
+    for (std::size_t partBytes : {std::size_t{64}, std::size_t{1} << 20}) {
+      for (unsigned threads : {0u, 3u}) {
+        SCOPED_TRACE(testing::Message() << other << "parts of " << partBytes << " bytes, " << threads
+                                        << " threads");
+        MemoryFileSystem fs;
+        fs.files[u"in.x3d"] = x3d;
+        TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+        ScanParts parts;
+        parts.partBytes = partBytes;
+        parts.threads = threads;
+        parts.untilOtherLayout = true;
+        RecordTable table;
+        ScanFacts facts;
+        scanInParts(reader, table, facts, parts);
+        EXPECT_EQ(facts.otherLayoutLines, 1);
+        EXPECT_EQ(table.recordCount(), 40);
+        EXPECT_FALSE(reader.error());
+      }
     }
   }
 }

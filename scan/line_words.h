@@ -34,6 +34,9 @@ struct LineWords {
   bool singleQuotes = false;  // "DEF='"
   // A Transform line as Blender's exporter writes it (blenderTransformLine).
   bool blenderLine = false;
+  // Some of the line lies in a comment or CDATA section (HiddenStretches),
+  // where Blender's exporter writes no Transform: set by the scan.
+  bool hidden = false;
 
   bool named() const { return namedAt >= 0; }  // "Transform DEF="
   bool accepted() const { return opensRecord(named(), mesh); }

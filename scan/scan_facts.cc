@@ -7,23 +7,6 @@
 #include "scan/line_words.h"
 
 namespace ostrafel {
-namespace {
-
-// The Transform that holds a record on line `line`: the innermost open one
-// but its own and mesh transforms; 0 for none.
-template <typename Open>
-std::int64_t parentOf(const std::vector<Open>& open, std::int64_t line,
-                      std::size_t depth = static_cast<std::size_t>(-1)) {
-  // Of the open ones, only the outermost `depth`.
-  const std::size_t skip = depth >= open.size() ? 0 : open.size() - depth;
-  for (auto it = open.rbegin() + static_cast<std::ptrdiff_t>(skip); it != open.rend(); ++it) {
-    if (it->line == line || it->mesh) continue;  // its own, or a mesh's
-    return it->line;
-  }
-  return 0;
-}
-
-}  // namespace
 
 void RecordPlaces::push_back(const RecordPlace& place) {
   if (count_ % kStride == 0) {
@@ -102,21 +85,16 @@ LineWords lineWordsOf(const TextLineReader& reader) {
 void ScanFactCollector::noteLine(const LineWords& words) {
   ++facts_.lines;
   if (!words.transform) return;
+  if (words.hidden) ++facts_.otherLayoutLines;
   if (words.closing) close();
   if (!words.opening) return;
-  if (words.named()) {
-    ++facts_.transformLines;
-    if (words.mesh) {
-      ++facts_.meshTransformLines;
-      if (words.pointData) {
-        ++facts_.meshPointDataLines;
-        const std::int64_t parent = parentOf(open_, facts_.lines);
-        if (parent != 0) {
-          noteNestedMeshPointData(facts_.lines, parent);
-        } else if (part_) {
-          outerMeshPointData_.push_back({facts_.lines, outerCloses_});
-        }
-      }
+  countTransform(facts_, words.named(), words.mesh, words.pointData);
+  if (words.named() && words.mesh && words.pointData) {
+    const std::int64_t parent = parentOf(open_, facts_.lines);
+    if (parent != 0) {
+      noteNestedMeshPointData(facts_.lines, parent);
+    } else if (part_) {
+      outerMeshPointData_.push_back({facts_.lines, outerCloses_});
     }
   }
   if (!words.blenderLine) ++facts_.otherLayoutLines;
@@ -128,6 +106,68 @@ void ScanFactCollector::noteNestedMeshPointData(std::int64_t line, std::int64_t 
   if (facts_.nestedMeshPointDataLines++ > 0) return;
   facts_.firstMeshPointDataParentLine = parentLine;
   firstNestedMeshLine_ = line;
+}
+
+void countTransform(ScanFacts& facts, bool named, bool mesh, bool pointData) {
+  ++facts.transformElements;
+  if (!named) return;
+  ++facts.transformLines;
+  if (!mesh) return;
+  ++facts.meshTransformLines;
+  if (pointData) ++facts.meshPointDataLines;
+}
+
+void ScanFactCollector::noteText(std::string_view bytes) {
+  if (head_.size() < kHeadBytes) head_.append(bytes.substr(0, kHeadBytes - head_.size()));
+  keepTail(bytes);
+}
+
+void ScanFactCollector::keepTail(std::string_view bytes) {
+  if (bytes.size() >= kTailBytes) {
+    tail_.assign(bytes.substr(bytes.size() - kTailBytes));
+  } else {
+    tail_.append(bytes);
+    if (tail_.size() > kTailBytes) tail_.erase(0, tail_.size() - kTailBytes);
+  }
+}
+
+void ScanFactCollector::finishText() {
+  facts_.generator = generatorIn(head_);
+  facts_.rootUnclosed = endsBeforeRootCloses(head_, tail_);
+}
+
+ScanFacts::Generator generatorNamed(std::string_view content) {
+  return content.starts_with("Blender") ? ScanFacts::Generator::blender : ScanFacts::Generator::other;
+}
+
+ScanFacts::Generator generatorIn(std::string_view head) {
+  for (const std::string_view name : {"name=\"generator\"", "name='generator'"}) {
+    const std::size_t at = head.find(name);
+    if (at == std::string_view::npos) continue;
+    // The content in the same tag.
+    const std::size_t tagStart = head.rfind('<', at);
+    const std::size_t tagEnd = head.find('>', at);
+    const std::string_view tag = head.substr(tagStart == std::string_view::npos ? 0 : tagStart,
+                                             tagEnd == std::string_view::npos ? std::string_view::npos
+                                                                              : tagEnd + 1 - tagStart);
+    const std::size_t content = tag.find("content=");
+    if (content == std::string_view::npos || content + 9 > tag.size()) return ScanFacts::Generator::other;
+    return generatorNamed(tag.substr(content + 9));
+  }
+  return ScanFacts::Generator::unnamed;
+}
+
+bool endsBeforeRootCloses(std::string_view head, std::string_view tail) {
+  const std::size_t root = head.find("<X3D");
+  if (root == std::string_view::npos) return false;
+  // <X3D/>: closed where it opens.
+  const std::size_t rootEnd = head.find('>', root);
+  if (rootEnd != std::string_view::npos && head[rootEnd - 1] == '/') return false;
+  while (!tail.empty() && (tail.back() == ' ' || tail.back() == '\t' || tail.back() == '\n' ||
+                           tail.back() == '\r' || tail.back() == '\0')) {
+    tail.remove_suffix(1);
+  }
+  return !tail.ends_with("</X3D>");
 }
 
 void ScanFactCollector::close() {
@@ -186,6 +226,11 @@ void ScanFactCollector::appendPart(const ScanFactCollector& part) {
   facts_.meshTransformLines += more.meshTransformLines;
   facts_.meshPointDataLines += more.meshPointDataLines;
   facts_.otherLayoutLines += more.otherLayoutLines;
+  facts_.transformElements += more.transformElements;
+  // The part's text follows this one's: its first bytes after these, its
+  // last ones (all of it, where it holds fewer) after these.
+  if (head_.size() < kHeadBytes) head_.append(std::string_view(part.head_).substr(0, kHeadBytes - head_.size()));
+  keepTail(part.tail_);
   appendNestedMeshPointData(part, base);
   // The part's places, their lines counted on from here; a parent opened
   // before the part is one of the Transforms open here.

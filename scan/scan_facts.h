@@ -118,7 +118,57 @@ struct ScanFacts {
   // With world positions (read as XML), whose places name no parent: the
   // records inside another Transform element, whose maps moved them.
   std::int64_t recordsMovedToWorld = 0;
+
+  // What the hints about an include without points are judged from; both
+  // readings fill them.
+  std::int64_t transformElements = 0;  // Transforms, with a DEF or without (lines that open one)
+  // Faults of well-formedness; the line scan, which takes Blender's layout
+  // as it is written, finds none.
+  std::int64_t malformed = 0;
+  // The text ends before its root element is closed (the line scan: see
+  // endsBeforeRootCloses), as an export cut short does.
+  bool rootUnclosed = false;
+  // What the generator meta names (in the line scan: in the first
+  // kHeadBytes of the text).
+  enum class Generator { unnamed, blender, other };
+  Generator generator = Generator::unnamed;
 };
+
+// The rules of the Transforms that both readings keep, in one place:
+// counts a Transform (a line that opens one, or an element) in `facts`:
+// every one, those with a DEF name, the mesh transforms among them (a name
+// with "ifs") and those of them that hold "pointData".
+void countTransform(ScanFacts& facts, bool named, bool mesh, bool pointData);
+
+// The Transform that holds a record, from the open ones (outermost first,
+// each with its `line` and whether it is a `mesh` transform): the innermost
+// but the record's own (at `ownLine`, 0 where it is not among them) and
+// mesh transforms, which are no parents; 0 for none. Of the open ones, only
+// the outermost `depth`.
+template <typename Open>
+std::int64_t parentOf(const std::vector<Open>& open, std::int64_t ownLine,
+                      std::size_t depth = static_cast<std::size_t>(-1)) {
+  const std::size_t skip = depth >= open.size() ? 0 : open.size() - depth;
+  for (auto it = open.rbegin() + static_cast<std::ptrdiff_t>(skip); it != open.rend(); ++it) {
+    if (it->line == ownLine || it->mesh) continue;
+    return it->line;
+  }
+  return 0;
+}
+
+// How many first bytes of its text the line scan looks for the generator in.
+inline constexpr std::size_t kHeadBytes = 4096;
+
+// The generator that a meta's content names: Blender where it begins with
+// "Blender", else another.
+ScanFacts::Generator generatorNamed(std::string_view content);
+// The generator that the first bytes of a text name in their
+// <meta name="generator" content="..."/>, in double or single quotes.
+ScanFacts::Generator generatorIn(std::string_view head);
+// Whether a text whose first bytes are `head` and last ones `tail` ends
+// before its X3D element is closed: it opens one (not as <X3D/>) and its
+// last bytes but blanks and line ends are not "</X3D>".
+bool endsBeforeRootCloses(std::string_view head, std::string_view tail);
 
 // The words of the line that `reader` read last: from its bytes where
 // ansiKeepsAscii holds, else from the decoded line (where namedAt is 0 for
@@ -151,8 +201,14 @@ class ScanFactCollector {
   void noteRecord(const LineWords& words);
   // Called for each attribute line that the record consumed.
   void noteAttributeLine() { ++facts_.lines; }
+  // Called with the bytes of the text, block by block in their order.
+  void noteText(std::string_view bytes);
+  // Called at the text's end: the facts of its first and last bytes.
+  void finishText();
   // Called for an attribute line that is not in Blender's layout.
   void noteOtherLayout() { ++facts_.otherLayoutLines; }
+  // Whether a line out of Blender's layout has been seen.
+  bool otherLayoutSeen() const { return facts_.otherLayoutLines > 0; }
 
  private:
   struct Open {
@@ -161,6 +217,7 @@ class ScanFactCollector {
   };
   void close();
   RecordPlace placeOfRecord();
+  void keepTail(std::string_view bytes);
   // appendPart's share for the mesh transforms of point data.
   void appendNestedMeshPointData(const ScanFactCollector& part, std::int64_t base);
 
@@ -178,6 +235,10 @@ class ScanFactCollector {
     std::size_t outerCloses;
   };
   std::vector<OuterParent> outerParents_;
+  // The first kHeadBytes of the text, and its last kTailBytes.
+  static constexpr std::size_t kTailBytes = 64;
+  std::string head_;
+  std::string tail_;
   // In a part: the mesh transforms of point data for which open_ held no
   // parent, by line, with the closing tags met before each.
   struct OuterMesh {

@@ -114,6 +114,7 @@ void expectSame(const Scanned& actual, const Scanned& expected) {
   EXPECT_EQ(a.transformLines, e.transformLines);
   EXPECT_EQ(a.meshTransformLines, e.meshTransformLines);
   EXPECT_EQ(a.meshPointDataLines, e.meshPointDataLines);
+  EXPECT_EQ(a.transformElements, e.transformElements);
   EXPECT_EQ(a.unclosedTransforms, e.unclosedTransforms);
   EXPECT_EQ(a.nestedMeshPointDataLines, e.nestedMeshPointDataLines);
   EXPECT_EQ(a.firstMeshPointDataParentLine, e.firstMeshPointDataParentLine);

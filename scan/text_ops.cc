@@ -173,6 +173,7 @@ constexpr auto kNumberCharacters = [] {
 void trimInPlace(ByteBuffer& out, std::size_t start) {
   char* text = out.data() + start;
   const std::size_t length = out.size() - start;
+  if (length == 0) return;  // and an empty buffer may hold no bytes at all
   const void* dot = std::memchr(text, '.', length);
   if (dot == nullptr) return;
   const std::size_t point = static_cast<std::size_t>(static_cast<const char*>(dot) - text) + 1;
@@ -180,6 +181,30 @@ void trimInPlace(ByteBuffer& out, std::size_t start) {
   const std::size_t exponent = cut.exponentEnd - cut.exponentStart;
   std::memmove(text + cut.kept, text + cut.exponentStart, exponent);
   out.truncate(start + cut.kept + exponent);
+}
+
+// Appends the value text of one piece of an attribute line, `piece` and a
+// space after it where `space`: its number characters, cut as trimDecimals
+// cuts, the sign changed where `flip`; gives its length.
+std::size_t appendValueText(std::string_view piece, bool space, bool flip, ByteBuffer& out) {
+  const std::size_t start = out.size();
+  if (flip) out.push_back('-');  // flipSign's "-", taken out again below
+  const std::size_t textStart = out.size();
+  char* const kept = out.extend(piece.size() + (space ? 1 : 0));
+  char* at = kept;
+  for (char c : piece) {
+    *at = c;
+    at += kNumberCharacters[static_cast<unsigned char>(c)];
+  }
+  if (space) *at++ = ' ';
+  out.truncate(textStart + static_cast<std::size_t>(at - kept));
+  trimInPlace(out, textStart);
+  if (flip && out.size() > textStart && out.data()[textStart] == '-') {
+    // A leading "-" goes, with the one put in front of it.
+    std::memmove(out.data() + start, out.data() + textStart + 1, out.size() - textStart - 1);
+    out.truncate(out.size() - 2);
+  }
+  return out.size() - start;
 }
 
 }  // namespace
@@ -202,24 +227,7 @@ void appendAttributeValues(std::string_view line, int count, bool flipFirst, Byt
         rest.remove_prefix(space + 1);
       }
     }
-    const std::size_t start = out.size();
-    const bool flip = flipFirst && i == 0;
-    if (flip) out.push_back('-');  // flipSign's "-", taken out again below
-    const std::size_t textStart = out.size();
-    char* const kept = out.extend(piece.size());
-    char* at = kept;
-    for (char c : piece) {
-      *at = c;
-      at += kNumberCharacters[static_cast<unsigned char>(c)];
-    }
-    out.truncate(textStart + static_cast<std::size_t>(at - kept));
-    trimInPlace(out, textStart);
-    if (flip && out.size() > textStart && out.data()[textStart] == '-') {
-      // A leading "-" goes, with the one put in front of it.
-      std::memmove(out.data() + start, out.data() + textStart + 1, out.size() - textStart - 1);
-      out.truncate(out.size() - 2);
-    }
-    lengths[i] = out.size() - start;
+    lengths[i] = appendValueText(piece, false, flipFirst && i == 0, out);
   }
 }
 

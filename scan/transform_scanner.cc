@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "scan/hidden_stretches.h"
 #include "scan/line_words.h"
 #include "scan/scan_facts.h"
 #include "scan/text_ops.h"
@@ -108,6 +109,9 @@ class LongLine final : public LinePieces {
     keptTo_ = end;
   }
 
+  // The bytes of the line so far.
+  std::uint64_t length() const { return finder_.length(); }
+
   // Ready for the next line, whose kept bytes begin at the end of the
   // table's bytes.
   void clear() {
@@ -144,10 +148,43 @@ class LongLine final : public LinePieces {
   std::uint64_t keptTo_ = kNone;  // and of the one after the last
 };
 
+// Shows the bytes that `reader` takes to `hidden` and `collector` while it
+// lives.
+class WatchedBlocks final : public BlockWatcher {
+ public:
+  WatchedBlocks(TextLineReader& reader, HiddenStretches& hidden, ScanFactCollector& collector)
+      : reader_(reader), hidden_(hidden), collector_(collector) {
+    reader_.watchBlocks(this);
+  }
+  ~WatchedBlocks() { reader_.watchBlocks(nullptr); }
+  WatchedBlocks(const WatchedBlocks&) = delete;
+  WatchedBlocks& operator=(const WatchedBlocks&) = delete;
+  void blockRead(std::string_view bytes) override {
+    hidden_.blockRead(bytes);
+    collector_.noteText(bytes);
+  }
+
+ private:
+  TextLineReader& reader_;
+  HiddenStretches& hidden_;
+  ScanFactCollector& collector_;
+};
+
+// Whether the line that `reader` read last, of `length` bytes, lies in part
+// in a comment or CDATA section.
+bool lineHidden(const TextLineReader& reader, std::uint64_t length, HiddenStretches& hidden) {
+  return hidden.touches(reader.lineOffset(), reader.lineOffset() + length);
+}
+
 // Takes the lines that hold "Transform" where they lie in the read blocks:
 // the accepted ones become records, and all of them, with the count of the
-// lines passed over, give the facts.
-void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& collector) {
+// lines passed over, give the facts. `hidden` follows the comments and
+// CDATA sections. With `untilOtherLayout`, stops after the first line out
+// of Blender's layout.
+void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& collector,
+                HiddenStretches& hidden, bool untilOtherLayout) {
+  const WatchedBlocks watched(reader, hidden, collector);
+  const auto stop = [&] { return untilOtherLayout && collector.otherLayoutSeen(); };
   ByteBuffer& bytes = table.recordBytes();
   std::array<std::size_t, TransformRecord::kTextCount> lengths{};
   // The rest of a record, whose DEF name is in `bytes` from `start` on: its
@@ -173,18 +210,23 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     if (!surfaced) return;
     if (came == TextLineReader::LineCame::inPieces) {
       std::size_t start = 0;
-      const LineWords words = longLine.finish(start, lengths[TransformRecord::kDefName]);
+      LineWords words = longLine.finish(start, lengths[TransformRecord::kDefName]);
+      words.hidden = lineHidden(reader, longLine.length(), hidden);
       collector.noteLine(words);
+      if (stop()) return bytes.truncate(start);
       if (!words.accepted()) continue;
       collector.noteRecord(words);
       closeRecord(start);
+      if (stop()) return;
       continue;
     }
 
     const std::string_view line = reader.undecodedLine();
     // One search of the line for the facts and the acceptance both.
-    const LineWords words = lineWordsOf(line);
+    LineWords words = lineWordsOf(line);
+    words.hidden = lineHidden(reader, line.size(), hidden);
     collector.noteLine(words);
+    if (stop()) return;
     if (!words.accepted()) continue;
     const auto p = static_cast<std::size_t>(words.namedAt);
 
@@ -197,18 +239,25 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     lengths[TransformRecord::kDefName] = nameLength;
     collector.noteRecord(words);
     closeRecord(start);
+    if (stop()) return;
   }
 }
 
 // The line-by-line scan, noting the facts of each line as it goes.
-void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector& collector) {
+void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector& collector,
+               bool untilOtherLayout) {
+  HiddenStretches hidden;
+  const WatchedBlocks watched(reader, hidden, collector);
+  const auto stop = [&] { return untilOtherLayout && collector.otherLayoutSeen(); };
   // Each line decoded in turn, into the same room; the attribute lines too.
   std::u16string line;
   std::u16string attributeLine;
-  while (!reader.atEnd()) {
+  while (!reader.atEnd() && !stop()) {
     reader.readUndecodedLine();
-    const LineWords words = lineWordsOf(reader);
+    LineWords words = lineWordsOf(reader);
+    words.hidden = words.transform && lineHidden(reader, reader.undecodedLine().size(), hidden);
     collector.noteLine(words);
+    if (stop()) return;
     decodeAnsi(reader.undecodedLine(), line);
     const std::int64_t p = findText(line, kTransformDef);
     if (!opensRecord(p != 0, findText(line, u"ifs") != 0)) continue;
@@ -223,6 +272,8 @@ struct ScannedPart {
   RecordTable table;
   ScanFacts facts;
   ScanFactCollector collector{facts, ScanFactCollector::Part{}};
+  // Its comments and CDATA sections, from a start outside any.
+  HiddenStretches hidden;
 };
 
 // The bytes of a part, whole lines, after the first `lead` bytes of their
@@ -350,7 +401,7 @@ struct ScannedRange {
 // bytes. No part where there is no such place; after a read error, the
 // part runs to where it struck, as the input then ends there.
 void scanRange(const TextLineReader& reader, std::uint64_t from, bool last, std::size_t partBytes,
-               std::size_t most, PartBytes& bytes, ScannedRange& range) {
+               std::size_t most, bool untilOtherLayout, PartBytes& bytes, ScannedRange& range) {
   constexpr std::size_t npos = std::string_view::npos;
   bytes.buffer.clear();
   bytes.lead = 0;
@@ -373,7 +424,7 @@ void scanRange(const TextLineReader& reader, std::uint64_t from, bool last, std:
   range.end = from + endAt;
   ScannedPart& part = range.part.emplace();
   TextLineReader lines = TextLineReader::overBytes(bytes.view().substr(startAt, endAt - startAt));
-  scanBlocks(lines, part.table, part.collector);
+  scanBlocks(lines, part.table, part.collector, part.hidden, untilOtherLayout);
 }
 
 // How many ranges a batch holds for each thread that scans: enough that
@@ -387,7 +438,11 @@ constexpr std::size_t kRangesPerThread = 3;
 // before the input's end, if it did.
 struct JoinedRanges {
   std::uint64_t end = 0;
-  bool stopped = false;  // a range did not start where the joined ones end
+  // A range did not start where the joined ones end, or ended inside a
+  // comment or CDATA section (`inside`), in which the next one began.
+  bool stopped = false;
+  HiddenStretches::Inside inside = HiddenStretches::Inside::nothing;
+  bool otherLayout = false;  // the scan came to a line out of Blender's layout
   std::error_code readError;
 };
 
@@ -396,15 +451,16 @@ struct JoinedRanges {
 // in input order, up to the first range that does not start where the
 // joined ones end or that a read error struck.
 JoinedRanges joinRanges(const TextLineReader& reader, WorkPool& pool, std::uint64_t count,
-                        std::size_t partBytes, std::size_t most, RecordTable& table,
-                        ScanFactCollector& collector) {
+                        std::size_t partBytes, std::size_t most, bool untilOtherLayout,
+                        RecordTable& table, ScanFactCollector& collector) {
   ReadBuffers buffers;
   JoinedRanges joined;
   forEachInOrder<ScannedRange>(
       pool, count, kRangesPerThread * (pool.threads() + 1),
       [&](std::size_t k, ScannedRange& range) {
         PartBytes bytes = buffers.take();
-        scanRange(reader, k * partBytes, k + 1 == count, partBytes, most, bytes, range);
+        scanRange(reader, k * partBytes, k + 1 == count, partBytes, most, untilOtherLayout, bytes,
+                  range);
         buffers.giveBack(std::move(bytes));
       },
       [&](std::size_t, ScannedRange& range) {
@@ -412,11 +468,14 @@ JoinedRanges joinRanges(const TextLineReader& reader, WorkPool& pool, std::uint6
           table.append(range.part->table);
           collector.appendPart(range.part->collector);
           joined.end = range.end;
+          joined.otherLayout = untilOtherLayout && collector.otherLayoutSeen();
+          joined.inside = range.part->hidden.inside();
+          joined.stopped = joined.inside != HiddenStretches::Inside::nothing;
         } else {
           joined.stopped = true;
         }
         joined.readError = range.readError;
-        return !joined.stopped && !joined.readError;
+        return !joined.stopped && !joined.otherLayout && !joined.readError;
       });
   return joined;
 }
@@ -440,11 +499,13 @@ void scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
   if (pool == nullptr) {
     pool = &ownPool.emplace(static_cast<unsigned>(std::min<std::uint64_t>(parts.threads, count - 1)));
   }
-  const JoinedRanges joined = joinRanges(reader, *pool, count, partBytes, most, table, collector);
+  const JoinedRanges joined =
+      joinRanges(reader, *pool, count, partBytes, most, parts.untilOtherLayout, table, collector);
   if (joined.readError) return reader.endInput(joined.readError);
-  if (!joined.stopped) return reader.endInput(std::error_code());
+  if (!joined.stopped || joined.otherLayout) return reader.endInput(std::error_code());
   TextLineReader rest = TextLineReader::restFrom(reader, joined.end);
-  scanBlocks(rest, table, collector);
+  HiddenStretches hidden(joined.inside);
+  scanBlocks(rest, table, collector, hidden, parts.untilOtherLayout);
   reader.endInput(rest.error());
 }
 
@@ -457,28 +518,31 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
   // time), one of a single part, and the lines of a double-byte code page
   // are scanned here.
   const std::optional<std::uint64_t> size = reader.sizeHint();
+  ScanFactCollector collector(facts);
   if (ansiKeepsAscii() && size && *size > std::max<std::size_t>(parts.partBytes, 1) &&
       reader.readsAtOffsets()) {
-    ScanFactCollector collector(facts);
-    return scanRanges(reader, table, collector, parts, *size);
+    scanRanges(reader, table, collector, parts, *size);
+  } else if (ansiKeepsAscii()) {
+    HiddenStretches hidden;
+    scanBlocks(reader, table, collector, hidden, parts.untilOtherLayout);
+  } else {
+    // Under a double-byte code page ASCII bytes may be parts of other
+    // characters: the lines are searched decoded.
+    scanLines(reader, table, collector, parts.untilOtherLayout);
   }
-  scan(reader, table, facts);
+  collector.finishText();
 }
 
 void scanLineByLine(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
   ScanFactCollector collector(facts);
-  scanLines(reader, table, collector);
+  scanLines(reader, table, collector, false);
+  collector.finishText();
 }
 
 void scan(TextLineReader& reader, RecordTable& table, ScanFacts& facts) {
-  if (ansiKeepsAscii()) {
-    ScanFactCollector collector(facts);
-    scanBlocks(reader, table, collector);
-  } else {
-    // Under a double-byte code page ASCII bytes may be parts of other
-    // characters: the lines are searched decoded.
-    scanLineByLine(reader, table, facts);
-  }
+  ScanParts onThisThread;
+  onThisThread.partBytes = static_cast<std::size_t>(-1);
+  scanInParts(reader, table, facts, onThisThread);
 }
 
 }  // namespace ostrafel

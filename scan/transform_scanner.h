@@ -31,6 +31,10 @@ struct ScanParts {
   // A pool to scan on, taken as it is, instead of the scan's own of
   // `threads` workers.
   WorkPool* pool = nullptr;
+  // The scan stops after the first line out of Blender's layout, where
+  // the file is to be read as XML instead: its records and facts then
+  // hold only what came before.
+  bool untilOtherLayout = false;
 };
 
 // The same records and facts as scan, for an input read from its start.

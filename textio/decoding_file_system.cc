@@ -75,7 +75,39 @@ class DecodingInputFile final : public InputFile {
   }
   std::error_code changeSinceOpening() const override { return inner_->changeSinceOpening(); }
 
+  // The inner file is read again from its first byte: at offsets where it
+  // reads so (a plain file's reads at offsets leave its position alone),
+  // else by its own rewind; the text, and its first bytes, come anew.
+  std::error_code rewind() override {
+    if (inner_->readsAtOffsets()) {
+      innerAtOffsets_ = true;
+      innerOffset_ = 0;
+    } else if (const std::error_code error = inner_->rewind()) {
+      return error;
+    }
+#ifdef OSTRAFEL_HAVE_ZLIB
+    if (zlibStarted_) inflateEnd(&stream_);
+    zlibStarted_ = false;
+    memberOpen_ = true;
+#endif
+    pendingStart_ = pendingEnd_ = 0;
+    handedOut_ = 0;
+    started_ = firstBytesAsked_ = innerEnded_ = gzip_ = failed_ = false;
+    failure_ = std::error_code();
+    leading_->clear();
+    *compressed_ = false;
+    return std::error_code();
+  }
+
  private:
+  // The next bytes of the inner file, from where its reading has come.
+  std::size_t readInner(char* buffer, std::size_t size, std::error_code& error) {
+    if (!innerAtOffsets_) return inner_->read(buffer, size, error);
+    const std::size_t n = inner_->readAt(innerOffset_, buffer, size, error);
+    innerOffset_ += n;
+    return n;
+  }
+
   // Reads until the first two bytes are there (or the file ends), decides,
   // and hands out the first bytes. They are read into the caller's buffer,
   // so that a plain file passes with no block of our own and no copy; only a
@@ -90,7 +122,7 @@ class DecodingInputFile final : public InputFile {
     std::size_t got = 0;
     while (got < 2) {
       std::error_code readError;
-      const std::size_t n = inner_->read(into + got, room - got, readError);
+      const std::size_t n = readInner(into + got, room - got, readError);
       if (readError) {
         fail(readError, error);
         return 0;
@@ -182,7 +214,7 @@ class DecodingInputFile final : public InputFile {
       return n;
     }
     if (innerEnded_) return 0;
-    return inner_->read(buffer, size, error);
+    return readInner(buffer, size, error);
   }
 
 #ifdef OSTRAFEL_HAVE_ZLIB
@@ -197,7 +229,7 @@ class DecodingInputFile final : public InputFile {
           return 0;
         }
         std::error_code readError;
-        const std::size_t n = inner_->read(pending_.get(), pendingSize_, readError);
+        const std::size_t n = readInner(pending_.get(), pendingSize_, readError);
         if (readError) {
           fail(readError, error);
           return 0;
@@ -256,6 +288,9 @@ class DecodingInputFile final : public InputFile {
   bool gzip_ = false;
   bool failed_ = false;
   std::error_code failure_;
+  // After a rewind, the inner file is read at offsets, from innerOffset_.
+  bool innerAtOffsets_ = false;
+  std::uint64_t innerOffset_ = 0;
 #ifdef OSTRAFEL_HAVE_ZLIB
   z_stream stream_;
   bool zlibStarted_ = false;

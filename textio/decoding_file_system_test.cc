@@ -133,6 +133,45 @@ TEST(DecodingFileSystem, ReadsOfAnySizeFromTheFirst) {
   }
 }
 
+// A rewound file reads its text again from the first byte, whatever was
+// read of it before: a plain file at offsets where it reads so, else by its
+// own rewind; a compressed one decompressed again from its start. The first
+// bytes are those of the new reading.
+TEST(DecodingFileSystem, ARewoundFileReadsItsTextAgain) {
+  const std::string text = "<X3D>\n" + std::string(150000, 'p') + "\n";
+  for (const bool compressed : {false, true}) {
+    for (const bool atOffsets : {true, false}) {
+      for (const std::size_t readBefore : {std::size_t{0}, std::size_t{1}, std::size_t{70000},
+                                           text.size() + 1}) {
+        SCOPED_TRACE(testing::Message() << "compressed " << compressed << ", at offsets " << atOffsets
+                                        << ", " << readBefore << " bytes read before");
+        MemoryFileSystem memory;
+        memory.files[u"/m/s.x3d"] = compressed ? gzipped(text) : text;
+        memory.readsAtOffsets = atOffsets;
+        DecodingFileSystem fs(memory);
+        std::error_code error;
+        std::unique_ptr<InputFile> file = fs.openForReading(u"/m/s.x3d", error);
+        ASSERT_NE(file, nullptr);
+        std::string block(4096, '\0');
+        for (std::size_t got = 0; got < readBefore;) {
+          const std::size_t n = file->read(block.data(), std::min(block.size(), readBefore - got), error);
+          if (n == 0) break;
+          got += n;
+        }
+        ASSERT_FALSE(file->rewind());
+        EXPECT_EQ(memory.rewinds, atOffsets ? 0 : 1);
+        EXPECT_EQ(fs.leadingBytes(), "");
+        std::string again;
+        while (const std::size_t n = file->read(block.data(), block.size(), error)) again.append(block.data(), n);
+        EXPECT_FALSE(error) << error.message();
+        EXPECT_EQ(again, text);
+        EXPECT_EQ(fs.compressed(), compressed);
+        EXPECT_EQ(fs.leadingBytes(), text.substr(0, kLeadingBytes));
+      }
+    }
+  }
+}
+
 TEST(DecodingFileSystem, AFileTellsTheSizeItHolds) {
   MemoryFileSystem memory;
   memory.files[u"/m/s.x3dz"] = gzipped("text\n");

@@ -40,6 +40,10 @@ class InputFile {
   // cause when that cannot be told; empty for a file unchanged, or one that
   // cannot tell.
   virtual std::error_code changeSinceOpening() const { return {}; }
+  // Starts the reads again at the first byte, as after opening, for a
+  // second reading of the same open file; what it held at opening still
+  // counts for changeSinceOpening. The cause where the file cannot.
+  virtual std::error_code rewind() { return std::make_error_code(std::errc::operation_not_supported); }
   // Whether readAt works: a file whose bytes lie at offsets (not a
   // compressed file's text).
   virtual bool readsAtOffsets() const { return false; }

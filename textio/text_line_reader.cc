@@ -296,6 +296,23 @@ TextLineReader TextLineReader::restFrom(const TextLineReader& source, std::uint6
   return TextLineReader(std::unique_ptr<InputFile>(new RestAtOffsets(source, offset)), kReadBlockSize);
 }
 
+TextLineReader TextLineReader::reading(std::unique_ptr<InputFile> file) {
+  return TextLineReader(std::move(file));
+}
+
+std::unique_ptr<InputFile> TextLineReader::releaseFile() {
+  std::unique_ptr<InputFile> file = std::move(file_);
+  close();
+  return file;
+}
+
+void TextLineReader::watchBlocks(BlockWatcher* watcher) {
+  watcher_ = watcher;
+  if (watcher_ != nullptr && consumed_ < filled_) {
+    watcher_->blockRead(std::string_view(block_ + consumed_, filled_ - consumed_));
+  }
+}
+
 TextLineReader TextLineReader::openForReading(FileSystem& fileSystem, const std::u16string& path) {
   std::error_code error;
   auto file = fileSystem.openForReading(path, error);
@@ -314,10 +331,12 @@ bool TextLineReader::refill() {
     if (!buffer_ && blockSize_ > 0) buffer_.reset(new char[blockSize_ + kReadAlignment]);
     char* const into = buffer_.get() + alignmentGap(fileBytes_, buffer_.get());
     filled_ = file_->read(into, blockSize_, error_);
+    blockOffset_ = fileBytes_;
     fileBytes_ += filled_;
     block_ = into;
     consumed_ = 0;
     if (filled_ == 0) return false;
+    if (watcher_ != nullptr) watcher_->blockRead(std::string_view(block_, filled_));
     if (lineFeedMayFollow_) {
       lineFeedMayFollow_ = false;
       if (block_[0] == kLineFeed) consumed_ = 1;
@@ -345,6 +364,7 @@ void TextLineReader::readUndecodedLine() {
   lineView_ = std::string_view();
   if (!refill()) return;
   ++linesRead_;
+  lineOffset_ = blockOffset_ + consumed_;
   // A line that ends in the block is handed out where it lies; only one
   // that runs on into the next block is gathered.
   const char* first = block_ + consumed_;
@@ -433,6 +453,7 @@ TextLineReader::BlockFind TextLineReader::takeLineAround(std::size_t at) {
     return BlockFind::cutWithPattern;
   }
   ++linesRead_;
+  lineOffset_ = blockOffset_ + lineStart;
   lineView_ = std::string_view(block_ + lineStart, end - lineStart);
   endLineAt(end);
   return BlockFind::whole;
@@ -448,6 +469,7 @@ bool TextLineReader::keepLineCutByBlockEnd() {
 }
 
 void TextLineReader::keepFrom(std::size_t from) {
+  lineOffset_ = blockOffset_ + from;
   line_.clear();
   line_.append(block_ + from, filled_ - from);
   consumed_ = filled_;

@@ -38,6 +38,16 @@ class LinePieces {
   ~LinePieces() = default;
 };
 
+// Sees every byte that a TextLineReader takes from its input, block by
+// block in their order (see TextLineReader::watchBlocks).
+class BlockWatcher {
+ public:
+  virtual void blockRead(std::string_view bytes) = 0;
+
+ protected:
+  ~BlockWatcher() = default;
+};
+
 // The longest part of a line that readLineWith gathers when it is given
 // LinePieces, unless the reader is told otherwise: a longer line goes to
 // them piece by piece instead.
@@ -50,6 +60,12 @@ class TextLineReader {
   TextLineReader& operator=(TextLineReader&&) noexcept = default;
 
   static TextLineReader openForReading(FileSystem& fileSystem, const std::u16string& path);
+  // A reader of the lines of `file`, open already, from where its reads
+  // have come; releaseFile gives the file back.
+  static TextLineReader reading(std::unique_ptr<InputFile> file);
+  // The file, given back to the caller for another reading of it: the
+  // reader is then closed, its error kept.
+  std::unique_ptr<InputFile> releaseFile();
   // A reader of the lines of `bytes`, which it reads where they lie: they
   // must outlast it.
   static TextLineReader overBytes(std::string_view bytes);
@@ -102,6 +118,14 @@ class TextLineReader {
   // Sets how many bytes of a line readLineWith gathers at most (instead of
   // kLongestGatheredLine), so that tests can send short lines the long way.
   void setLongestGatheredLine(std::size_t bytes) { longestGathered_ = bytes; }
+
+  // From now on `watcher` sees the bytes that the reader takes from its
+  // input, from the first one not yet handed out as part of a line: what
+  // the block in hand holds of them at once, every later block as it comes.
+  void watchBlocks(BlockWatcher* watcher);
+  // Where the line that readUndecodedLine or readLineWith read last begins,
+  // counted in bytes from the reader's first byte.
+  std::uint64_t lineOffset() const { return lineOffset_; }
 
   // How many lines the reader has read or passed over so far (a last line
   // without a line end counts once it is read).
@@ -190,6 +214,9 @@ class TextLineReader {
   ByteBuffer line_;
   std::string_view lineView_;  // the last line read: in line_ or in the block
   std::int64_t linesRead_ = 0;
+  std::uint64_t blockOffset_ = 0;  // where block_ begins in the input
+  std::uint64_t lineOffset_ = 0;
+  BlockWatcher* watcher_ = nullptr;
   std::size_t longestGathered_ = kLongestGatheredLine;
   std::error_code error_;
 };

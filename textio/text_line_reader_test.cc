@@ -412,6 +412,71 @@ TEST(TextLineReader, CountsLineEndsAcrossTheBlockEnd) {
   }
 }
 
+// Every byte taken from the input reaches the watcher once, in order, and
+// each line found tells where it begins: whole, gathered across blocks, in
+// pieces, or read one by one; in a reader over bytes in memory too.
+TEST(TextLineReader, WatchersSeeEveryByteAndLinesTellTheirOffsets) {
+  struct Pieces final : LinePieces {
+    void linePiece(std::string_view bytes) override { length += bytes.size(); }
+    std::size_t length = 0;
+  };
+  struct Seen final : BlockWatcher {
+    void blockRead(std::string_view bytes) override { text.append(bytes); }
+    std::string text;
+  };
+  std::string text;
+  for (int i = 0; i < 300; ++i) {
+    text += std::string(static_cast<std::size_t>(i * 7 % 50), 'a') + (i % 3 == 0 ? "Transform" : "b") +
+            (i % 5 == 0 ? "\r\n" : "\n");
+  }
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{13}, std::size_t{4096}}) {
+    for (const std::size_t longest : {std::size_t{8}, kLongestGatheredLine}) {
+      for (const bool byLines : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "reads of " << chunk << ", lines of " << longest
+                                        << (byLines ? ", one by one" : ", searched"));
+        MemoryFileSystem fs;
+        fs.files[u"in"] = text;
+        fs.readChunk = chunk;
+        TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+        reader.setLongestGatheredLine(longest);
+        Seen seen;
+        reader.watchBlocks(&seen);
+        int lines = 0;
+        for (;; ++lines) {
+          std::size_t length = 0;
+          if (byLines) {
+            if (reader.atEnd()) break;
+            reader.readUndecodedLine();
+            length = reader.undecodedLine().size();
+          } else {
+            Pieces pieces;
+            const TextLineReader::LineCame came = reader.readLineWith("Transform", pieces);
+            if (came == TextLineReader::LineCame::none) break;
+            length = came == TextLineReader::LineCame::inPieces ? pieces.length : reader.undecodedLine().size();
+          }
+          const std::size_t at = static_cast<std::size_t>(reader.lineOffset());
+          ASSERT_LE(at + length, text.size());
+          EXPECT_EQ(at == 0 || text[at - 1] == '\n', true) << at;
+          EXPECT_EQ(text.find_first_of("\r\n", at), at + length) << at;
+        }
+        // Lines that a block end cuts and that are too long to gather come
+        // in pieces whether or not they hold the pattern.
+        if (byLines || longest != 8) {
+          EXPECT_EQ(lines, byLines ? 300 : 100);
+        } else {
+          EXPECT_GT(lines, 100);
+        }
+        EXPECT_EQ(seen.text, text);
+      }
+    }
+  }
+  // Over bytes: the block in hand is shown at once.
+  TextLineReader over = TextLineReader::overBytes(text);
+  Seen seen;
+  over.watchBlocks(&seen);
+  EXPECT_EQ(seen.text, text);
+}
+
 TEST(TextLineReader, ReadsInBlocksOfTheBufferSize) {
   MemoryFileSystem fs;
   fs.files[u"in"] = std::string(3 * kReadBlockSize, 'a');

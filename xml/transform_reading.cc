@@ -15,6 +15,7 @@ namespace ostrafel {
 namespace {
 
 constexpr std::string_view kTransform = "Transform";
+constexpr std::string_view kMeta = "meta";
 constexpr std::string_view kTail = "_TRANSFORM";
 
 // The attribute `name` of the tag, or none.
@@ -58,16 +59,20 @@ void TransformReading::finish() {
   reader_.finish();
   facts_.lines = reader_.lines();
   facts_.unclosedTransforms = static_cast<std::int64_t>(openTransforms_.size());
+  facts_.malformed = faults_.count;
+  facts_.rootUnclosed = depth_ > 0;
   std::sort(facts_.shearedParentLines.begin(), facts_.shearedParentLines.end());
 }
 
-bool TransformReading::wantsAttributes(std::string_view name) { return name == kTransform; }
+bool TransformReading::wantsAttributes(std::string_view name) {
+  return name == kTransform || name == kMeta;
+}
 
 // The fields that a record or a world position is made of; the others are
 // passed over.
 bool TransformReading::keepsAttribute(std::string_view name) {
-  static constexpr std::string_view kKept[] = {"DEF", "translation", "scale", "rotation", "center",
-                                               "scaleOrientation"};
+  static constexpr std::string_view kKept[] = {"DEF",    "translation", "scale",  "rotation",
+                                               "center", "scaleOrientation", "name", "content"};
   return std::find(std::begin(kKept), std::end(kKept), name) != std::end(kKept);
 }
 
@@ -108,6 +113,11 @@ std::string worldLine(double x, double y, double z) {
 }  // namespace
 
 void TransformReading::startElement(const XmlStartTag& tag) {
+  ++depth_;
+  if (tag.name == kMeta && attributeOf(tag, "name", "") == "generator" &&
+      facts_.generator == ScanFacts::Generator::unnamed) {
+    facts_.generator = generatorNamed(attributeOf(tag, "content", ""));
+  }
   if (tag.name != kTransform) return;
   Affine world;
   WorldKnown known;
@@ -126,23 +136,15 @@ void TransformReading::startElement(const XmlStartTag& tag) {
   bool hasDef = false;
   for (const XmlAttribute& attribute : *tag.attributes) hasDef = hasDef || attribute.name == "DEF";
   const bool mesh = hasDef && def.find("ifs") != std::string_view::npos;
-  if (hasDef) {
-    ++facts_.transformLines;
-    if (mesh) {
-      // Mesh transforms, as the line scan skips them.
-      ++facts_.meshTransformLines;
-      if (def.find("pointData") != std::string_view::npos) {
-        ++facts_.meshPointDataLines;
-        for (auto open = openTransforms_.rbegin(); open != openTransforms_.rend(); ++open) {
-          if (open->mesh) continue;
-          if (facts_.nestedMeshPointDataLines++ == 0) facts_.firstMeshPointDataParentLine = open->line;
-          break;
-        }
-      }
-    } else {
-      addRecord(def, tag, world, known);
-    }
+  const bool meshPointData = mesh && def.find("pointData") != std::string_view::npos;
+  countTransform(facts_, hasDef, mesh, meshPointData);
+  if (meshPointData) {
+    // The record's own Transform is not open yet.
+    const std::int64_t parent = parentOf(openTransforms_, 0);
+    if (parent != 0 && facts_.nestedMeshPointDataLines++ == 0) facts_.firstMeshPointDataParentLine = parent;
   }
+  // Mesh transforms are skipped, as the line scan skips them.
+  if (opensRecord(hasDef, mesh)) addRecord(def, tag, world, known);
   open(tag, world, known, mesh);
 }
 
@@ -176,6 +178,7 @@ void TransformReading::open(const XmlStartTag& tag, const Affine& world, WorldKn
 }
 
 void TransformReading::endElement(std::string_view name, std::int64_t) {
+  if (depth_ > 0) --depth_;
   if (name != kTransform || openTransforms_.empty()) return;
   if (openTransforms_.back().unevenScale) --unevenOpen_;
   openTransforms_.pop_back();

@@ -97,6 +97,7 @@ class TransformReading final : private XmlEvents {
   void open(const XmlStartTag& tag, const Affine& world, WorldKnown known, bool mesh);
   std::vector<Open> openTransforms_;  // outermost first
   std::size_t unevenOpen_ = 0;        // of them, the ones with an uneven scale
+  std::int64_t depth_ = 0;            // elements open
 };
 
 // What the user is told of how the file was read as XML, one note each: that

@@ -264,6 +264,65 @@ TEST(TransformReadingTest, FactsOfTheTransforms) {
   EXPECT_EQ(reading.facts.records[2].line, 6);
   EXPECT_EQ(reading.facts.records[2].parentLine, 0);
   EXPECT_EQ(reading.table.pointDataCount(), 2);
+  // A parent on the record's own line is its parent all the same.
+  const Reading oneLine = readXml("<X3D><Transform DEF='a'><Transform DEF='b'/></Transform></X3D>");
+  ASSERT_EQ(oneLine.facts.records.size(), 2u);
+  EXPECT_EQ(oneLine.facts.records[1].parentLine, 1);
+}
+
+// The facts that the hints about an include without points are judged
+// from come the same from both readings of a file in Blender's layout, and
+// from the line scan in parts.
+TEST(TransformReadingTest, BothReadingsFillTheFactsOfTheHints) {
+  using Generator = ScanFacts::Generator;
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<X3D version=\"3.0\">\n<head>\n";
+  const std::string record = "<Transform DEF=\"pointData_1_TRANSFORM\"\n translation=\"1 2 3\"\n"
+                             " scale=\"1 1 1\"\n rotation=\"0 0 1 0\"\n >\n</Transform>\n";
+  std::string scene = "</head>\n<Scene>\n";
+  for (int i = 0; i < 30; ++i) scene += record;
+  struct Case {
+    const char* what;
+    std::string x3d;
+    std::int64_t transforms;
+    bool cutShort;
+    Generator generator;
+  };
+  const Case cases[] = {
+      {"Blender's", head + "<meta name=\"generator\" content=\"Blender 3.4.1\"/>\n" + scene + "</Scene>\n</X3D>\n",
+       30, false, Generator::blender},
+      {"another generator, CR LF", head + "<meta name='generator' content='Webots'/>\r\n" + scene + "</Scene>\r\n</X3D>\r\n",
+       30, false, Generator::other},
+      {"no generator", head + scene + "</Scene>\n</X3D>", 30, false, Generator::unnamed},
+      {"cut short", head + scene, 30, true, Generator::unnamed},
+      {"no Transform", head + "</head>\n</X3D>\n", 0, false, Generator::unnamed},
+      {"a root closed where it opens", "<X3D/>\n", 0, false, Generator::unnamed},
+      {"no root", "\n", 0, false, Generator::unnamed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<std::string, Reading>> readings;
+    readings.emplace_back("as XML", readXml(c.x3d, 7));
+    readings.emplace_back("by lines", scanLines(c.x3d));
+    for (unsigned threads : {0u, 3u}) {
+      MemoryFileSystem fs;
+      fs.files[u"in.x3d"] = c.x3d;
+      TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+      ScanParts parts;
+      parts.partBytes = 100;
+      parts.threads = threads;
+      Reading reading;
+      scanInParts(reader, reading.table, reading.facts, parts);
+      readings.emplace_back("in parts on " + std::to_string(threads) + " threads", std::move(reading));
+    }
+    for (const auto& [how, reading] : readings) {
+      EXPECT_EQ(reading.facts.transformElements, c.transforms) << how;
+      EXPECT_EQ(reading.facts.rootUnclosed, c.cutShort) << how;
+      EXPECT_EQ(reading.facts.generator, c.generator) << how;
+      // The line scan takes Blender's layout as it is written; the XML
+      // reading counts the element left open.
+      EXPECT_EQ(reading.facts.malformed, how == "as XML" && c.cutShort ? 1 : 0) << how;
+    }
+  }
 }
 
 TEST(TransformReadingTest, FaultsNameTheirLineAndSpareTheOtherTransforms) {

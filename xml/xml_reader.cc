@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "textio/byte_search.h"
+#include "textio/utf8.h"
 
 namespace ostrafel {
 namespace {
@@ -39,24 +40,6 @@ constexpr long kLastCodePoint = 0x10FFFF;
 constexpr bool isXmlCharacter(long code) {
   return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
          (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= kLastCodePoint);
-}
-
-void appendUtf8(long code, std::string& out) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
 }
 
 constexpr std::size_t kLongestDoctypeHead = 1024;
@@ -295,7 +278,7 @@ bool XmlReader::appendReference() {
       return false;
     }
     std::string bytes;
-    appendUtf8(code, bytes);
+    appendUtf8(bytes, static_cast<char32_t>(code));
     appendValue(bytes);
     return true;
   }

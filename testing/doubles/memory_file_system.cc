@@ -29,6 +29,11 @@ class MemoryInputFile : public InputFile {
     return n;
   }
   bool readsAtOffsets() const override { return fs_.readsAtOffsets; }
+  std::error_code rewind() override {
+    ++fs_.rewinds;
+    position_ = 0;
+    return std::error_code();
+  }
   std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
                      std::error_code& error) const override {
     std::lock_guard<std::mutex> lock(readMutex);
@@ -84,6 +89,7 @@ class MemoryInputFile : public InputFile {
     }
     std::memcpy(buffer, it->second.data() + at, n);
     fs_.bytesRead += static_cast<long long>(n);
+    if (fs_.emptyAfter >= 0 && at + n >= static_cast<std::size_t>(fs_.emptyAfter)) it->second.clear();
     return n;
   }
 
@@ -187,6 +193,7 @@ std::unique_ptr<InputFile> MemoryFileSystem::openForReading(const std::u16string
     error = std::make_error_code(std::errc::permission_denied);
     return nullptr;
   }
+  if (++opens > 1 && replacedAtReopen) it->second = *replacedAtReopen;
   return std::make_unique<MemoryInputFile>(*this, path);
 }
 

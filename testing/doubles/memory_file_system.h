@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -63,6 +64,13 @@ class MemoryFileSystem : public FileSystem {
   // status-change time tells.
   long long changeAt = -1;
   bool changeKeepsModifiedTime = false;
+  // Once a read brought this many bytes of a file, the file is emptied in
+  // place, as another program might cut it (negative: never).
+  long long emptyAfter = -1;
+  // What a file holds from its second open for reading on, as if another
+  // program had put a new file in its place after the first open; none
+  // while it is empty.
+  std::optional<std::string> replacedAtReopen;
   // A read throws std::bad_alloc once this many bytes of a file were read
   // (negative: never), as if memory ran out for the data read.
   long long outOfMemoryAt = -1;
@@ -72,6 +80,9 @@ class MemoryFileSystem : public FileSystem {
   // Whether its files can be read at offsets (readAt), as real files can.
   bool readsAtOffsets = true;
 
+  // How many times its files were opened for reading, and rewound.
+  int opens = 0;
+  int rewinds = 0;
   // How many reads the files have served, and how many bytes they brought.
   int reads = 0;
   long long bytesRead = 0;

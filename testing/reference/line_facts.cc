@@ -35,6 +35,7 @@ void collectScanFacts(TextLineReader& reader, ScanFacts& facts) {
     if (reader.lineHolds("Transform")) {
       if (reader.lineHolds("</Transform") && !open.empty()) open.pop_back();
       if (reader.lineHolds("<Transform")) {
+        ++facts.transformElements;
         const bool mesh = reader.lineHolds("ifs");
         if (reader.lineHolds("Transform DEF=")) {
           ++facts.transformLines;
