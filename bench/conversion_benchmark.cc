@@ -16,10 +16,10 @@
 #include "scan/record_table.h"
 #include "scan/scan_facts.h"
 #include "scan/transform_scanner.h"
-#include "textio/native_text.h"
+#include "text/native_text.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
-#include "textio/work_pool.h"
+#include "work_pool/work_pool.h"
 
 namespace ostrafel {
 namespace {

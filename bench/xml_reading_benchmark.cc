@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "textio/file_system.h"
-#include "textio/native_text.h"
+#include "files/file_system.h"
+#include "text/native_text.h"
 #include "xml/transform_reading.h"
 
 namespace {

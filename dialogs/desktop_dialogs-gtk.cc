@@ -6,7 +6,7 @@
 
 #include "dialogs/file_dialog_setup.h"
 #include "dialogs/file_patterns.h"
-#include "textio/native_text.h"
+#include "text/native_text.h"
 
 namespace ostrafel {
 namespace {

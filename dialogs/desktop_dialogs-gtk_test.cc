@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "textio/native_text.h"
+#include "text/native_text.h"
 
 namespace ostrafel {
 namespace {

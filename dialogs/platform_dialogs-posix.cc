@@ -9,8 +9,8 @@
 
 #include "dialogs/desktop_dialogs_module.h"
 #include "dialogs/terminal_dialogs.h"
-#include "textio/console.h"
-#include "textio/native_text.h"
+#include "console/console.h"
+#include "text/native_text.h"
 
 namespace ostrafel {
 namespace {

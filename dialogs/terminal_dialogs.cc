@@ -1,6 +1,6 @@
 #include "dialogs/terminal_dialogs.h"
 
-#include "textio/console_text.h"
+#include "console/console_text.h"
 
 namespace ostrafel {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dialogs/user_dialogs.h"
-#include "textio/console.h"
+#include "console/console.h"
 
 namespace ostrafel {
 

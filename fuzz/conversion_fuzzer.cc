@@ -24,8 +24,8 @@
 #include "scan/transform_scanner.h"
 #include "scan/text_ops.h"
 #include "testing/doubles/memory_file_system.h"
-#include "textio/code_page.h"
-#include "textio/decoding_file_system.h"
+#include "text/code_page.h"
+#include "files/decoding_file_system.h"
 #include "textio/text_line_reader.h"
 
 namespace {

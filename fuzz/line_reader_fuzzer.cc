@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "testing/reference/reference_model.h"
-#include "textio/code_page.h"
+#include "text/code_page.h"
 #include "testing/doubles/memory_file_system.h"
 #include "textio/text_line_reader.h"
 
@@ -162,9 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (;;) {
       Joined joinedLine;
       const auto came = searching.readLineWith(pattern, joinedLine);
-      if (came == ostrafel::TextLineReader::LineCame::none) break;
+      if (came == ostrafel::TextLineReader::FoundLine::none) break;
       passedOverTo(searching.linesRead());
-      if (came == ostrafel::TextLineReader::LineCame::whole) {
+      if (came == ostrafel::TextLineReader::FoundLine::gathered) {
         require(joinedLine.line.empty(), "a line found whole gives no pieces");
         require(searching.undecodedLine() == expected[next].bytes, "the found line is the model's");
         require(expected[next].bytes.find(pattern) != std::string::npos, "the found line holds it");

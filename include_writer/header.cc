@@ -1,6 +1,6 @@
 #include "include_writer/declared_names.h"
 #include "include_writer/include_sections.h"
-#include "textio/code_page.h"
+#include "text/code_page.h"
 
 namespace ostrafel {
 

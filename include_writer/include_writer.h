@@ -8,7 +8,7 @@
 
 #include "scan/record_table.h"
 #include "textio/text_line_writer.h"
-#include "textio/work_pool.h"
+#include "work_pool/work_pool.h"
 
 namespace ostrafel {
 

@@ -11,7 +11,7 @@
 
 #include "include_writer/include_writer.h"
 #include "textio/text_line_writer.h"
-#include "textio/work_pool.h"
+#include "work_pool/work_pool.h"
 
 namespace ostrafel {
 

@@ -10,7 +10,7 @@
 #include "include_writer/point_data_records.h"
 #include "include_writer/povray_number.h"
 #include "povray_rules/record_names.h"
-#include "textio/code_page.h"
+#include "text/code_page.h"
 
 namespace ostrafel {
 namespace {

@@ -1,8 +1,8 @@
 #include "povray_rules/record_names.h"
 
 #include "povray_rules/warning_texts.h"
-#include "textio/code_page.h"
-#include "textio/utf8.h"
+#include "text/code_page.h"
+#include "text/utf8.h"
 
 namespace ostrafel {
 

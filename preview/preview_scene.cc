@@ -6,7 +6,7 @@
 
 #include "include_writer/declared_names.h"
 #include "preview/shape_boxes.h"
-#include "textio/code_page.h"
+#include "text/code_page.h"
 
 namespace ostrafel {
 namespace {

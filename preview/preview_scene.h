@@ -9,7 +9,7 @@
 
 #include "include_writer/include_writer.h"
 #include "scan/record_table.h"
-#include "textio/file_system.h"
+#include "files/file_system.h"
 #include "textio/text_line_writer.h"
 
 namespace ostrafel {

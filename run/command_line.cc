@@ -10,8 +10,8 @@
 #include "ostrafel_version.h"
 #include "run/conversion.h"
 #include "run/conversion_run.h"
-#include "textio/console_text.h"
-#include "textio/native_text.h"
+#include "console/console_text.h"
+#include "text/native_text.h"
 
 namespace ostrafel {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "dialogs/user_dialogs.h"
 #include "include_writer/include_writer.h"
-#include "textio/console.h"
-#include "textio/file_system.h"
+#include "console/console.h"
+#include "files/file_system.h"
 
 namespace ostrafel {
 

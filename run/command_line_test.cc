@@ -9,7 +9,7 @@
 #include "run/conversion_run.h"
 #include "testing/reference/warning_texts_for_tests.h"
 #include "testing/doubles/memory_file_system.h"
-#include "textio/native_text.h"
+#include "text/native_text.h"
 #include "testing/doubles/scripted_console.h"
 
 namespace ostrafel {

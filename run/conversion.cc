@@ -16,11 +16,11 @@
 #include "scan/scan_facts.h"
 #include "scan/text_ops.h"
 #include "scan/transform_scanner.h"
-#include "textio/decoding_file_system.h"
-#include "textio/file_errors.h"
+#include "files/decoding_file_system.h"
+#include "files/file_errors.h"
 #include "textio/text_line_reader.h"
 #include "textio/text_line_writer.h"
-#include "textio/work_pool.h"
+#include "work_pool/work_pool.h"
 
 namespace ostrafel {
 

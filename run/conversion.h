@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "include_writer/include_writer.h"
-#include "textio/file_system.h"
+#include "files/file_system.h"
 #include "xml/transform_reading.h"
 
 namespace ostrafel {

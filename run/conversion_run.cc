@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "textio/native_text.h"
+#include "text/native_text.h"
 
 namespace ostrafel {
 

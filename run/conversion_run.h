@@ -8,7 +8,7 @@
 #include "dialogs/user_dialogs.h"
 #include "ostrafel_version.h"
 #include "run/conversion.h"
-#include "textio/file_system.h"
+#include "files/file_system.h"
 
 namespace ostrafel {
 

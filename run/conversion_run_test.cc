@@ -7,7 +7,7 @@
 
 #include "testing/reference/warning_texts_for_tests.h"
 #include "testing/doubles/memory_file_system.h"
-#include "textio/native_text.h"
+#include "text/native_text.h"
 
 namespace ostrafel {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "povray_rules/warning_texts.h"
 #include "preview/preview_scene.h"
-#include "textio/file_errors.h"
+#include "files/file_errors.h"
 #include "testing/doubles/memory_file_system.h"
 
 namespace ostrafel {

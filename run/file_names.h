@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "textio/path_style.h"
+#include "files/path_style.h"
 
 namespace ostrafel {
 

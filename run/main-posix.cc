@@ -9,7 +9,7 @@
 
 #include "run/command_line.h"
 #include "run/file_names.h"
-#include "textio/native_text.h"
+#include "text/native_text.h"
 
 int main(int argc, char** argv) {
 #if defined(M_ARENA_MAX)

@@ -14,9 +14,9 @@
 #include "dialogs/user_dialogs.h"
 #include "run/command_line.h"
 #include "run/file_names.h"
-#include "textio/console.h"
-#include "textio/file_system.h"
-#include "textio/native_text.h"
+#include "console/console.h"
+#include "files/file_system.h"
+#include "text/native_text.h"
 
 namespace {
 

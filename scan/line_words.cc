@@ -35,8 +35,9 @@ std::uint64_t wordAt(const char* at, std::size_t size) {
   return w;
 }
 
-// "ransform" and " DEF=", compared as one number each.
-const std::uint64_t kRansform = wordAt(kTransform.data() + 1, 8);
+// The eight bytes of "Transform" after its "T", and " DEF=", compared as one
+// number each.
+const std::uint64_t kTransformAfterT = wordAt(kTransform.data() + 1, 8);
 const std::uint64_t kDefIs = wordAt(kTransformDef.data() + kTransform.size(), 5);
 
 // The words of "Transform" and "ifs" that one pass over a line finds: each
@@ -47,7 +48,7 @@ class TransformSearch {
   explicit TransformSearch(std::string_view line) : p_(line.data()), n_(line.size()) {}
 
   void atT(std::size_t k) {
-    if (n_ - k < kTransform.size() || wordAt(p_ + k + 1, 8) != kRansform) return;
+    if (n_ - k < kTransform.size() || wordAt(p_ + k + 1, 8) != kTransformAfterT) return;
     words_.transform = true;
     if (k >= 1 && p_[k - 1] == '<') {
       words_.opening = true;

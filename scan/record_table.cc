@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "textio/code_page.h"
+#include "text/code_page.h"
 
 namespace ostrafel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "textio/code_page.h"
+#include "text/code_page.h"
 
 #include "scan/line_words.h"
 

@@ -16,9 +16,9 @@
 #include "scan/line_words.h"
 #include "scan/scan_facts.h"
 #include "scan/text_ops.h"
-#include "textio/byte_search.h"
-#include "textio/code_page.h"
-#include "textio/work_pool.h"
+#include "text/byte_search.h"
+#include "text/code_page.h"
+#include "work_pool/work_pool.h"
 
 namespace ostrafel {
 namespace {
@@ -204,11 +204,11 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
   for (;;) {
     longLine.clear();
     const std::int64_t linesBefore = reader.linesRead();
-    const TextLineReader::LineCame came = reader.readLineWith(kTransformBytes, longLine);
-    const bool surfaced = came != TextLineReader::LineCame::none;
-    collector.noteLinesWithoutTransform(reader.linesRead() - linesBefore - (surfaced ? 1 : 0));
-    if (!surfaced) return;
-    if (came == TextLineReader::LineCame::inPieces) {
+    const TextLineReader::FoundLine came = reader.readLineWith(kTransformBytes, longLine);
+    const bool found = came != TextLineReader::FoundLine::none;
+    collector.noteLinesWithoutTransform(reader.linesRead() - linesBefore - (found ? 1 : 0));
+    if (!found) return;
+    if (came == TextLineReader::FoundLine::handedToLongLines) {
       std::size_t start = 0;
       LineWords words = longLine.finish(start, lengths[TransformRecord::kDefName]);
       words.hidden = lineHidden(reader, longLine.length(), hidden);

@@ -5,7 +5,7 @@
 #include "scan/record_table.h"
 #include "scan/scan_facts.h"
 #include "textio/text_line_reader.h"
-#include "textio/work_pool.h"
+#include "work_pool/work_pool.h"
 
 namespace ostrafel {
 

@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "textio/code_page.h"
+#include "text/code_page.h"
 
 namespace ostrafel {
 namespace {
@@ -407,23 +407,23 @@ void TextLineReader::skipLine() {
 }
 
 bool TextLineReader::readLineWith(std::string_view pattern) {
-  return searchLines(pattern, nullptr) != LineCame::none;
+  return searchLines(pattern, nullptr) != FoundLine::none;
 }
 
-TextLineReader::LineCame TextLineReader::readLineWith(std::string_view pattern,
+TextLineReader::FoundLine TextLineReader::readLineWith(std::string_view pattern,
                                                       LinePieces& longLines) {
   return searchLines(pattern, &longLines);
 }
 
-TextLineReader::LineCame TextLineReader::searchLines(std::string_view pattern,
+TextLineReader::FoundLine TextLineReader::searchLines(std::string_view pattern,
                                                      LinePieces* longLines) {
   line_.clear();
   lineView_ = std::string_view();
   for (;;) {
     const BlockFind find = findInBlocks(pattern);
-    if (find == BlockFind::none) return LineCame::none;
-    if (find == BlockFind::whole) return LineCame::whole;
-    const std::optional<LineCame> came =
+    if (find == BlockFind::none) return FoundLine::none;
+    if (find == BlockFind::whole) return FoundLine::gathered;
+    const std::optional<FoundLine> came =
         followCutLine(pattern, longLines, find == BlockFind::cutWithPattern);
     if (came) return *came;
   }
@@ -475,7 +475,7 @@ void TextLineReader::keepFrom(std::size_t from) {
   consumed_ = filled_;
 }
 
-std::optional<TextLineReader::LineCame> TextLineReader::followCutLine(std::string_view pattern,
+std::optional<TextLineReader::FoundLine> TextLineReader::followCutLine(std::string_view pattern,
                                                                       LinePieces* longLines,
                                                                       bool found) {
   bool inPieces = false;
@@ -501,7 +501,7 @@ std::optional<TextLineReader::LineCame> TextLineReader::followCutLine(std::strin
     return cutLineEnded(inPieces, found);
   }
   // The input ends; so does the line.
-  return cutLineEnded(inPieces, found).value_or(LineCame::none);
+  return cutLineEnded(inPieces, found).value_or(FoundLine::none);
 }
 
 void TextLineReader::gatherPiece(std::string_view piece, std::string_view pattern, bool& found) {
@@ -513,12 +513,12 @@ void TextLineReader::gatherPiece(std::string_view piece, std::string_view patter
   found = findBytes(line_.data() + from, line_.size() - from, pattern) < line_.size() - from;
 }
 
-std::optional<TextLineReader::LineCame> TextLineReader::cutLineEnded(bool inPieces, bool found) {
+std::optional<TextLineReader::FoundLine> TextLineReader::cutLineEnded(bool inPieces, bool found) {
   ++linesRead_;
-  if (inPieces) return LineCame::inPieces;
+  if (inPieces) return FoundLine::handedToLongLines;
   if (found) {
     lineView_ = line_.view();
-    return LineCame::whole;
+    return FoundLine::gathered;
   }
   line_.clear();
   return std::nullopt;

@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "textio/byte_buffer.h"
-#include "textio/file_system.h"
+#include "files/file_system.h"
 
 namespace ostrafel {
 
@@ -113,8 +113,8 @@ class TextLineReader {
   // handed to `longLines` piece by piece instead, from its first byte to its
   // end, whether or not it holds `pattern`, and is then passed over. The
   // answer tells which way the line came.
-  enum class LineCame { none, whole, inPieces };
-  LineCame readLineWith(std::string_view pattern, LinePieces& longLines);
+  enum class FoundLine { none, gathered, handedToLongLines };
+  FoundLine readLineWith(std::string_view pattern, LinePieces& longLines);
   // Sets how many bytes of a line readLineWith gathers at most (instead of
   // kLongestGatheredLine), so that tests can send short lines the long way.
   void setLongestGatheredLine(std::size_t bytes) { longestGathered_ = bytes; }
@@ -171,7 +171,7 @@ class TextLineReader {
   // blocks, and where the line with a match, or one without a match so far,
   // runs on past the block end, followCutLine gathers it (or hands it to
   // longLines) up to its end.
-  LineCame searchLines(std::string_view pattern, LinePieces* longLines);
+  FoundLine searchLines(std::string_view pattern, LinePieces* longLines);
   // What findInBlocks found: no line with the pattern before the input's
   // end; a whole line with it, in the block; or a line that the block end
   // cuts, kept in line_, with the pattern or without it so far.
@@ -188,14 +188,14 @@ class TextLineReader {
   // Takes the rest of a cut line up to its end, which the input's end may
   // be; `found`: the bytes kept hold the pattern. The answer, or none where
   // the line does not hold it and the search goes on after it.
-  std::optional<LineCame> followCutLine(std::string_view pattern, LinePieces* longLines,
+  std::optional<FoundLine> followCutLine(std::string_view pattern, LinePieces* longLines,
                                         bool found);
   // Appends a piece of a cut line to the bytes kept; `found` becomes true
   // when the line holds the pattern, which may begin in the bytes before.
   void gatherPiece(std::string_view piece, std::string_view pattern, bool& found);
   // At the end of a cut line: how it came, or none where it did not hold
   // the pattern (it is then dropped).
-  std::optional<LineCame> cutLineEnded(bool inPieces, bool found);
+  std::optional<FoundLine> cutLineEnded(bool inPieces, bool found);
 
   std::unique_ptr<InputFile> file_;
   std::size_t blockSize_ = 0;  // of buffer_

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "textio/file_errors.h"
+#include "files/file_errors.h"
 #include "testing/doubles/memory_file_system.h"
 
 namespace ostrafel {
@@ -335,9 +335,9 @@ Found withLinePieces(const std::string& bytes, std::string_view pattern, std::si
   Found found;
   for (;;) {
     JoinedPieces pieces;
-    const TextLineReader::LineCame came = reader.readLineWith(pattern, pieces);
-    if (came == TextLineReader::LineCame::none) break;
-    if (came == TextLineReader::LineCame::whole) {
+    const TextLineReader::FoundLine came = reader.readLineWith(pattern, pieces);
+    if (came == TextLineReader::FoundLine::none) break;
+    if (came == TextLineReader::FoundLine::gathered) {
       EXPECT_EQ(pieces.count, 0);
       found.lines.emplace_back(reader.linesRead(), std::string(reader.undecodedLine()));
       continue;
@@ -384,14 +384,14 @@ TEST(TextLineReader, GathersNoMoreThanTheLongestLine) {
                     std::string(kReadBlockSize - 20, 'b') + "\n";
   TextLineReader reader = TextLineReader::openForReading(fs, u"in");
   JoinedPieces pieces;
-  EXPECT_EQ(reader.readLineWith("Transform", pieces), TextLineReader::LineCame::inPieces);
+  EXPECT_EQ(reader.readLineWith("Transform", pieces), TextLineReader::FoundLine::handedToLongLines);
   EXPECT_EQ(pieces.line, "Transform" + std::string(3 * kReadBlockSize, 'a'));
   EXPECT_EQ(pieces.count, 4);
   JoinedPieces none;
-  EXPECT_EQ(reader.readLineWith("Transform", none), TextLineReader::LineCame::whole);
+  EXPECT_EQ(reader.readLineWith("Transform", none), TextLineReader::FoundLine::gathered);
   EXPECT_EQ(reader.undecodedLine(), "Transform" + std::string(kReadBlockSize - 20, 'b'));
   EXPECT_EQ(none.count, 0);
-  EXPECT_EQ(reader.readLineWith("Transform", none), TextLineReader::LineCame::none);
+  EXPECT_EQ(reader.readLineWith("Transform", none), TextLineReader::FoundLine::none);
   EXPECT_EQ(reader.linesRead(), 2);
 }
 
@@ -450,9 +450,9 @@ TEST(TextLineReader, WatchersSeeEveryByteAndLinesTellTheirOffsets) {
             length = reader.undecodedLine().size();
           } else {
             Pieces pieces;
-            const TextLineReader::LineCame came = reader.readLineWith("Transform", pieces);
-            if (came == TextLineReader::LineCame::none) break;
-            length = came == TextLineReader::LineCame::inPieces ? pieces.length : reader.undecodedLine().size();
+            const TextLineReader::FoundLine came = reader.readLineWith("Transform", pieces);
+            if (came == TextLineReader::FoundLine::none) break;
+            length = came == TextLineReader::FoundLine::handedToLongLines ? pieces.length : reader.undecodedLine().size();
           }
           const std::size_t at = static_cast<std::size_t>(reader.lineOffset());
           ASSERT_LE(at + length, text.size());

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "textio/code_page.h"
+#include "text/code_page.h"
 #include "textio/text_line_reader.h"
 
 namespace ostrafel {

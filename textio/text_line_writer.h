@@ -14,7 +14,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "textio/file_system.h"
+#include "files/file_system.h"
 
 namespace ostrafel {
 

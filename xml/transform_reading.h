@@ -15,7 +15,7 @@
 
 #include "scan/record_table.h"
 #include "scan/scan_facts.h"
-#include "textio/file_system.h"
+#include "files/file_system.h"
 #include "xml/world_transform.h"
 #include "xml/xml_reader.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "textio/byte_search.h"
-#include "textio/utf8.h"
+#include "text/byte_search.h"
+#include "text/utf8.h"
 
 namespace ostrafel {
 namespace {

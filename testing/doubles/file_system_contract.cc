@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "textio/file_errors.h"
-#include "textio/native_text.h"
+#include "files/file_errors.h"
+#include "text/native_text.h"
 
 namespace ostrafel {
 namespace {

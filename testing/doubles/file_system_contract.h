@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/file_system.h"
+#include "files/file_system.h"
 
 namespace ostrafel {
 

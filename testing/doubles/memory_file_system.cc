@@ -5,7 +5,7 @@
 #include <mutex>
 #include <new>
 
-#include "textio/file_errors.h"
+#include "files/file_errors.h"
 
 namespace ostrafel {
 namespace {

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "textio/file_system.h"
+#include "files/file_system.h"
 
 namespace ostrafel {
 

@@ -6,9 +6,9 @@
 #include <new>
 #include <set>
 
-#include "textio/file_errors.h"
+#include "files/file_errors.h"
 #include "testing/doubles/file_system_contract.h"
-#include "textio/native_text.h"
+#include "text/native_text.h"
 
 namespace ostrafel {
 namespace {

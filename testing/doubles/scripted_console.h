@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "textio/console.h"
+#include "console/console.h"
 
 namespace ostrafel {
 

@@ -6,7 +6,7 @@
 #include "include_writer/declared_names.h"
 #include "include_writer/povray_number.h"
 #include "scan/text_ops.h"
-#include "textio/code_page.h"
+#include "text/code_page.h"
 
 namespace ostrafel {
 namespace {

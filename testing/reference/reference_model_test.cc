@@ -7,7 +7,7 @@
 
 #include "scan/record_table.h"
 #include "scan/transform_scanner.h"
-#include "textio/code_page.h"
+#include "text/code_page.h"
 #include "testing/doubles/memory_file_system.h"
 #include "textio/text_line_reader.h"
 
