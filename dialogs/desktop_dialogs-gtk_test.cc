@@ -289,9 +289,9 @@ TEST_F(DesktopDialogsTest, TheMessageHasTheTitleTheLinesOneOkButtonAndNoIcon) {
     GtkWidget* box = shownDialog(GTK_TYPE_MESSAGE_DIALOG);
     if (!box) return false;
     seen = true;
-    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(box)), "Ostrafel 0.6  p.wendlo 8.8.23");
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(box)), "Ostrafel 0.7  p.wendlo 8.8.23");
     EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(box)));
-    PangoLayout* title = gtk_widget_create_pango_layout(box, "Ostrafel 0.6  p.wendlo 8.8.23");
+    PangoLayout* title = gtk_widget_create_pango_layout(box, "Ostrafel 0.7  p.wendlo 8.8.23");
     int titleWidth = 0;
     pango_layout_get_pixel_size(title, &titleWidth, nullptr);
     g_object_unref(title);
@@ -321,7 +321,7 @@ TEST_F(DesktopDialogsTest, TheMessageHasTheTitleTheLinesOneOkButtonAndNoIcon) {
     gtk_button_clicked(GTK_BUTTON(buttons[0]));
     return true;
   });
-  dialogs_.showMessage(u"Ostrafel 0.6  p.wendlo 8.8.23",
+  dialogs_.showMessage(u"Ostrafel 0.7  p.wendlo 8.8.23",
                        u"curve.inc created \r2  points\r-   array added\r");
   EXPECT_TRUE(seen);
   EXPECT_EQ(shownDialog(GTK_TYPE_MESSAGE_DIALOG), nullptr) << "the box is closed";

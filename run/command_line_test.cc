@@ -447,7 +447,7 @@ class CommandLineWithoutConsoleTest : public CommandLineTest {
 };
 
 TEST_F(CommandLineWithoutConsoleTest, EachFileMessageIsTheDialogRunsWithTheExitCode) {
-  const std::u16string summaryTitle = u"Ostrafel 0.6  p.wendlo 8.8.23";
+  const std::u16string summaryTitle = u"Ostrafel 0.7  p.wendlo 8.8.23";
   struct Case {
     const char* what;
     std::u16string path;

@@ -70,7 +70,7 @@ TEST(ConversionRun, WritesTheIncludeBesideTheInputAndShowsTheSummary) {
   EXPECT_EQ(fs.files[u"D:\\Models\\scene.inc"], kHeader);
   EXPECT_EQ(std::string(kHeader).size(), 174u);  // "scene" is as long as "curve"
   EXPECT_EQ(dialogs.messages,
-            (std::vector<RunMessage>{{u"Ostrafel 0.6  p.wendlo 8.8.23",
+            (std::vector<RunMessage>{{u"Ostrafel 0.7  p.wendlo 8.8.23",
                                       kSceneSummary + u"\rwarning: " + kNoTransformWarning + u"\r"}}));
   EXPECT_EQ(fs.files[u"D:\\Models\\scene.x3d"], "<X3D>\n<Scene/>\n</X3D>\n");
 }

@@ -5,7 +5,7 @@ its summary, notes, warnings and failures as Blender's reports."""
 bl_info = {
     "name": "Ostrafel: POV-Ray points",
     "author": "Ostrafel maintainers",
-    "version": (0, 6, 0),
+    "version": (0, 7, 0),
     "blender": (3, 4, 0),
     "location": "File > Export > POV-Ray points (.inc)",
     "description": "Writes the points of a scene as a POV-Ray include through Blender's X3D exporter and Ostrafel",
