@@ -92,7 +92,7 @@ void ScanFactCollector::noteLine(const LineWords& words) {
   if (words.named() && words.mesh && words.pointData) {
     const std::int64_t parent = parentOf(open_, facts_.lines);
     if (parent != 0) {
-      noteNestedMeshPointData(facts_.lines, parent);
+      if (countNestedMeshPointData(facts_, parent)) firstNestedMeshLine_ = facts_.lines;
     } else if (part_) {
       outerMeshPointData_.push_back({facts_.lines, outerCloses_});
     }
@@ -102,10 +102,10 @@ void ScanFactCollector::noteLine(const LineWords& words) {
   if (!part_) facts_.unclosedTransforms = static_cast<std::int64_t>(open_.size());
 }
 
-void ScanFactCollector::noteNestedMeshPointData(std::int64_t line, std::int64_t parentLine) {
-  if (facts_.nestedMeshPointDataLines++ > 0) return;
-  facts_.firstMeshPointDataParentLine = parentLine;
-  firstNestedMeshLine_ = line;
+bool countNestedMeshPointData(ScanFacts& facts, std::int64_t parentLine) {
+  if (facts.nestedMeshPointDataLines++ > 0) return false;
+  facts.firstMeshPointDataParentLine = parentLine;
+  return true;
 }
 
 void countTransform(ScanFacts& facts, bool named, bool mesh, bool pointData) {

@@ -141,7 +141,7 @@ void TransformReading::startElement(const XmlStartTag& tag) {
   if (meshPointData) {
     // The record's own Transform is not open yet.
     const std::int64_t parent = parentOf(openTransforms_, 0);
-    if (parent != 0 && facts_.nestedMeshPointDataLines++ == 0) facts_.firstMeshPointDataParentLine = parent;
+    if (parent != 0) countNestedMeshPointData(facts_, parent);
   }
   // Mesh transforms are skipped, as the line scan skips them.
   if (opensRecord(hasDef, mesh)) addRecord(def, tag, world, known);
