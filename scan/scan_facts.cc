@@ -170,6 +170,10 @@ bool endsBeforeRootCloses(std::string_view head, std::string_view tail) {
   return !tail.ends_with("</X3D>");
 }
 
+std::size_t ScanFactCollector::openAfter(std::size_t closes) const {
+  return closes >= open_.size() ? 0 : open_.size() - closes;
+}
+
 void ScanFactCollector::close() {
   if (!open_.empty()) {
     open_.pop_back();
@@ -201,8 +205,7 @@ void ScanFactCollector::appendNestedMeshPointData(const ScanFactCollector& part,
   std::int64_t firstLine = added > 0 ? part.firstNestedMeshLine_ + base : 0;
   std::int64_t firstParent = added > 0 ? part.facts_.firstMeshPointDataParentLine + base : 0;
   for (const OuterMesh& outer : part.outerMeshPointData_) {
-    const std::size_t depth = outer.outerCloses >= open_.size() ? 0 : open_.size() - outer.outerCloses;
-    const std::int64_t parent = parentOf(open_, 0, depth);
+    const std::int64_t parent = parentOf(open_, 0, openAfter(outer.outerCloses));
     if (parent == 0) continue;
     ++added;
     if (firstLine == 0 || outer.line + base < firstLine) {
@@ -240,15 +243,14 @@ void ScanFactCollector::appendPart(const ScanFactCollector& part) {
     if (place.parentLine != 0) {
       place.parentLine += base;
     } else if (outer != part.outerParents_.end() && outer->record == i) {
-      const std::size_t depth = outer->outerCloses >= open_.size() ? 0 : open_.size() - outer->outerCloses;
-      place.parentLine = parentOf(open_, place.line, depth);
+      place.parentLine = parentOf(open_, place.line, openAfter(outer->outerCloses));
       ++outer;
     }
     facts_.records.push_back(place);
   });
   // What stays open: what the part left open of those open here, then
   // what it opened.
-  open_.resize(part.outerCloses_ >= open_.size() ? 0 : open_.size() - part.outerCloses_);
+  open_.resize(openAfter(part.outerCloses_));
   for (const Open& opened : part.open_) open_.push_back({opened.line + base, opened.mesh});
   facts_.unclosedTransforms = static_cast<std::int64_t>(open_.size());
 }

@@ -219,6 +219,8 @@ class ScanFactCollector {
     bool mesh;
   };
   void close();
+  // How many of the open Transforms stay open after `closes` closing tags.
+  std::size_t openAfter(std::size_t closes) const;
   RecordPlace placeOfRecord();
   void keepTail(std::string_view bytes);
   // appendPart's share for the mesh transforms of point data.
