@@ -118,8 +118,12 @@ void countTransform(ScanFacts& facts, bool named, bool mesh, bool pointData) {
 }
 
 void ScanFactCollector::noteText(std::string_view bytes) {
-  if (head_.size() < kHeadBytes) head_.append(bytes.substr(0, kHeadBytes - head_.size()));
+  keepHead(bytes);
   keepTail(bytes);
+}
+
+void ScanFactCollector::keepHead(std::string_view bytes) {
+  if (head_.size() < kHeadBytes) head_.append(bytes.substr(0, kHeadBytes - head_.size()));
 }
 
 void ScanFactCollector::keepTail(std::string_view bytes) {
@@ -232,7 +236,7 @@ void ScanFactCollector::appendPart(const ScanFactCollector& part) {
   facts_.transformElements += more.transformElements;
   // The part's text follows this one's: its first bytes after these, its
   // last ones (all of it, where it holds fewer) after these.
-  if (head_.size() < kHeadBytes) head_.append(std::string_view(part.head_).substr(0, kHeadBytes - head_.size()));
+  keepHead(part.head_);
   keepTail(part.tail_);
   appendNestedMeshPointData(part, base);
   // The part's places, their lines counted on from here; a parent opened

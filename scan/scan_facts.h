@@ -222,6 +222,9 @@ class ScanFactCollector {
   // How many of the open Transforms stay open after `closes` closing tags.
   std::size_t openAfter(std::size_t closes) const;
   RecordPlace placeOfRecord();
+  // Keep the text's first kHeadBytes and its last kTailBytes; `bytes` follow
+  // those seen before.
+  void keepHead(std::string_view bytes);
   void keepTail(std::string_view bytes);
   // appendPart's share for the mesh transforms of point data.
   void appendNestedMeshPointData(const ScanFactCollector& part, std::int64_t base);
