@@ -206,7 +206,10 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   }
   std::vector<std::u16string> notes;
   std::vector<std::u16string> faultWarnings;
-  if (facts.otherLayoutLines > 0 || positions == Positions::world) {
+  // The reading as XML finds the sheared parents itself; its facts, which
+  // replace the scan's, count no line out of Blender's layout.
+  const bool readsAsXml = facts.otherLayoutLines > 0 || positions == Positions::world;
+  if (readsAsXml) {
     XmlFaults faults;
     const std::error_code error =
         readAsXml(*file, positions == Positions::asWritten, positions, table, facts, faults);
@@ -216,7 +219,7 @@ Conversion convertFile(FileSystem& fileSystem, const std::u16string& inputPath,
   }
   // The first bytes of the reading that the include is made from.
   const std::string leadingBytes = input.leadingBytes();
-  if (facts.otherLayoutLines == 0 && positions == Positions::asWritten) {
+  if (!readsAsXml) {
     if (const std::error_code error = findShearedParents(*file, facts)) {
       return fail(ConversionStatus::cannotRead, error);
     }

@@ -63,25 +63,31 @@ std::string otherLayoutSceneOf(int records) {
 
 // The file is opened once: the line scan, and the reading as XML where the
 // scan meets another layout or for world positions, read the same open file.
+// It is read as XML once at the most: that reading finds the sheared
+// parents too.
 TEST(Conversion, OpensTheInputOnce) {
   struct Case {
     const char* what;
     std::string x3d;
     Positions positions;
     std::int64_t points;
+    int rewinds;  // readings after the line scan, from the first byte
   };
+  const std::string nested =
+      "<Scene>\n<Transform DEF=\"Empty_TRANSFORM\"\n translation=\"0 0 0\"\n scale=\"1 2 1\"\n"
+      " rotation=\"0 0 1 0\"\n >\n" + blenderSceneOf(2).substr(8, blenderSceneOf(2).size() - 17) +
+      "</Transform>\n</Scene>\n";
   const Case cases[] = {
-      {"Blender's layout", blenderSceneOf(3), Positions::asWritten, 3},
-      {"another layout", otherLayoutSceneOf(3), Positions::asWritten, 4},
-      {"another layout in parts", otherLayoutSceneOf(12000), Positions::asWritten, 12001},
-      {"world positions", blenderSceneOf(3), Positions::world, 3},
+      {"Blender's layout", blenderSceneOf(3), Positions::asWritten, 3, 0},
+      {"another layout", otherLayoutSceneOf(3), Positions::asWritten, 4, 1},
+      {"another layout in parts", otherLayoutSceneOf(12000), Positions::asWritten, 12001, 1},
+      {"world positions", blenderSceneOf(3), Positions::world, 3, 0},
       // The line scan's records, then the same file read as XML for the
       // parents whose shear the file lost.
-      {"a point inside another Transform",
-       "<Scene>\n<Transform DEF=\"Empty_TRANSFORM\"\n translation=\"0 0 0\"\n scale=\"1 2 1\"\n"
-       " rotation=\"0 0 1 0\"\n >\n" + blenderSceneOf(2).substr(8, blenderSceneOf(2).size() - 17) +
-           "</Transform>\n</Scene>\n",
-       Positions::asWritten, 2},
+      {"a point inside another Transform", nested, Positions::asWritten, 2, 1},
+      {"a point inside another Transform, another layout",
+       "<Scene>\n<Transform DEF='pointData_x_TRANSFORM' translation='1 2 3'/>\n" + nested.substr(8),
+       Positions::asWritten, 3, 1},
   };
   for (const Case& c : cases) {
     for (const bool atOffsets : {true, false}) {
@@ -93,6 +99,10 @@ TEST(Conversion, OpensTheInputOnce) {
       ASSERT_TRUE(conversion.converted());
       EXPECT_EQ(conversion.pointDataCount, c.points);
       EXPECT_EQ(fs.opens, 1);
+      // Read in turn, each reading after the scan starts the file again.
+      if (!atOffsets) {
+        EXPECT_EQ(fs.rewinds, c.rewinds);
+      }
     }
   }
 }

@@ -92,7 +92,7 @@ void ScanFactCollector::noteLine(const LineWords& words) {
   if (words.named() && words.mesh && words.pointData) {
     const std::int64_t parent = parentOf(open_, facts_.lines);
     if (parent != 0) {
-      noteNestedMeshPointData(facts_.lines, parent);
+      if (countNestedMeshPointData(facts_, parent)) firstNestedMeshLine_ = facts_.lines;
     } else if (part_) {
       outerMeshPointData_.push_back({facts_.lines, outerCloses_});
     }
@@ -102,10 +102,10 @@ void ScanFactCollector::noteLine(const LineWords& words) {
   if (!part_) facts_.unclosedTransforms = static_cast<std::int64_t>(open_.size());
 }
 
-void ScanFactCollector::noteNestedMeshPointData(std::int64_t line, std::int64_t parentLine) {
-  if (facts_.nestedMeshPointDataLines++ > 0) return;
-  facts_.firstMeshPointDataParentLine = parentLine;
-  firstNestedMeshLine_ = line;
+bool countNestedMeshPointData(ScanFacts& facts, std::int64_t parentLine) {
+  if (facts.nestedMeshPointDataLines++ > 0) return false;
+  facts.firstMeshPointDataParentLine = parentLine;
+  return true;
 }
 
 void countTransform(ScanFacts& facts, bool named, bool mesh, bool pointData) {
@@ -118,8 +118,12 @@ void countTransform(ScanFacts& facts, bool named, bool mesh, bool pointData) {
 }
 
 void ScanFactCollector::noteText(std::string_view bytes) {
-  if (head_.size() < kHeadBytes) head_.append(bytes.substr(0, kHeadBytes - head_.size()));
+  keepHead(bytes);
   keepTail(bytes);
+}
+
+void ScanFactCollector::keepHead(std::string_view bytes) {
+  if (head_.size() < kHeadBytes) head_.append(bytes.substr(0, kHeadBytes - head_.size()));
 }
 
 void ScanFactCollector::keepTail(std::string_view bytes) {
@@ -170,6 +174,10 @@ bool endsBeforeRootCloses(std::string_view head, std::string_view tail) {
   return !tail.ends_with("</X3D>");
 }
 
+std::size_t ScanFactCollector::openAfter(std::size_t closes) const {
+  return closes >= open_.size() ? 0 : open_.size() - closes;
+}
+
 void ScanFactCollector::close() {
   if (!open_.empty()) {
     open_.pop_back();
@@ -201,8 +209,7 @@ void ScanFactCollector::appendNestedMeshPointData(const ScanFactCollector& part,
   std::int64_t firstLine = added > 0 ? part.firstNestedMeshLine_ + base : 0;
   std::int64_t firstParent = added > 0 ? part.facts_.firstMeshPointDataParentLine + base : 0;
   for (const OuterMesh& outer : part.outerMeshPointData_) {
-    const std::size_t depth = outer.outerCloses >= open_.size() ? 0 : open_.size() - outer.outerCloses;
-    const std::int64_t parent = parentOf(open_, 0, depth);
+    const std::int64_t parent = parentOf(open_, 0, openAfter(outer.outerCloses));
     if (parent == 0) continue;
     ++added;
     if (firstLine == 0 || outer.line + base < firstLine) {
@@ -229,7 +236,7 @@ void ScanFactCollector::appendPart(const ScanFactCollector& part) {
   facts_.transformElements += more.transformElements;
   // The part's text follows this one's: its first bytes after these, its
   // last ones (all of it, where it holds fewer) after these.
-  if (head_.size() < kHeadBytes) head_.append(std::string_view(part.head_).substr(0, kHeadBytes - head_.size()));
+  keepHead(part.head_);
   keepTail(part.tail_);
   appendNestedMeshPointData(part, base);
   // The part's places, their lines counted on from here; a parent opened
@@ -240,15 +247,14 @@ void ScanFactCollector::appendPart(const ScanFactCollector& part) {
     if (place.parentLine != 0) {
       place.parentLine += base;
     } else if (outer != part.outerParents_.end() && outer->record == i) {
-      const std::size_t depth = outer->outerCloses >= open_.size() ? 0 : open_.size() - outer->outerCloses;
-      place.parentLine = parentOf(open_, place.line, depth);
+      place.parentLine = parentOf(open_, place.line, openAfter(outer->outerCloses));
       ++outer;
     }
     facts_.records.push_back(place);
   });
   // What stays open: what the part left open of those open here, then
   // what it opened.
-  open_.resize(part.outerCloses_ >= open_.size() ? 0 : open_.size() - part.outerCloses_);
+  open_.resize(openAfter(part.outerCloses_));
   for (const Open& opened : part.open_) open_.push_back({opened.line + base, opened.mesh});
   facts_.unclosedTransforms = static_cast<std::int64_t>(open_.size());
 }

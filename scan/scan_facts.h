@@ -139,6 +139,9 @@ struct ScanFacts {
 // every one, those with a DEF name, the mesh transforms among them (a name
 // with "ifs") and those of them that hold "pointData".
 void countTransform(ScanFacts& facts, bool named, bool mesh, bool pointData);
+// Counts a mesh transform of point data that the Transform on `parentLine`
+// holds; true where it is the first, whose parent's line is kept.
+bool countNestedMeshPointData(ScanFacts& facts, std::int64_t parentLine);
 
 // The Transform that holds a record, from the open ones (outermost first,
 // each with its `line` and whether it is a `mesh` transform): the innermost
@@ -216,7 +219,12 @@ class ScanFactCollector {
     bool mesh;
   };
   void close();
+  // How many of the open Transforms stay open after `closes` closing tags.
+  std::size_t openAfter(std::size_t closes) const;
   RecordPlace placeOfRecord();
+  // Keep the text's first kHeadBytes and its last kTailBytes; `bytes` follow
+  // those seen before.
+  void keepHead(std::string_view bytes);
   void keepTail(std::string_view bytes);
   // appendPart's share for the mesh transforms of point data.
   void appendNestedMeshPointData(const ScanFactCollector& part, std::int64_t base);
@@ -247,8 +255,6 @@ class ScanFactCollector {
   };
   std::vector<OuterMesh> outerMeshPointData_;
   std::int64_t firstNestedMeshLine_ = 0;  // the line of the first one counted
-  // Counts the mesh transform of point data on `line`, which `parentLine` holds.
-  void noteNestedMeshPointData(std::int64_t line, std::int64_t parentLine);
 };
 
 }  // namespace ostrafel

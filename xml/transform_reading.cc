@@ -132,16 +132,16 @@ void TransformReading::startElement(const XmlStartTag& tag) {
       known.linear = known.linear && parent.known.linear;
     }
   }
-  const std::string_view def = attributeOf(tag, "DEF", std::string_view());
-  bool hasDef = false;
-  for (const XmlAttribute& attribute : *tag.attributes) hasDef = hasDef || attribute.name == "DEF";
+  const XmlAttribute* defAttribute = findAttribute(tag, "DEF");
+  const bool hasDef = defAttribute != nullptr;
+  const std::string_view def = hasDef ? defAttribute->value : std::string_view();
   const bool mesh = hasDef && def.find("ifs") != std::string_view::npos;
   const bool meshPointData = mesh && def.find("pointData") != std::string_view::npos;
   countTransform(facts_, hasDef, mesh, meshPointData);
   if (meshPointData) {
     // The record's own Transform is not open yet.
     const std::int64_t parent = parentOf(openTransforms_, 0);
-    if (parent != 0 && facts_.nestedMeshPointDataLines++ == 0) facts_.firstMeshPointDataParentLine = parent;
+    if (parent != 0) countNestedMeshPointData(facts_, parent);
   }
   // Mesh transforms are skipped, as the line scan skips them.
   if (opensRecord(hasDef, mesh)) addRecord(def, tag, world, known);
