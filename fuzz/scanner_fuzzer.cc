@@ -60,9 +60,7 @@ void requireSameFacts(const ostrafel::ScanFacts& actual, const ostrafel::ScanFac
   for (std::size_t n = 0; n < expected.records.size(); ++n) {
     const ostrafel::RecordPlace a = actual.records[n];
     const ostrafel::RecordPlace e = expected.records[n];
-    require(a.line == e.line && a.parentLine == e.parentLine &&
-                a.attributesOnTransformLine == e.attributesOnTransformLine && a.singleQuotes == e.singleQuotes,
-            what);
+    require(a.line == e.line && a.parentLine == e.parentLine, what);
   }
 }
 

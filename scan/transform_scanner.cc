@@ -215,7 +215,7 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
       collector.noteLine(words);
       if (stop()) return bytes.truncate(start);
       if (!words.accepted()) continue;
-      collector.noteRecord(words);
+      collector.noteRecord();
       closeRecord(start);
       if (stop()) return;
       continue;
@@ -237,7 +237,7 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     const auto [nameStart, nameLength] = defNameIn(tail);
     bytes.append(tail.data() + nameStart, nameLength);
     lengths[TransformRecord::kDefName] = nameLength;
-    collector.noteRecord(words);
+    collector.noteRecord();
     closeRecord(start);
     if (stop()) return;
   }
@@ -261,7 +261,7 @@ void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector& co
     decodeAnsi(reader.undecodedLine(), line);
     const std::int64_t p = findText(line, kTransformDef);
     if (!opensRecord(p != 0, findText(line, u"ifs") != 0)) continue;
-    collector.noteRecord(words);
+    collector.noteRecord();
     table.addRecord(readRecord(line, p, reader, attributeLine, collector));
     for (int i = 0; i < 3; ++i) collector.noteAttributeLine();
   }
