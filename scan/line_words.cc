@@ -17,7 +17,8 @@ constexpr std::string_view kWords[] = {"Transform", "</Transform", "<Transform",
 constexpr std::string_view kTransform = "Transform";
 constexpr std::string_view kTransformDef = "Transform DEF=";
 // What a Transform line of Blender's layout begins with, after spaces and
-// tabs, and what may come before them in a file's first line.
+// tabs, and the UTF-8 byte-order mark that may come before them (at the
+// start of a file).
 constexpr std::string_view kBlenderOpening = "<Transform DEF=\"";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
@@ -157,7 +158,9 @@ void LineWordsFinder::add(std::string_view piece) {
     }
     found_[w] = true;
   }
-  if (found_[kNamed]) findQuoteFrom(at_[kNamed] + static_cast<std::int64_t>(kTransformDef.size()), quoteAt_, piece);
+  if (found_[kNamed]) {
+    findQuoteFrom(at_[kNamed] + static_cast<std::int64_t>(kTransformDef.size()), quoteAt_, piece);
+  }
   findLead(piece);
   if (blenderNameAt_ >= 0) findQuoteFrom(blenderNameAt_, blenderQuoteAt_, piece);
   keepTail(piece);
