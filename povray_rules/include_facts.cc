@@ -188,9 +188,9 @@ class RecordPass {
     for (std::int64_t i = 1; i <= table_.recordCount(); ++i) {
       const auto place = static_cast<std::size_t>(i - 1);
       while (nextMarked < marked.size() && marked[nextMarked].index < place) ++nextMarked;
-      const RecordPlace* marks =
+      const RecordPlace* withParent =
           nextMarked < marked.size() && marked[nextMarked].index == place ? &marked[nextMarked].place : nullptr;
-      passOver(i, marks);
+      passOver(i, withParent);
     }
     // The last point-data record is an end of the lathe, as the first is.
     if (lastNegativeX_ != 0 && lastNegativeX_ == last_) found_.negativeX.dropLast();
@@ -203,7 +203,7 @@ class RecordPass {
   }
 
  private:
-  void passOver(std::int64_t i, const RecordPlace* marks) {
+  void passOver(std::int64_t i, const RecordPlace* withParent) {
     const TransformRecord r = table_.recordAt(i);
     const bool pointData = isPointData(r);
     const Value x = valueOf(r, TransformRecord::kX);
@@ -213,10 +213,6 @@ class RecordPass {
     if (!(x.isNumber && y.isNumber && z.isNumber && radius.isNumber)) {
       found_.notNumbers.add(i);
       found_.pointDataBad = found_.pointDataBad || pointData;
-      if (marks != nullptr) {
-        found_.attributesOnLine = found_.attributesOnLine || marks->attributesOnTransformLine;
-        found_.singleQuotes = found_.singleQuotes || marks->singleQuotes;
-      }
     }
     noteCone(r, x, y, z);
     const bool negative = radius.value && *radius.value < 0;
@@ -240,7 +236,7 @@ class RecordPass {
     outlineZ_.add(x.value, z.value);
     outlineY_.add(x.value, y.value);
     if (allRadiusOne_) stepWithRadiusOne(x, y, z, radius);
-    if (marks != nullptr && marks->parentLine > 0) found_.nested.add(i);
+    if (withParent != nullptr && withParent->parentLine > 0) found_.nested.add(i);
   }
 
   // Whether the cone from the record before to this one is kept.

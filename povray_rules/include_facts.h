@@ -64,8 +64,6 @@ struct IncludeFacts {
   // With point data.
   RecordList notNumbers;  // values that are no numbers: the first section that holds one stops POV-Ray
   bool pointDataBad = false;  // among them a point-data record
-  bool attributesOnLine = false;
-  bool singleQuotes = false;
   RecordList negativeX;  // point-data records but the first and the last with x < 0
   RecordList negativeRadius;       // point-data records with a radius < 0: in every shape of radii
   RecordList negativeOtherRadius;  // other records with a radius < 0: in the spheres and cones

@@ -132,24 +132,15 @@ std::u16string noPointData(const NoPointDataFacts& facts, const std::u16string& 
   return text;
 }
 
-std::u16string notNumbers(const std::u16string& prefix, bool inPointData, const std::u16string& list,
-                          bool attributesOnLine, bool singleQuotes) {
+std::u16string notNumbers(const std::u16string& prefix, bool inPointData, const std::u16string& list) {
   const std::u16string stoppingSection =
       inPointData ? u"pointArray and every shape" : prefix + u"_spheres, " + prefix + u"_cones";
-  std::u16string text =
-      stoppingSection + u": values that are not numbers as POV-Ray reads them, in " + list + u"; " +
-      kRefusal +
-      u" (\"Expected 'numeric expression'\", or \"String too long\" for a "
-      u"number of more than 255 characters). The file is probably not in "
-      u"the layout that Ostrafel reads (after <Transform DEF=\"..._TRANSFORM\" one attribute "
-      u"per line: translation, scale, rotation)";
-  if (attributesOnLine || singleQuotes) {
-    text += u"; seen instead:";
-    if (attributesOnLine) text += u" attributes on the Transform line";
-    if (attributesOnLine && singleQuotes) text += u",";
-    if (singleQuotes) text += u" single quotes";
-  }
-  return text;
+  return stoppingSection + u": values that are not numbers as POV-Ray reads them, in " + list + u"; " +
+         kRefusal +
+         u" (\"Expected 'numeric expression'\", or \"String too long\" for a "
+         u"number of more than 255 characters). The file is probably not in "
+         u"the layout that Ostrafel reads (after <Transform DEF=\"..._TRANSFORM\" one attribute "
+         u"per line: translation, scale, rotation)";
 }
 
 std::u16string latheTooFewPoints(const std::u16string& prefix, std::int64_t count) {

@@ -57,8 +57,7 @@ struct NoPointDataFacts {
 };
 std::u16string noPointData(const NoPointDataFacts& facts, const std::u16string& instance,
                            const std::u16string& collectionInstance, const std::u16string& otherCaseList);
-std::u16string notNumbers(const std::u16string& prefix, bool inPointData, const std::u16string& list,
-                          bool attributesOnLine, bool singleQuotes);
+std::u16string notNumbers(const std::u16string& prefix, bool inPointData, const std::u16string& list);
 std::u16string latheTooFewPoints(const std::u16string& prefix, std::int64_t count);
 std::u16string latheNegativeX(const std::u16string& prefix, const std::u16string& list);
 std::u16string prismsTooFewPoints(const std::u16string& prefix);

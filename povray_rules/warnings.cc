@@ -70,7 +70,7 @@ std::u16string notNumbersText(const IncludeFacts& found, const RecordTable& tabl
     return u"translation <" + trimmed(r.xText()) + u", " + trimmed(r.yText()) + u", " + trimmed(r.zText()) +
            u"> scale \"" + trimmed(r.radiusText()) + u"\"";
   });
-  return notNumbers(prefix, found.pointDataBad, list, found.attributesOnLine, found.singleQuotes);
+  return notNumbers(prefix, found.pointDataBad, list);
 }
 
 // The warnings of the point data taken together.

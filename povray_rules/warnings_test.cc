@@ -162,12 +162,11 @@ TEST(IncludeWarnings, EachRuleNamesItsSectionAndRecords) {
         "< 0.0\")",
         "points inside another Transform: \"pointData_002\" (line 6) in \"pointData_001\" (line "
         "1)"}},
-      {"values that are not numbers, attributes on the Transform line",
-       "<Transform DEF='pointData_a' translation='1 2 3'>\n a\n b\n c\n" + profile(4),
-       {"c_spheres, c_cones: values that are not numbers as POV-Ray reads them, in \"pointData_a\" "
-        "(line 1) "
-        "translation <-, , > scale \"\"",
-        "seen instead: attributes on the Transform line, single quotes"}},
+      {"values that are not numbers",
+       transform("pointData_a", "1 x 3", "y 1 1") + profile(4),
+       {"pointArray and every shape: values that are not numbers as POV-Ray reads them, in "
+        "\"pointData_a\" (line 1) translation <-1, , 3> scale \"\"; POV-Ray refuses the include",
+        "(after <Transform DEF=\"..._TRANSFORM\" one attribute per line: translation, scale, rotation)\n"}},
       {"a mirrored point, for POV-Ray 3.7",
        profile(4) + transform("pointData_005", "-1 5 0", "-0.1 0.1 0.1") + "</Transform>\n",
        {"c_sweep_cubic, c_sweep_linear, c_spheres, c_cones: the radius (the x scale) is negative in "

@@ -165,6 +165,51 @@ TEST(Conversion, ATransformInACommentOrCdataSectionGivesNoPoint) {
   }
 }
 
+// A Transform line is Blender's only where nothing but spaces and tabs
+// comes before the Transform: with another element's attributes or text
+// before it on its line, the file is read as XML, and its points are those
+// of the same scene in Blender's layout.
+TEST(Conversion, ATransformLineWithMoreBeforeTheTransformIsReadAsXml) {
+  const auto sceneWith = [](const std::string& before, const std::string& after) {
+    std::string bytes = "<X3D>\n<Scene>\n";
+    for (int n = 1; n <= 4; ++n) {
+      bytes += (n == 2 ? before : "\t") + "<Transform DEF=\"pointData_" + std::to_string(n) +
+               "_TRANSFORM\"\n translation=\"-" + std::to_string(n) + " " + std::to_string(n * n) +
+               " 0.5\"\n scale=\"0.25 0.25 0.25\"\n rotation=\"0 0 1 0\"\n >\n</Transform>\n" +
+               (n == 2 ? after : "");
+    }
+    return bytes + "</Scene>\n</X3D>\n";
+  };
+  MemoryFileSystem blender;
+  blender.files[u"scene.x3d"] = sceneWith("\t \t", "");
+  const Conversion expected = convertFile(blender, u"scene.x3d");
+  ASSERT_TRUE(expected.converted());
+  ASSERT_EQ(expected.pointDataCount, 4);
+  EXPECT_TRUE(expected.notes.empty());
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"another element's attributes", "<Group translation=\"1 2 3\" scale='2 2 2'>", "</Group>\n"},
+      {"another element's DEF", "<Group DEF='g'><MyTransform DEF=\"q\"/>", "</Group>\n"},
+      {"a Transform without DEF", "<Transform translation=\"1 2 3\">", "</Transform>\n"},
+      {"a Transform closed on the line", "<Transform/>", ""},
+      {"text", "text ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.files[u"scene.x3d"] = sceneWith(c.before, c.after);
+    const Conversion conversion = convertFile(fs, u"scene.x3d");
+    ASSERT_TRUE(conversion.converted());
+    EXPECT_EQ(conversion.pointDataCount, 4);
+    EXPECT_EQ(conversion.notes.size(), 1u);
+    EXPECT_EQ(fs.files[u"scene.inc"], blender.files[u"scene.inc"]);
+  }
+}
+
 // The hints about what the include lacks are true of every kind of file,
 // whichever reading it took: advice about Blender's exporter only where
 // the generator meta names Blender or nothing.

@@ -68,16 +68,16 @@ head -c 10000000 /dev/zero > "$dir/zeros.x3d"
 convert "10 MB of zero bytes" "$dir/zeros.x3d"
 header_only "zero bytes" "$dir/zeros.inc" zeros
 
-# -- One line of 200 MB without a line end: numbers, as in a mesh, and the
-# same with "Transform DEF=" at its end, so that the whole line is taken,
-# followed by Blender's attribute lines (without them the file is in no
-# layout that the line scan reads, and the XML reading finds the Transform
-# cut off).
+# -- One line of 200 MB without a line end: numbers, as in a mesh, and 200
+# MB of spaces and tabs with "<Transform DEF=" at their end, so that the
+# whole line is taken, followed by Blender's attribute lines (without them
+# the file is in no layout that the line scan reads, and the XML reading
+# finds the Transform cut off).
 head -c 200000000 /dev/zero | tr '\0' '7' > "$dir/long.x3d"
 convert "one 200 MB line" "$dir/long.x3d"
 header_only "one 200 MB line" "$dir/long.inc" long
-{ head -c 200000000 /dev/zero | tr '\0' '7'
-  printf ' <Transform DEF="pointData_1_TRANSFORM"\n translation="1.0 2.0 3.0"\n scale="0.5 0.5 0.5"\n'; } > "$dir/longdef.x3d"
+{ yes $' \t' | tr -d '\n' | head -c 200000000
+  printf '<Transform DEF="pointData_1_TRANSFORM"\n translation="1.0 2.0 3.0"\n scale="0.5 0.5 0.5"\n'; } > "$dir/longdef.x3d"
 convert "one 200 MB line ending in a DEF" "$dir/longdef.x3d"
 check "200 MB DEF line: one point-data record" test "$(points_of "$dir/longdef.inc")" = 1
 rm -f "$dir"/long*.x3d "$dir"/long*.inc

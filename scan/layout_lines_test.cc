@@ -17,6 +17,16 @@ TEST(LayoutLines, TransformLinesAsBlenderWritesThem) {
   const Case cases[] = {
       {"\t\t<Transform DEF=\"pointData_001_TRANSFORM\"", true},
       {"<Transform DEF=\"a_ifs_TRANSFORM\"  \t", true},
+      {" \t <Transform DEF=\"a_TRANSFORM\"", true},
+      {"\xEF\xBB\xBF<Transform DEF=\"a_TRANSFORM\"", true},
+      {"\xEF\xBB\xBF\t<Transform DEF=\"a_TRANSFORM\"", true},
+      // Only spaces and tabs before the Transform.
+      {"<Group translation=\"1 2 3\"><Transform DEF=\"a_TRANSFORM\"", false},
+      {"<Group DEF='g'><Transform DEF=\"a_TRANSFORM\"", false},
+      {"</Transform><Transform DEF=\"a_TRANSFORM\"", false},
+      {"text <Transform DEF=\"a_TRANSFORM\"", false},
+      {"\t\xEF\xBB\xBF<Transform DEF=\"a_TRANSFORM\"", false},
+      {"\xEF\xBB<Transform DEF=\"a_TRANSFORM\"", false},
       {"<Transform DEF=\"pointData_001_TRANSFORM\">", false},
       {"<Transform DEF='pointData_001_TRANSFORM'", false},
       {"<Transform DEF=\"pointData_001\"", false},
@@ -111,8 +121,18 @@ TEST(LayoutLines, TheScanCountsTheLinesOfOtherLayouts) {
       // line there that holds one counts, the Transform line and its end.
       {"a record in a comment", "<!--\n" + record + "-->\n", 2},
       {"a record in a CDATA section", "<Script><![CDATA[\n" + record + "]]></Script>\n", 2},
-      {"a comment on the record's line", "<!-- a --> " + record, 1},
+      // The record's line, in part in a comment and with a comment before
+      // its Transform, counts on both grounds.
+      {"a comment on the record's line", "<!-- a --> " + record, 2},
       {"comments beside the records", "<!-- a -->\n" + record + "<!--\nb\n-->\n" + record, 0},
+      // Blender's exporter writes nothing before a Transform on its line
+      // but spaces and tabs, and every record's line opens a Transform.
+      {"attributes of another element before the Transform",
+       "<Group translation=\"1 2 3\">" + record + "</Group>\n", 1},
+      {"text before the Transform", "x " + record, 1},
+      {"a record's line that opens no Transform",
+       "<MyTransform DEF=\"a_TRANSFORM\"\n translation=\"1 2 3\"\n scale=\"1 1 1\"\n r\n", 1},
+      {"a byte-order mark before the first Transform", "\xEF\xBB\xBF" + record + record, 0},
   };
   std::string all;
   for (const Case& c : cases) {

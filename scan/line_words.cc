@@ -11,13 +11,16 @@
 namespace ostrafel {
 namespace {
 
-constexpr std::string_view kWords[] = {"Transform",    "</Transform", "<Transform",
-                                       "Transform DEF=", "ifs",       "pointData",
-                                       "translation=", "scale=",      "DEF='",
-                                       "<Transform DEF=\""};
+constexpr std::string_view kWords[] = {"Transform", "</Transform", "<Transform",
+                                       "Transform DEF=", "ifs", "pointData"};
 
 constexpr std::string_view kTransform = "Transform";
 constexpr std::string_view kTransformDef = "Transform DEF=";
+// What a Transform line of Blender's layout begins with, after spaces and
+// tabs, and the UTF-8 byte-order mark that may come before them (at the
+// start of a file).
+constexpr std::string_view kBlenderOpening = "<Transform DEF=\"";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -104,28 +107,14 @@ class TransformSearch {
   LineWords words_;
 };
 
-// "translation=", "scale=" and "DEF='" all hold an "=": the line's equals
-// signs are looked at, most lines have one.
-void findAttributeWords(std::string_view line, LineWords& words) {
-  for (std::size_t at = line.find('='); at != std::string_view::npos; at = line.find('=', at + 1)) {
-    const std::string_view before = line.substr(0, at);
-    if (before.ends_with("translation")) {
-      words.translation = true;
-    } else if (before.ends_with("scale")) {
-      words.scale = true;
-    } else if (before.ends_with("DEF") && at + 1 < line.size() && line[at + 1] == '\'') {
-      words.singleQuotes = true;
-    }
-  }
-}
-
 }  // namespace
 
 bool blenderTransformLine(std::string_view line) {
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-  const std::size_t at = line.find("<Transform DEF=\"");
-  return at != std::string_view::npos && line.ends_with("_TRANSFORM\"") &&
-         line.find('"', at + 16) == line.size() - 1;
+  if (line.starts_with(kUtf8Mark)) line.remove_prefix(kUtf8Mark.size());
+  line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+  while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
+  return line.starts_with(kBlenderOpening) && line.ends_with("_TRANSFORM\"") &&
+         line.find('"', kBlenderOpening.size()) == line.size() - 1;
 }
 
 bool blenderAttributeLine(std::string_view line, std::string_view name) {
@@ -140,12 +129,8 @@ bool blenderAttributeLine(std::string_view line, std::string_view name) {
 LineWords lineWordsOf(std::string_view line) {
   LineWords words = TransformSearch(line).run();
   words.selfClosed = endsSelfClosed(line);
-  words.blenderLine = words.opening && words.named() && blenderTransformLine(line);
-  if (words.mesh) {
-    words.pointData = line.find("pointData") != std::string_view::npos;
-  } else {
-    findAttributeWords(line, words);
-  }
+  words.blenderLine = words.opening && blenderTransformLine(line);
+  words.pointData = words.mesh && line.find("pointData") != std::string_view::npos;
   return words;
 }
 
@@ -162,7 +147,6 @@ void LineWordsFinder::add(std::string_view piece) {
   const auto acrossAt = pieceAt - static_cast<std::int64_t>(keptSize_);
   for (int w = 0; w < kWordCount; ++w) {
     if (found_[w]) continue;
-    if (found_[kMesh] && (w == kTranslation || w == kScale || w == kSingleQuotes)) continue;
     // A word found here begins before any in the piece alone: every one of
     // the piece's places that would give a match in `across` lies in it too.
     if (const std::size_t at = across.find(kWords[w]); at != std::string_view::npos) {
@@ -174,8 +158,11 @@ void LineWordsFinder::add(std::string_view piece) {
     }
     found_[w] = true;
   }
-  findQuoteAfter(kNamed, quoteAt_, piece);
-  findQuoteAfter(kBlenderOpening, blenderQuoteAt_, piece);
+  if (found_[kNamed]) {
+    findQuoteFrom(at_[kNamed] + static_cast<std::int64_t>(kTransformDef.size()), quoteAt_, piece);
+  }
+  findLead(piece);
+  if (blenderNameAt_ >= 0) findQuoteFrom(blenderNameAt_, blenderQuoteAt_, piece);
   keepTail(piece);
   // The last bytes of the line, for the next piece.
   std::memcpy(keptBefore_, kept_, keptSize_);
@@ -190,14 +177,57 @@ void LineWordsFinder::add(std::string_view piece) {
   length_ += piece.size();
 }
 
-// The first double quote after `word`, which ends in this piece or in one
-// before it.
-void LineWordsFinder::findQuoteAfter(Word word, std::int64_t& quoteAt, std::string_view piece) const {
-  if (!found_[word] || quoteAt >= 0) return;
+// The first double quote at or after place `from` of the line, which lies
+// in this piece or before it.
+void LineWordsFinder::findQuoteFrom(std::int64_t from, std::int64_t& quoteAt, std::string_view piece) const {
+  if (quoteAt >= 0) return;
   const auto pieceAt = static_cast<std::int64_t>(length_);
-  const auto wordEnd = at_[word] + static_cast<std::int64_t>(kWords[word].size());
-  const std::size_t quote = piece.find('"', static_cast<std::size_t>(std::max<std::int64_t>(wordEnd - pieceAt, 0)));
+  const std::size_t quote = piece.find('"', static_cast<std::size_t>(std::max<std::int64_t>(from - pieceAt, 0)));
   if (quote != std::string_view::npos) quoteAt = pieceAt + static_cast<std::int64_t>(quote);
+}
+
+// The line's first bytes, as blenderTransformLine takes them: perhaps a
+// byte-order mark, spaces and tabs, then "<Transform DEF=\"" or another
+// byte.
+void LineWordsFinder::findLead(std::string_view piece) {
+  std::size_t i = 0;
+  while (i < piece.size()) {
+    switch (lead_) {
+      case Lead::mark:
+        if (piece[i] == kUtf8Mark[leadMatched_]) {
+          ++i;
+          if (++leadMatched_ < kUtf8Mark.size()) break;
+        } else if (leadMatched_ > 0) {
+          lead_ = Lead::failed;
+          return;
+        }
+        lead_ = Lead::blanks;
+        leadMatched_ = 0;
+        break;
+      case Lead::blanks:
+        i = std::min(piece.find_first_not_of(" \t", i), piece.size());
+        if (i < piece.size()) lead_ = Lead::opening;
+        break;
+      case Lead::opening:
+        if (piece[i] != kBlenderOpening[leadMatched_]) {
+          lead_ = Lead::failed;
+          return;
+        }
+        ++i;
+        if (++leadMatched_ == kBlenderOpening.size()) {
+          lead_ = Lead::done;
+          blenderNameAt_ = static_cast<std::int64_t>(length_ + i);
+        }
+        break;
+      case Lead::done:
+      case Lead::failed:
+        return;
+    }
+  }
+}
+
+bool LineWordsFinder::outOfLayout() const {
+  return lead_ == Lead::failed || (blenderQuoteAt_ >= 0 && lastMarkAt_ > blenderQuoteAt_);
 }
 
 // The line's end but spaces and tabs, for "/>" and "_TRANSFORM\"": its last
@@ -225,14 +255,11 @@ LineWords LineWordsFinder::words() const {
   words.pointData = found_[kPointData] && found_[kMesh];
   const std::string_view tail(tail_, tailSize_);
   words.selfClosed = tail.ends_with("/>");
-  // As blenderTransformLine judges a whole line: the first quote after
-  // "<Transform DEF=\"" is the line's last byte but spaces and tabs.
-  words.blenderLine = found_[kBlenderOpening] && blenderQuoteAt_ == lastMarkAt_ &&
+  // As blenderTransformLine judges a whole line: after its first spaces and
+  // tabs, "<Transform DEF=\"", and the first quote after it is the line's
+  // last byte but spaces and tabs.
+  words.blenderLine = blenderNameAt_ >= 0 && blenderQuoteAt_ == lastMarkAt_ &&
                       tail.ends_with("_TRANSFORM\"");
-  // In a line with "ifs" these no longer count, wherever they were found.
-  words.translation = found_[kTranslation] && !found_[kMesh];
-  words.scale = found_[kScale] && !found_[kMesh];
-  words.singleQuotes = found_[kSingleQuotes] && !found_[kMesh];
   return words;
 }
 

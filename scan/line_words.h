@@ -19,8 +19,7 @@ constexpr bool opensRecord(bool transformDef, bool ifs) { return transformDef &&
 
 // Which words a line holds, and where the first "Transform DEF=" stands.
 // "pointData" counts only in a line with "ifs", the only place where it
-// matters; "translation=", "scale=" and "DEF='" only in a line without it,
-// one that can be a record.
+// matters.
 struct LineWords {
   std::int64_t namedAt = -1;  // where "Transform DEF=" first begins, from 0; -1 for none
   bool transform = false;     // "Transform"
@@ -29,9 +28,6 @@ struct LineWords {
   bool mesh = false;          // "ifs"
   bool pointData = false;     // "pointData"
   bool selfClosed = false;    // ends in "/>", perhaps followed by spaces and tabs
-  bool translation = false;   // "translation="
-  bool scale = false;         // "scale="
-  bool singleQuotes = false;  // "DEF='"
   // A Transform line as Blender's exporter writes it (blenderTransformLine).
   bool blenderLine = false;
   // Some of the line lies in a comment or CDATA section (HiddenStretches),
@@ -44,8 +40,9 @@ struct LineWords {
 };
 
 // Whether a line that opens a Transform is one that Blender's exporter
-// writes: "<Transform DEF=" and a double-quoted name ending in
-// "_TRANSFORM", nothing after it but spaces and tabs.
+// writes: spaces and tabs at most (after a UTF-8 byte-order mark, which is
+// no text of the line), "<Transform DEF=" and a double-quoted name ending
+// in "_TRANSFORM", nothing after it but spaces and tabs.
 bool blenderTransformLine(std::string_view line);
 // Whether an attribute line is Blender's for attribute `name`: after spaces
 // and tabs, name + "=\"", numbers, and the closing quote last.
@@ -60,9 +57,10 @@ LineWords lineWordsOf(std::string_view line);
 // found yet is looked for in the piece and across the piece's start, in the
 // last bytes of the pieces before it. Also where "Transform DEF=" first
 // stands and the first double quote after it, which is where a DEF name
-// begins, and the same of "<Transform DEF=\"" and the line's end, which
-// tell a line in Blender's layout. On the line's bytes: it answers as a search of the decoded line
-// would where ansiKeepsAscii holds.
+// begins, and whether the line begins with "<Transform DEF=\"" after spaces
+// and tabs (and a byte-order mark), the name's closing quote and the line's
+// end, which tell a line in Blender's layout. On the line's bytes: it
+// answers as a search of the decoded line would where ansiKeepsAscii holds.
 class LineWordsFinder {
  public:
   // Bytes kept of the pieces before: more than the longest word less one.
@@ -78,24 +76,36 @@ class LineWordsFinder {
   std::int64_t namedAt() const { return at_[kNamed]; }
   // Where the first double quote after it stands; -1 for none so far.
   std::int64_t quoteAt() const { return quoteAt_; }
+  // The line is not one of Blender's Transform lines, whatever follows:
+  // its first bytes but a byte-order mark, spaces and tabs are not
+  // "<Transform DEF=\"", or a byte other than a space or a tab follows the
+  // name's closing quote.
+  bool outOfLayout() const;
   // The last bytes of the line before the piece added last (at most kKept):
   // a word found across that piece's start begins in them.
   std::string_view keptBefore() const { return std::string_view(keptBefore_, keptBeforeSize_); }
 
  private:
-  enum Word {
-    kTransform, kClosing, kOpening, kNamed, kMesh, kPointData, kTranslation, kScale,
-    kSingleQuotes, kBlenderOpening, kWordCount
-  };
+  enum Word { kTransform, kClosing, kOpening, kNamed, kMesh, kPointData, kWordCount };
   // The bytes kept of the line's end: "_TRANSFORM\"".
   static constexpr std::size_t kTail = 11;
-  void findQuoteAfter(Word word, std::int64_t& quoteAt, std::string_view piece) const;
+  void findLead(std::string_view piece);
+  void findQuoteFrom(std::int64_t from, std::int64_t& quoteAt, std::string_view piece) const;
   void keepTail(std::string_view piece);
 
   bool found_[kWordCount] = {};
-  std::int64_t at_[kWordCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::int64_t at_[kWordCount] = {-1, -1, -1, -1, -1, -1};
   std::int64_t quoteAt_ = -1;
-  std::int64_t blenderQuoteAt_ = -1;  // the first double quote after "<Transform DEF=\""
+  // What the line's first bytes have been so far: a UTF-8 byte-order mark
+  // or its start, spaces and tabs, the start of "<Transform DEF=\"" (all of
+  // it at `done`) or another byte; how many bytes of the mark or of the
+  // opening they matched; where the name after the opening begins (-1
+  // until it does), and the first double quote from there.
+  enum class Lead { mark, blanks, opening, done, failed };
+  Lead lead_ = Lead::mark;
+  std::size_t leadMatched_ = 0;
+  std::int64_t blenderNameAt_ = -1;
+  std::int64_t blenderQuoteAt_ = -1;
   std::uint64_t length_ = 0;
   char kept_[kKept] = {};
   std::size_t keptSize_ = 0;

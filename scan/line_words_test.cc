@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -31,17 +32,29 @@ LineWords wordsOfWholeLine(std::string_view line) {
   std::string_view marked = line;
   while (!marked.empty() && (marked.back() == ' ' || marked.back() == '\t')) marked.remove_suffix(1);
   words.selfClosed = marked.ends_with("/>");
-  words.translation = !words.mesh && holds(line, "translation=");
-  words.scale = !words.mesh && holds(line, "scale=");
-  words.singleQuotes = !words.mesh && holds(line, "DEF='");
   words.blenderLine = blenderTransformLine(line);
   return words;
 }
 
+// Whether the first bytes of a line, `start`, show it out of Blender's
+// layout whatever follows: after a UTF-8 byte-order mark (or its start),
+// spaces and tabs they do not begin with "<Transform DEF=\"" (nor are they
+// its start), or a byte other than a space or a tab follows the first
+// double quote after it.
+bool outOfLayoutFrom(std::string_view start) {
+  const std::string_view opening = "<Transform DEF=\"";
+  const std::string_view mark = "\xEF\xBB\xBF";
+  if (mark.starts_with(start)) return false;
+  if (start.starts_with(mark)) start.remove_prefix(mark.size());
+  start.remove_prefix(std::min(start.find_first_not_of(" \t"), start.size()));
+  if (!start.starts_with(opening)) return !opening.starts_with(start);
+  const std::size_t quote = start.find('"', opening.size());
+  return quote != std::string_view::npos && start.find_first_not_of(" \t", quote + 1) != std::string_view::npos;
+}
+
 std::string describe(const LineWords& w) {
   std::string text = "named at " + std::to_string(w.namedAt) + ": ";
-  for (bool b : {w.transform, w.closing, w.opening, w.mesh, w.pointData, w.selfClosed,
-                 w.translation, w.scale, w.singleQuotes, w.blenderLine}) {
+  for (bool b : {w.transform, w.closing, w.opening, w.mesh, w.pointData, w.selfClosed, w.blenderLine}) {
     text += b ? '1' : '0';
   }
   return text;
@@ -49,15 +62,21 @@ std::string describe(const LineWords& w) {
 
 // Feeds `line` in the pieces that the cuts at `cuts` (ascending) make and
 // checks the words and places against those of the whole line, and the
-// words that one search of the whole line finds too.
+// words that one search of the whole line finds too; after each piece,
+// whether the line is known to be out of Blender's layout.
 void expectWordsOfWholeLine(std::string_view line, const std::vector<std::size_t>& cuts) {
   LineWordsFinder finder;
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
     finder.add(line.substr(from, cut - from));
     from = cut;
+    EXPECT_EQ(finder.outOfLayout(), outOfLayoutFrom(line.substr(0, cut))) << "after " << cut << " bytes";
   }
   finder.add(line.substr(from));
+  EXPECT_EQ(finder.outOfLayout(), outOfLayoutFrom(line));
+  if (finder.outOfLayout()) {
+    EXPECT_FALSE(finder.words().blenderLine);
+  }
   EXPECT_EQ(finder.length(), line.size());
   const LineWords whole = wordsOfWholeLine(line);
   EXPECT_EQ(describe(finder.words()), describe(whole));
@@ -76,9 +95,8 @@ void expectWordsOfWholeLine(std::string_view line, const std::vector<std::size_t
 // piece before it and once with a long one, and twice in a line, so that only
 // the first is the place.
 TEST(LineWordsFinder, FindsEachWordCutAtEveryPlace) {
-  const std::vector<std::string> words = {"Transform",    "</Transform", "<Transform",
-                                          "Transform DEF=", "ifs",       "pointData",
-                                          "translation=", "scale=",      "DEF='"};
+  const std::vector<std::string> words = {"Transform",      "</Transform", "<Transform",
+                                          "Transform DEF=", "ifs",         "pointData"};
   for (const std::string& word : words) {
     for (const std::string& before : {std::string(""), std::string("12"), std::string(40, '7')}) {
       const std::string line = before + word + " 1 2 \"" + word + "\" 3";
@@ -125,7 +143,17 @@ TEST(LineWordsFinder, TellsBlendersLayoutAcrossPieces) {
       "<Transform DEF=\"a_TRANSFORM\"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t",
       "<Transform DEF=\"_TRANSFORM\"",
       "<Transform DEF=\"a_TRANSFORM\" translation=\"1 2 3\"",
+      "\t\t \t<Transform DEF=\"a_TRANSFORM\"",
+      "<Group translation=\"1 2 3\"><Transform DEF=\"a_TRANSFORM\"",
+      "<Group DEF='g'><Transform DEF=\"a_TRANSFORM\"",
+      "</Transform><Transform DEF=\"a_TRANSFORM\"",
+      "text <Transform DEF=\"a_TRANSFORM\"",
+      "<Transform DEF=\"a_TRANSFORM\" x",
       "<Transform DEF=\"a\"b_TRANSFORM\"",
+      "\xEF\xBB\xBF<Transform DEF=\"a_TRANSFORM\"",
+      "\xEF\xBB\xBF \t<Transform DEF=\"a_TRANSFORM\"",
+      "\xEF\xBB<Transform DEF=\"a_TRANSFORM\"",
+      " \xEF\xBB\xBF<Transform DEF=\"a_TRANSFORM\"",
       "<Transform DEF=\"a_TRANSFORM\">",
       "<Transform DEF='a_TRANSFORM'",
       "<Transform DEF=\"a_TRANSFORM",
@@ -146,6 +174,8 @@ TEST(LineWordsFinder, TellsBlendersLayoutAcrossPieces) {
   EXPECT_TRUE(lineWordsOf(lines[0]).blenderLine);
   EXPECT_TRUE(lineWordsOf(lines[1]).blenderLine);
   EXPECT_FALSE(lineWordsOf(lines[4]).blenderLine);
+  EXPECT_TRUE(lineWordsOf(lines[5]).blenderLine);
+  for (std::size_t i = 6; i <= 11; ++i) EXPECT_FALSE(lineWordsOf(lines[i]).blenderLine) << lines[i];
 }
 
 // The first double quote after "Transform DEF=", where the quote or the
@@ -168,8 +198,9 @@ TEST(LineWordsFinder, FindsTheFirstQuoteAfterTheDefWord) {
 TEST(LineWordsFinder, RandomLinesInRandomPieces) {
   const std::vector<std::string> parts = {
       "Transform", "Trans", "form", "<", "</", " DEF=", "DEF=", "'", "\"", "ifs", "if", "s",
-      "pointData", "point", "Data", "translation=", "scale=", "/>", "/", ">", " ", "\t", "7",
-      "0.5 1.25 3", "\xe9", "<Transform DEF=\"", "_TRANSFORM\"", "_TRANSFORM\" \t"};
+      "pointData", "point", "Data", "/>", "/", ">", " ", "\t", "7", "0.5 1.25 3", "\xe9",
+      "<Transform DEF=\"", "<Transform DEF=\"", "<Transform DEF", "_TRANSFORM\"", "_TRANSFORM\" \t",
+      "\xEF\xBB\xBF", "\xEF\xBB"};
   std::mt19937 random(20261221);
   for (int round = 0; round < 2000; ++round) {
     std::string line;
@@ -189,8 +220,8 @@ TEST(LineWordsOf, OneSearchFindsWhatEachSearchFinds) {
   const std::vector<std::string> parts = {
       "<Transform", "</Transform", "Transform DEF=", "Transform", "<", "/", " DEF=", "DEF",
       "ifs", "if", "fs", "<Transform DEF=", "</Transform DEF=", "T", "x", " ", "\"", "\xc3\xa9",
-      "pointData_0001_TRANSFORM", "              ", "translation=", "scale=", "DEF='", "/>", "=",
-      "\t", "<Transform DEF=\"", "_TRANSFORM\""};
+      "pointData_0001_TRANSFORM", "              ", "/>", "=", "\t", "<Transform DEF=\"",
+      "_TRANSFORM\""};
   std::mt19937 random(99);
   for (int round = 0; round < 20000; ++round) {
     std::string line;

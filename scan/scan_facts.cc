@@ -15,9 +15,7 @@ void RecordPlaces::push_back(const RecordPlace& place) {
     // Unsigned, so that any order of lines would still come back.
     appendBase128(steps_, static_cast<std::uint64_t>(place.line) - static_cast<std::uint64_t>(lastLine_));
   }
-  if (place.parentLine != 0 || place.attributesOnTransformLine || place.singleQuotes) {
-    marked_.push_back({count_, place});
-  }
+  if (place.parentLine != 0) marked_.push_back({count_, place});
   lastLine_ = place.line;
   ++count_;
 }
@@ -72,13 +70,7 @@ LineWords lineWordsOf(const TextLineReader& reader) {
   const LineWords ofBytes = lineWordsOf(reader.undecodedLine());
   words.selfClosed = ofBytes.selfClosed;
   words.blenderLine = ofBytes.blenderLine;
-  if (words.mesh) {
-    words.pointData = reader.lineHolds("pointData");
-  } else {
-    words.translation = reader.lineHolds("translation=");
-    words.scale = reader.lineHolds("scale=");
-    words.singleQuotes = reader.lineHolds("DEF='");
-  }
+  words.pointData = words.mesh && reader.lineHolds("pointData");
   return words;
 }
 
@@ -86,6 +78,9 @@ void ScanFactCollector::noteLine(const LineWords& words) {
   ++facts_.lines;
   if (!words.transform) return;
   if (words.hidden) ++facts_.otherLayoutLines;
+  // Blender's exporter writes each line that opens a Transform, and so each
+  // line that becomes a record, as blenderTransformLine tells.
+  if ((words.opening || words.accepted()) && !words.blenderLine) ++facts_.otherLayoutLines;
   if (words.closing) close();
   if (!words.opening) return;
   countTransform(facts_, words.named(), words.mesh, words.pointData);
@@ -97,7 +92,6 @@ void ScanFactCollector::noteLine(const LineWords& words) {
       outerMeshPointData_.push_back({facts_.lines, outerCloses_});
     }
   }
-  if (!words.blenderLine) ++facts_.otherLayoutLines;
   if (!words.selfClosed) open_.push_back({facts_.lines, words.mesh});
   if (!part_) facts_.unclosedTransforms = static_cast<std::int64_t>(open_.size());
 }
@@ -187,18 +181,11 @@ void ScanFactCollector::close() {
   if (!part_) facts_.unclosedTransforms = static_cast<std::int64_t>(open_.size());
 }
 
-RecordPlace ScanFactCollector::placeOfRecord() {
+void ScanFactCollector::noteRecord() {
   RecordPlace place;
   place.line = facts_.lines;
   place.parentLine = parentOf(open_, facts_.lines);
   if (part_ && place.parentLine == 0) outerParents_.push_back({facts_.records.size(), outerCloses_});
-  return place;
-}
-
-void ScanFactCollector::noteRecord(const LineWords& words) {
-  RecordPlace place = placeOfRecord();
-  place.attributesOnTransformLine = words.translation || words.scale;
-  place.singleQuotes = words.singleQuotes;
   facts_.records.push_back(place);
 }
 

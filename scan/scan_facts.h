@@ -19,17 +19,15 @@
 namespace ostrafel {
 
 struct RecordPlace {
-  std::int64_t line = 0;                   // the number of its Transform line, from 1
-  std::int64_t parentLine = 0;             // the line of the Transform that holds it; 0 for none
-  bool attributesOnTransformLine = false;  // translation= or scale= on that line
-  bool singleQuotes = false;               // DEF='...'
+  std::int64_t line = 0;        // the number of its Transform line, from 1
+  std::int64_t parentLine = 0;  // the line of the Transform that holds it; 0 for none
 };
 
 // The places of the records, in the table's order, held in about a byte and
 // a quarter a record: the line numbers as differences from the record
 // before (base 128, a byte for up to 127 lines), with the full number of
 // every 64th record to start from; the rest of a place only for the few
-// records that have a parent or a mark.
+// records that have a parent.
 class RecordPlaces {
  public:
   // Appends the place of the next record; its line lies after the last one's.
@@ -43,8 +41,8 @@ class RecordPlaces {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   std::size_t indexOfLine(std::int64_t line) const;
 
-  // The records with a parent or a mark, by index, in order; the others have
-  // parentLine 0 and no mark.
+  // The records with a parent, by index, in order; the others have
+  // parentLine 0.
   struct Marked {
     std::size_t index;
     RecordPlace place;
@@ -201,7 +199,7 @@ class ScanFactCollector {
   // no "Transform": they are only counted.
   void noteLinesWithoutTransform(std::int64_t count) { facts_.lines += count; }
   // Called when that line became a record.
-  void noteRecord(const LineWords& words);
+  void noteRecord();
   // Called for each attribute line that the record consumed.
   void noteAttributeLine() { ++facts_.lines; }
   // Called with the bytes of the text, block by block in their order.
@@ -221,7 +219,6 @@ class ScanFactCollector {
   void close();
   // How many of the open Transforms stay open after `closes` closing tags.
   std::size_t openAfter(std::size_t closes) const;
-  RecordPlace placeOfRecord();
   // Keep the text's first kHeadBytes and its last kTailBytes; `bytes` follow
   // those seen before.
   void keepHead(std::string_view bytes);

@@ -122,9 +122,6 @@ void expectSame(const Scanned& actual, const Scanned& expected) {
   for (std::size_t n = 0; n < e.records.size(); ++n) {
     EXPECT_EQ(a.records[n].line, e.records[n].line) << "record " << n + 1;
     EXPECT_EQ(a.records[n].parentLine, e.records[n].parentLine) << "record " << n + 1;
-    EXPECT_EQ(a.records[n].attributesOnTransformLine, e.records[n].attributesOnTransformLine)
-        << "record " << n + 1;
-    EXPECT_EQ(a.records[n].singleQuotes, e.records[n].singleQuotes) << "record " << n + 1;
   }
   // The facts of a record belong to it: as many as the table has.
   EXPECT_EQ(static_cast<std::int64_t>(a.records.size()), actual.table.recordCount());
@@ -609,7 +606,7 @@ TEST(ScanInParts, OutOfMemoryWhileReadingReachesTheCaller) {
 }
 
 // The compact places against a plain vector of them: line numbers with
-// steps of every size, across the strides, and the marks of a few.
+// steps of every size, across the strides, and the parents of a few.
 TEST(RecordPlaces, GiveBackEveryPlaceAndFindEveryLine) {
   std::mt19937_64 random(31337);
   for (const std::size_t count : {0, 1, 63, 64, 65, 129, 1000, 5000}) {
@@ -623,8 +620,6 @@ TEST(RecordPlaces, GiveBackEveryPlaceAndFindEveryLine) {
       line += static_cast<std::int64_t>(i % 7 == 0 ? steps[random() % 7] : 1 + random() % 200);
       place.line = line;
       if (random() % 5 == 0) place.parentLine = static_cast<std::int64_t>(random() % 1000);
-      place.attributesOnTransformLine = random() % 9 == 0;
-      place.singleQuotes = random() % 11 == 0;
       places.push_back(place);
       plain.push_back(place);
     }
@@ -636,13 +631,11 @@ TEST(RecordPlaces, GiveBackEveryPlaceAndFindEveryLine) {
       ASSERT_EQ(place.line, plain[i].line) << i;
       ASSERT_EQ(places.lineAt(i), plain[i].line) << i;
       EXPECT_EQ(place.parentLine, plain[i].parentLine) << i;
-      EXPECT_EQ(place.attributesOnTransformLine, plain[i].attributesOnTransformLine) << i;
-      EXPECT_EQ(place.singleQuotes, plain[i].singleQuotes) << i;
       EXPECT_EQ(places.indexOfLine(plain[i].line), i);
       // A line between two records' lines belongs to none.
       const bool nextFollows = i + 1 < count && plain[i + 1].line == plain[i].line + 1;
       EXPECT_EQ(places.indexOfLine(plain[i].line + 1), nextFollows ? i + 1 : RecordPlaces::npos);
-      if (plain[i].parentLine != 0 || plain[i].attributesOnTransformLine || plain[i].singleQuotes) {
+      if (plain[i].parentLine != 0) {
         ASSERT_LT(marked, places.marked().size());
         EXPECT_EQ(places.marked()[marked].index, i);
         ++marked;

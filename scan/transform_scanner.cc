@@ -73,15 +73,17 @@ std::pair<std::size_t, std::size_t> defNameIn(std::string_view tail) {
 // A line too long to gather, as the reader hands it out: its words, and
 // while it may become a record, the bytes from where its DEF name begins, at
 // the end of the table's bytes, so that the line's bytes are held once.
+// With `untilOtherLayout`, where the scan stops after a line out of
+// Blender's layout, only a line that may still be in it keeps any.
 class LongLine final : public LinePieces {
  public:
-  explicit LongLine(ByteBuffer& bytes) : bytes_(bytes) {}
+  LongLine(ByteBuffer& bytes, bool untilOtherLayout) : bytes_(bytes), untilOtherLayout_(untilOtherLayout) {}
 
   void linePiece(std::string_view piece) override {
     const std::uint64_t pieceAt = finder_.length();
     finder_.add(piece);
-    if (finder_.mesh()) {
-      // No record: nothing is kept.
+    if (keepsNothing()) {
+      // No record, or none that the scan keeps.
       bytes_.truncate(start_);
       return;
     }
@@ -127,7 +129,7 @@ class LongLine final : public LinePieces {
     const LineWords words = finder_.words();
     start = start_;
     nameLength = 0;
-    if (!words.accepted()) {
+    if (!words.accepted() || keepsNothing()) {
       bytes_.truncate(start_);
       return words;
     }
@@ -140,8 +142,13 @@ class LongLine final : public LinePieces {
   }
 
  private:
+  // A mesh transform's line, or one out of Blender's layout where the scan
+  // stops after it.
+  bool keepsNothing() const { return finder_.mesh() || (untilOtherLayout_ && finder_.outOfLayout()); }
+
   static constexpr std::uint64_t kNone = ~std::uint64_t{0};
   ByteBuffer& bytes_;
+  const bool untilOtherLayout_;
   LineWordsFinder finder_;
   std::size_t start_ = 0;
   std::uint64_t from_ = kNone;    // the place in the line of the first byte kept
@@ -200,7 +207,7 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     for (int i = 0; i < 3; ++i) collector.noteAttributeLine();
     table.closeRecord(start, lengths);
   };
-  LongLine longLine(bytes);
+  LongLine longLine(bytes, untilOtherLayout);
   for (;;) {
     longLine.clear();
     const std::int64_t linesBefore = reader.linesRead();
@@ -215,7 +222,7 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
       collector.noteLine(words);
       if (stop()) return bytes.truncate(start);
       if (!words.accepted()) continue;
-      collector.noteRecord(words);
+      collector.noteRecord();
       closeRecord(start);
       if (stop()) return;
       continue;
@@ -237,7 +244,7 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     const auto [nameStart, nameLength] = defNameIn(tail);
     bytes.append(tail.data() + nameStart, nameLength);
     lengths[TransformRecord::kDefName] = nameLength;
-    collector.noteRecord(words);
+    collector.noteRecord();
     closeRecord(start);
     if (stop()) return;
   }
@@ -261,7 +268,7 @@ void scanLines(TextLineReader& reader, RecordTable& table, ScanFactCollector& co
     decodeAnsi(reader.undecodedLine(), line);
     const std::int64_t p = findText(line, kTransformDef);
     if (!opensRecord(p != 0, findText(line, u"ifs") != 0)) continue;
-    collector.noteRecord(words);
+    collector.noteRecord();
     table.addRecord(readRecord(line, p, reader, attributeLine, collector));
     for (int i = 0; i < 3; ++i) collector.noteAttributeLine();
   }

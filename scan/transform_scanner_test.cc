@@ -316,6 +316,64 @@ TEST(Scan, ReadsLinesLongerThanTheBuffer) {
   }
 }
 
+// A line too long to gather comes in pieces; where the scan stops after a
+// line out of Blender's layout, it keeps none of the line's bytes once the
+// line is known to be out of it, however long the line is (one Transform
+// of many long attributes, as other exporters write it), and of a line in
+// the layout the DEF name alone.
+TEST(Scan, KeepsNoBytesOfALongLineOutOfBlendersLayout) {
+  const auto attributes = [](char quote) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += " a" + std::to_string(i) + "=" + quote + std::string(1000, 'x') + quote;
+    return text;
+  };
+  const std::string lines = "\n translation=\"1 2 3\"\n scale=\"1 1 1\"\n rotation=\"0 0 1 0\"\n/>\n";
+  struct Case {
+    const char* what;
+    std::string x3d;
+  };
+  const Case cases[] = {
+      {"single quotes", "<Transform DEF='a_TRANSFORM'" + attributes('\'') + "/>\n"},
+      {"double quotes", "<Transform DEF=\"a_TRANSFORM\"" + attributes('"') + "/>\n"},
+      {"attributes of another element before the Transform",
+       "<Group" + attributes('"') + "><Transform DEF=\"a_TRANSFORM\"" + lines},
+      {"text before the Transform", std::string(100000, 'x') + "<Transform DEF=\"a_TRANSFORM\"" + lines},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{4096}}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", reads of " << chunk << " bytes");
+      MemoryFileSystem fs;
+      fs.files[u"in.x3d"] = c.x3d;
+      fs.readChunk = chunk;
+      TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+      reader.setLongestGatheredLine(64);
+      ScanParts parts;
+      parts.untilOtherLayout = true;
+      RecordTable table;
+      ScanFacts facts;
+      scanInParts(reader, table, facts, parts);
+      EXPECT_EQ(facts.otherLayoutLines, 1);
+      EXPECT_EQ(table.recordCount(), 0);
+      // The most that the table's bytes ever held.
+      EXPECT_LE(table.recordBytes().capacity(), 256u);
+    }
+  }
+  const std::string name(100000, 'n');
+  MemoryFileSystem fs;
+  fs.files[u"in.x3d"] = "\t<Transform DEF=\"" + name + "_TRANSFORM\"" + lines;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+  reader.setLongestGatheredLine(64);
+  ScanParts parts;
+  parts.untilOtherLayout = true;
+  RecordTable table;
+  ScanFacts facts;
+  scanInParts(reader, table, facts, parts);
+  EXPECT_EQ(facts.otherLayoutLines, 0);
+  ASSERT_EQ(table.recordCount(), 1);
+  EXPECT_EQ(table.recordAt(1).defName(), std::u16string(name.begin(), name.end()));
+  EXPECT_EQ(table.recordAt(1).xText(), u"-1 ");
+}
+
 // The table grows past 5000 records; none is dropped.
 TEST(Scan, KeepsEveryRecordPastFiveThousand) {
   constexpr int kRecords = 6001;

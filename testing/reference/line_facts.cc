@@ -55,8 +55,6 @@ void collectScanFacts(TextLineReader& reader, ScanFacts& facts) {
     RecordPlace place;
     place.line = facts.lines;
     place.parentLine = parentOf(open, facts.lines);
-    place.attributesOnTransformLine = reader.lineHolds("translation=") || reader.lineHolds("scale=");
-    place.singleQuotes = reader.lineHolds("DEF='");
     facts.records.push_back(place);
     for (int i = 0; i < 3; ++i) {
       reader.skipLine();

@@ -120,7 +120,7 @@ void findNoPointData(const RecordTable& table, IncludeFacts& found) {
 }
 
 // Values that are no numbers: the first section that holds one stops POV-Ray.
-void findNotNumbers(const RecordTable& table, const ScanFacts& facts, IncludeFacts& found) {
+void findNotNumbers(const RecordTable& table, IncludeFacts& found) {
   for (std::int64_t i = 1; i <= table.recordCount(); ++i) {
     const TransformRecord& r = table.recordAt(i);
     if (readsAsNumber(r.bytes(TransformRecord::kX)) && readsAsNumber(r.bytes(TransformRecord::kY)) &&
@@ -129,11 +129,6 @@ void findNotNumbers(const RecordTable& table, const ScanFacts& facts, IncludeFac
     }
     found.notNumbers.add(i);
     found.pointDataBad = found.pointDataBad || isPointData(r);
-    const std::size_t place = static_cast<std::size_t>(i - 1);
-    if (place < facts.records.size()) {
-      found.attributesOnLine = found.attributesOnLine || facts.records[place].attributesOnTransformLine;
-      found.singleQuotes = found.singleQuotes || facts.records[place].singleQuotes;
-    }
   }
 }
 
@@ -202,7 +197,7 @@ IncludeFacts plainIncludeFacts(const RecordTable& table, const ScanFacts& facts,
     }
     return std::int64_t{0};
   }();
-  findNotNumbers(table, facts, found);
+  findNotNumbers(table, found);
   found.negativeX = recordsWhere(table, [&](std::int64_t i, const TransformRecord& r) {
     const std::optional<double> x = valueOf(r, TransformRecord::kX);
     return i > first && i < last && isPointData(r) && x && *x < 0;
