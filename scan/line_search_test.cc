@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -273,6 +274,19 @@ TEST(LineSearch, WatchersSeeEveryByteAndLinesTellTheirOffsets) {
       }
     }
   }
+}
+
+// A reader whose input was ended (its rest read at offsets) gives the
+// search no line and no read.
+TEST(LineSearch, FindsNothingAfterTheInputEnded) {
+  MemoryFileSystem fs;
+  fs.files[u"in"] = "first\nTransform\n";
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in");
+  reader.endInput(std::error_code());
+  LineSearch search(reader);
+  EXPECT_FALSE(search.readLineWith("Transform"));
+  EXPECT_EQ(fs.reads, 0);
+  EXPECT_EQ(reader.linesRead(), 0);
 }
 
 }  // namespace
