@@ -59,6 +59,17 @@ class InputFile {
   }
 };
 
+// The system copies a read out of its cache about twice as fast (on Linux,
+// 195 MB in 0.030 s against 0.060 s, and 0.1 s at an offset of 8) where the
+// bytes land at the same offset in a 64-byte cache line as they lie in the
+// file.
+inline constexpr std::size_t kReadAlignment = 64;
+
+// How many bytes past `at` a read from file offset `offset` lands best.
+inline std::size_t readAlignmentGap(std::uint64_t offset, const char* at) {
+  return static_cast<std::size_t>((offset - reinterpret_cast<std::uintptr_t>(at)) % kReadAlignment);
+}
+
 // A new file that takes the place of a path only when it is complete. Until
 // `commit` succeeds the file at that path, if any, is untouched; an output
 // file destroyed without a successful commit leaves nothing behind.

@@ -1,7 +1,9 @@
 // The line reader on arbitrary bytes, served in reads of a size that the
 // input chooses: the lines must be exactly those of the plain model, so that
 // joined with their ends they give the input back (a zero byte ends a line
-// and is lost), whatever the reads' sizes and however often atEnd is asked.
+// and is lost), whatever the reads' sizes and however often atEnd is asked;
+// and the scan's search over the reader's blocks (LineSearch) finds the
+// model's lines that hold a pattern.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,7 @@
 
 #include "testing/reference/reference_model.h"
 #include "text/code_page.h"
+#include "scan/line_search.h"
 #include "testing/doubles/memory_file_system.h"
 #include "textio/text_line_reader.h"
 
@@ -134,6 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::size_t kLongest[] = {0, 1, 7, 100};
   const std::size_t longestChoice = size % (std::size(kLongest) + 1);
   ostrafel::TextLineReader searching = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
+  const std::size_t longest =
+      longestChoice < std::size(kLongest) ? kLongest[longestChoice] : ostrafel::kLongestGatheredLine;
+  ostrafel::LineSearch search(searching, longest);
   std::size_t next = 0;  // the model's next line to compare
   // The search stopped at line `number`: one of the model's, and none that
   // it passed over holds the pattern.
@@ -146,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   };
   if (longestChoice == std::size(kLongest)) {
-    while (searching.readLineWith(pattern)) {
+    while (search.readLineWith(pattern)) {
       passedOverTo(searching.linesRead());
       require(searching.undecodedLine() == expected[next].bytes, "the found line is the model's");
       require(expected[next].bytes.find(pattern) != std::string::npos, "the found line holds it");
@@ -157,14 +163,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       void linePiece(std::string_view bytes) override { line.append(bytes); }
       std::string line;
     };
-    const std::size_t longest = kLongest[longestChoice];
-    searching.setLongestGatheredLine(longest);
     for (;;) {
       Joined joinedLine;
-      const auto came = searching.readLineWith(pattern, joinedLine);
-      if (came == ostrafel::TextLineReader::FoundLine::none) break;
+      const auto came = search.readLineWith(pattern, joinedLine);
+      if (came == ostrafel::LineSearch::FoundLine::none) break;
       passedOverTo(searching.linesRead());
-      if (came == ostrafel::TextLineReader::FoundLine::gathered) {
+      if (came == ostrafel::LineSearch::FoundLine::gathered) {
         require(joinedLine.line.empty(), "a line found whole gives no pieces");
         require(searching.undecodedLine() == expected[next].bytes, "the found line is the model's");
         require(expected[next].bytes.find(pattern) != std::string::npos, "the found line holds it");

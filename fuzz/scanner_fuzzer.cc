@@ -131,10 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Lines longer than the reader gathers come in pieces: here lines of a
   // few bytes already, with the input's size choosing how few.
   constexpr std::size_t kLongest[] = {0, 1, 16, 200, ostrafel::kLongestGatheredLine};
-  reader.setLongestGatheredLine(kLongest[size % std::size(kLongest)]);
+  ostrafel::ScanParts onThisThread;  // as ostrafel::scan
+  onThisThread.partBytes = static_cast<std::size_t>(-1);
+  onThisThread.longestGatheredLine = kLongest[size % std::size(kLongest)];
   ostrafel::RecordTable table;
   ostrafel::ScanFacts facts;
-  ostrafel::scan(reader, table, facts);
+  ostrafel::scanInParts(reader, table, facts, onThisThread);
   require(reader.atEnd(), "the scan reads to the end");
 
   const ostrafel::ReferenceScan expected = ostrafel::referenceScan(bytes);

@@ -68,14 +68,14 @@ std::int64_t otherLayoutLinesOf(const std::string& x3d, const ScanParts* parts,
   fs.files[u"in.x3d"] = x3d;
   fs.readChunk = readChunk;
   TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
-  reader.setLongestGatheredLine(longest);
+  // Without parts, the scan on this thread, as `scan` does it.
+  ScanParts onThisThread;
+  onThisThread.partBytes = static_cast<std::size_t>(-1);
+  ScanParts chosen = parts != nullptr ? *parts : onThisThread;
+  chosen.longestGatheredLine = longest;
   RecordTable table;
   ScanFacts facts;
-  if (parts != nullptr) {
-    scanInParts(reader, table, facts, *parts);
-  } else {
-    scan(reader, table, facts);
-  }
+  scanInParts(reader, table, facts, chosen);
   return facts.otherLayoutLines;
 }
 

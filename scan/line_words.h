@@ -1,7 +1,7 @@
 // The words that the scan and its facts look for in a line that holds
 // "Transform", in one form for both ways a line comes: whole
 // (lineWordsOf), or in pieces because it is too long to gather
-// (TextLineReader::readLineWith with LinePieces, LineWordsFinder), of which
+// (LineSearch::readLineWith with LinePieces, LineWordsFinder), of which
 // no more than a few bytes across each piece's start is kept.
 #ifndef OSTRAFEL_SCAN_LINE_WORDS_H_
 #define OSTRAFEL_SCAN_LINE_WORDS_H_

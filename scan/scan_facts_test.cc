@@ -32,9 +32,12 @@ Scanned scanOnce(const std::string& bytes, std::size_t readChunk,
   fs.files[u"in.x3d"] = bytes;
   fs.readChunk = readChunk;
   TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
-  reader.setLongestGatheredLine(longest);
+  // The scan on this thread, as `scan` does it.
+  ScanParts onThisThread;
+  onThisThread.partBytes = static_cast<std::size_t>(-1);
+  onThisThread.longestGatheredLine = longest;
   Scanned scanned;
-  scan(reader, scanned.table, scanned.facts);
+  scanInParts(reader, scanned.table, scanned.facts, onThisThread);
   EXPECT_TRUE(reader.atEnd());
   return scanned;
 }

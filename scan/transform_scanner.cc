@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "scan/hidden_stretches.h"
+#include "scan/line_search.h"
 #include "scan/line_words.h"
+#include "scan/reads_at_offsets.h"
 #include "scan/scan_facts.h"
 #include "scan/text_ops.h"
 #include "text/byte_search.h"
@@ -186,12 +188,12 @@ bool lineHidden(const TextLineReader& reader, std::uint64_t length, HiddenStretc
 // Takes the lines that hold "Transform" where they lie in the read blocks:
 // the accepted ones become records, and all of them, with the count of the
 // lines passed over, give the facts. `hidden` follows the comments and
-// CDATA sections. With `untilOtherLayout`, stops after the first line out
-// of Blender's layout.
+// CDATA sections. With `parts.untilOtherLayout`, stops after the first line
+// out of Blender's layout.
 void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& collector,
-                HiddenStretches& hidden, bool untilOtherLayout) {
+                HiddenStretches& hidden, const ScanParts& parts) {
   const WatchedBlocks watched(reader, hidden, collector);
-  const auto stop = [&] { return untilOtherLayout && collector.otherLayoutSeen(); };
+  const auto stop = [&] { return parts.untilOtherLayout && collector.otherLayoutSeen(); };
   ByteBuffer& bytes = table.recordBytes();
   std::array<std::size_t, TransformRecord::kTextCount> lengths{};
   // The rest of a record, whose DEF name is in `bytes` from `start` on: its
@@ -207,15 +209,16 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     for (int i = 0; i < 3; ++i) collector.noteAttributeLine();
     table.closeRecord(start, lengths);
   };
-  LongLine longLine(bytes, untilOtherLayout);
+  LongLine longLine(bytes, parts.untilOtherLayout);
+  LineSearch search(reader, parts.longestGatheredLine);
   for (;;) {
     longLine.clear();
     const std::int64_t linesBefore = reader.linesRead();
-    const TextLineReader::FoundLine came = reader.readLineWith(kTransformBytes, longLine);
-    const bool found = came != TextLineReader::FoundLine::none;
+    const LineSearch::FoundLine came = search.readLineWith(kTransformBytes, longLine);
+    const bool found = came != LineSearch::FoundLine::none;
     collector.noteLinesWithoutTransform(reader.linesRead() - linesBefore - (found ? 1 : 0));
     if (!found) return;
-    if (came == TextLineReader::FoundLine::handedToLongLines) {
+    if (came == LineSearch::FoundLine::handedToLongLines) {
       std::size_t start = 0;
       LineWords words = longLine.finish(start, lengths[TransformRecord::kDefName]);
       words.hidden = lineHidden(reader, longLine.length(), hidden);
@@ -293,13 +296,13 @@ struct PartBytes {
   std::size_t size() const { return buffer.size() - lead; }
   std::string_view view() const { return buffer.view(lead, size()); }
 
-  // Reads up to `count` more bytes after these, the reader's input from
+  // Reads up to `count` more bytes after these, the file's bytes from
   // `offset` on, and gives how many came. The bytes are first moved, where
   // making room moved them, so that the read lands well.
-  std::size_t readMoreAt(const TextLineReader& reader, std::uint64_t offset, std::size_t count,
+  std::size_t readMoreAt(const InputFile& file, std::uint64_t offset, std::size_t count,
                          std::error_code& error) {
     buffer.reserveMore(count + 64);
-    const std::size_t gap = TextLineReader::readAlignmentGapAt(offset, buffer.data() + buffer.size());
+    const std::size_t gap = readAlignmentGap(offset, buffer.data() + buffer.size());
     if (gap != 0) {
       const std::size_t moved = size();
       const std::size_t to = (lead + gap) % 64;
@@ -309,7 +312,7 @@ struct PartBytes {
       lead = to;
     }
     const std::size_t had = buffer.size();
-    const std::size_t came = reader.readAt(offset, buffer.extend(count), count, error);
+    const std::size_t came = readAllAt(file, offset, buffer.extend(count), count, error);
     buffer.truncate(had + came);
     return came;
   }
@@ -407,8 +410,8 @@ struct ScannedRange {
 // (for the `last` range, the input's end), each judged within `most`
 // bytes. No part where there is no such place; after a read error, the
 // part runs to where it struck, as the input then ends there.
-void scanRange(const TextLineReader& reader, std::uint64_t from, bool last, std::size_t partBytes,
-               std::size_t most, bool untilOtherLayout, PartBytes& bytes, ScannedRange& range) {
+void scanRange(const InputFile& file, std::uint64_t from, bool last, std::size_t partBytes,
+               std::size_t most, const ScanParts& parts, PartBytes& bytes, ScannedRange& range) {
   constexpr std::size_t npos = std::string_view::npos;
   bytes.buffer.clear();
   bytes.lead = 0;
@@ -416,7 +419,7 @@ void scanRange(const TextLineReader& reader, std::uint64_t from, bool last, std:
   range.readError = std::error_code();
   bool atEnd = false;
   const auto readMore = [&](PartBytes& into, std::size_t count) {
-    if (into.readMoreAt(reader, from + into.size(), count, range.readError) < count) atEnd = true;
+    if (into.readMoreAt(file, from + into.size(), count, range.readError) < count) atEnd = true;
   };
   readMore(bytes, partBytes);
   while (last && !atEnd) readMore(bytes, partBytes);
@@ -431,7 +434,7 @@ void scanRange(const TextLineReader& reader, std::uint64_t from, bool last, std:
   range.end = from + endAt;
   ScannedPart& part = range.part.emplace();
   TextLineReader lines = TextLineReader::overBytes(bytes.view().substr(startAt, endAt - startAt));
-  scanBlocks(lines, part.table, part.collector, part.hidden, untilOtherLayout);
+  scanBlocks(lines, part.table, part.collector, part.hidden, parts);
 }
 
 // How many ranges a batch holds for each thread that scans: enough that
@@ -457,8 +460,8 @@ struct JoinedRanges {
 // this one, a batch at a time, and joins them into `table` and `collector`
 // in input order, up to the first range that does not start where the
 // joined ones end or that a read error struck.
-JoinedRanges joinRanges(const TextLineReader& reader, WorkPool& pool, std::uint64_t count,
-                        std::size_t partBytes, std::size_t most, bool untilOtherLayout,
+JoinedRanges joinRanges(const InputFile& file, WorkPool& pool, std::uint64_t count,
+                        std::size_t partBytes, std::size_t most, const ScanParts& parts,
                         RecordTable& table, ScanFactCollector& collector) {
   ReadBuffers buffers;
   JoinedRanges joined;
@@ -466,8 +469,7 @@ JoinedRanges joinRanges(const TextLineReader& reader, WorkPool& pool, std::uint6
       pool, count, kRangesPerThread * (pool.threads() + 1),
       [&](std::size_t k, ScannedRange& range) {
         PartBytes bytes = buffers.take();
-        scanRange(reader, k * partBytes, k + 1 == count, partBytes, most, untilOtherLayout, bytes,
-                  range);
+        scanRange(file, k * partBytes, k + 1 == count, partBytes, most, parts, bytes, range);
         buffers.giveBack(std::move(bytes));
       },
       [&](std::size_t, ScannedRange& range) {
@@ -475,7 +477,7 @@ JoinedRanges joinRanges(const TextLineReader& reader, WorkPool& pool, std::uint6
           table.append(range.part->table);
           collector.appendPart(range.part->collector);
           joined.end = range.end;
-          joined.otherLayout = untilOtherLayout && collector.otherLayoutSeen();
+          joined.otherLayout = parts.untilOtherLayout && collector.otherLayoutSeen();
           joined.inside = range.part->hidden.inside();
           joined.stopped = joined.inside != HiddenStretches::Inside::nothing;
         } else {
@@ -496,8 +498,8 @@ JoinedRanges joinRanges(const TextLineReader& reader, WorkPool& pool, std::uint6
 // no place to start within mostPartBytes, or the file changed while it was
 // read), the rest of the input, from where the joined ranges end, is
 // scanned on this thread. A read error ends the input where it struck.
-void scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& collector,
-                const ScanParts& parts, std::uint64_t size) {
+void scanRanges(TextLineReader& reader, const InputFile& file, RecordTable& table,
+                ScanFactCollector& collector, const ScanParts& parts, std::uint64_t size) {
   const std::size_t partBytes = std::max<std::size_t>(parts.partBytes, 1);
   const std::size_t most = std::max(parts.mostPartBytes, partBytes);
   const std::uint64_t count = (size - 1) / partBytes + 1;
@@ -507,12 +509,12 @@ void scanRanges(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     pool = &ownPool.emplace(static_cast<unsigned>(std::min<std::uint64_t>(parts.threads, count - 1)));
   }
   const JoinedRanges joined =
-      joinRanges(reader, *pool, count, partBytes, most, parts.untilOtherLayout, table, collector);
+      joinRanges(file, *pool, count, partBytes, most, parts, table, collector);
   if (joined.readError) return reader.endInput(joined.readError);
   if (!joined.stopped || joined.otherLayout) return reader.endInput(std::error_code());
-  TextLineReader rest = TextLineReader::restFrom(reader, joined.end);
+  TextLineReader rest = readerFrom(file, joined.end);
   HiddenStretches hidden(joined.inside);
-  scanBlocks(rest, table, collector, hidden, parts.untilOtherLayout);
+  scanBlocks(rest, table, collector, hidden, parts);
   reader.endInput(rest.error());
 }
 
@@ -526,12 +528,15 @@ void scanInParts(TextLineReader& reader, RecordTable& table, ScanFacts& facts,
   // are scanned here.
   const std::optional<std::uint64_t> size = reader.sizeHint();
   ScanFactCollector collector(facts);
-  if (ansiKeepsAscii() && size && *size > std::max<std::size_t>(parts.partBytes, 1) &&
-      reader.readsAtOffsets()) {
-    scanRanges(reader, table, collector, parts, *size);
+  // Asked only of an input to split: a compressed file's reads at offsets
+  // are told from its first bytes, which asking reads.
+  const bool split = ansiKeepsAscii() && size && *size > std::max<std::size_t>(parts.partBytes, 1);
+  const InputFile* file = split ? fileAtOffsets(reader) : nullptr;
+  if (file != nullptr) {
+    scanRanges(reader, *file, table, collector, parts, *size);
   } else if (ansiKeepsAscii()) {
     HiddenStretches hidden;
-    scanBlocks(reader, table, collector, hidden, parts.untilOtherLayout);
+    scanBlocks(reader, table, collector, hidden, parts);
   } else {
     // Under a double-byte code page ASCII bytes may be parts of other
     // characters: the lines are searched decoded.

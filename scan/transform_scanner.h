@@ -2,6 +2,7 @@
 #ifndef OSTRAFEL_SCAN_TRANSFORM_SCANNER_H_
 #define OSTRAFEL_SCAN_TRANSFORM_SCANNER_H_
 
+#include "scan/line_search.h"
 #include "scan/record_table.h"
 #include "scan/scan_facts.h"
 #include "textio/text_line_reader.h"
@@ -35,6 +36,9 @@ struct ScanParts {
   // the file is to be read as XML instead: its records and facts then
   // hold only what came before.
   bool untilOtherLayout = false;
+  // The longest line that the scan gathers (LineSearch): the tests send
+  // short lines the way of those too long to gather.
+  std::size_t longestGatheredLine = kLongestGatheredLine;
 };
 
 // The same records and facts as scan, for an input read from its start.

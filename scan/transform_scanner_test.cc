@@ -346,8 +346,9 @@ TEST(Scan, KeepsNoBytesOfALongLineOutOfBlendersLayout) {
       fs.files[u"in.x3d"] = c.x3d;
       fs.readChunk = chunk;
       TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
-      reader.setLongestGatheredLine(64);
       ScanParts parts;
+      parts.partBytes = static_cast<std::size_t>(-1);  // one reader on this thread
+      parts.longestGatheredLine = 64;
       parts.untilOtherLayout = true;
       RecordTable table;
       ScanFacts facts;
@@ -362,8 +363,9 @@ TEST(Scan, KeepsNoBytesOfALongLineOutOfBlendersLayout) {
   MemoryFileSystem fs;
   fs.files[u"in.x3d"] = "\t<Transform DEF=\"" + name + "_TRANSFORM\"" + lines;
   TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
-  reader.setLongestGatheredLine(64);
   ScanParts parts;
+  parts.partBytes = static_cast<std::size_t>(-1);  // one reader on this thread
+  parts.longestGatheredLine = 64;
   parts.untilOtherLayout = true;
   RecordTable table;
   ScanFacts facts;

@@ -28,16 +28,6 @@ inline constexpr std::size_t kFileBufferSize = 4096;
 // so that a file that grows while it is read still comes in useful reads.
 inline constexpr std::size_t kReadBlockSize = 16 * kFileBufferSize;
 
-// Takes the bytes of a line too long to gather, piece by piece in their
-// order (see TextLineReader::readLineWith).
-class LinePieces {
- public:
-  virtual void linePiece(std::string_view bytes) = 0;
-
- protected:
-  ~LinePieces() = default;
-};
-
 // Sees every byte that a TextLineReader takes from its input, block by
 // block in their order (see TextLineReader::watchBlocks).
 class BlockWatcher {
@@ -47,11 +37,6 @@ class BlockWatcher {
  protected:
   ~BlockWatcher() = default;
 };
-
-// The longest part of a line that readLineWith gathers when it is given
-// LinePieces, unless the reader is told otherwise: a longer line goes to
-// them piece by piece instead.
-inline constexpr std::size_t kLongestGatheredLine = kReadBlockSize;
 
 class TextLineReader {
  public:
@@ -90,7 +75,7 @@ class TextLineReader {
   void readUndecodedLine();
   bool lineHolds(std::string_view ascii) const;
   std::u16string decodedLine() const;
-  // The bytes of the line that readUndecodedLine or readLineWith read last,
+  // The bytes of the line that readUndecodedLine read last (or setLine set),
   // where they lie in the read block when they lie in one; valid until the
   // next read, atEnd included (it may fetch the next block).
   std::string_view undecodedLine() const { return lineView_; }
@@ -98,32 +83,11 @@ class TextLineReader {
   // Passes over the next line without keeping any of it.
   void skipLine();
 
-  // Passes over every line that does not hold `pattern` and stops after the
-  // first line that does: undecodedLine then gives that whole line, where it
-  // lies in the read block when it lies in one, and true. Lines passed over
-  // are searched and their line ends counted where they lie; only the part
-  // of a line that the block end cuts is kept, until its end shows whether it
-  // holds `pattern`. False, with an empty line, when no such line is left.
-  // `pattern` is ASCII without line-end bytes; the answer is what lineHolds
-  // would give line by line where ansiKeepsAscii holds.
-  bool readLineWith(std::string_view pattern);
-
-  // The same search, gathering no line longer than kLongestGatheredLine: a
-  // line cut by a block end whose gathered bytes would grow past that is
-  // handed to `longLines` piece by piece instead, from its first byte to its
-  // end, whether or not it holds `pattern`, and is then passed over. The
-  // answer tells which way the line came.
-  enum class FoundLine { none, gathered, handedToLongLines };
-  FoundLine readLineWith(std::string_view pattern, LinePieces& longLines);
-  // Sets how many bytes of a line readLineWith gathers at most (instead of
-  // kLongestGatheredLine), so that tests can send short lines the long way.
-  void setLongestGatheredLine(std::size_t bytes) { longestGathered_ = bytes; }
-
   // From now on `watcher` sees the bytes that the reader takes from its
   // input, from the first one not yet handed out as part of a line: what
   // the block in hand holds of them at once, every later block as it comes.
   void watchBlocks(BlockWatcher* watcher);
-  // Where the line that readUndecodedLine or readLineWith read last begins,
+  // Where the line that readUndecodedLine read last (or setLine set) begins,
   // counted in bytes from the reader's first byte.
   std::uint64_t lineOffset() const { return lineOffset_; }
 
@@ -143,23 +107,42 @@ class TextLineReader {
   std::optional<std::uint64_t> sizeHint() const {
     return file_ ? file_->sizeHint() : std::nullopt;
   }
-  // Reading at offsets, for a caller that reads the input on several
-  // threads at once. readsAtOffsets: whether it can, which is before the
-  // reader's first read.
-  bool readsAtOffsets() const;
-  // Copies `size` bytes of the input from `offset` on into `out`, fewer only
-  // at its end or at a read error, which sets `error`. Changes nothing in
-  // the reader: several threads may call it at once.
-  std::size_t readAt(std::uint64_t offset, char* out, std::size_t size, std::error_code& error) const;
-  // Ends the input here, its rest read at offsets; `error` is the failure of
-  // those reads, if any, as error() then gives it.
+  // The file, while the reader has taken nothing from it, for a caller that
+  // reads it at offsets instead (InputFile::readAt leaves the reader where
+  // it is) and then ends the reader's input with endInput; null once the
+  // reader has read, ended or failed, and for a reader not open.
+  const InputFile* fileBeforeReading() const;
+  // Ends the input here, its rest read elsewhere (at offsets); `error` is the
+  // failure of those reads, if any, as error() then gives it.
   void endInput(std::error_code error);
-  // A reader of the same input from `offset` on, by reads at offsets; it
-  // reads while `source` lives.
-  static TextLineReader restFrom(const TextLineReader& source, std::uint64_t offset);
-  // How many bytes past `out` bytes read from `offset` should land to be
-  // copied fastest.
-  static std::size_t readAlignmentGapAt(std::uint64_t offset, const char* out);
+
+  // The reader's blocks, for a search that passes over lines where they lie
+  // instead of reading them one by one (scan/line_search.h).
+  // The bytes of the block in hand that no line has taken yet, the next
+  // block fetched where none are left; empty at the end of the input. Valid
+  // until the next read.
+  std::string_view blockRest() {
+    return refill() ? std::string_view(block_ + consumed_, filled_ - consumed_) : std::string_view();
+  }
+  // Where blockRest begins, counted from the reader's first byte.
+  std::uint64_t blockRestOffset() const { return blockOffset_ + consumed_; }
+  // Takes blockRest up to the line end at `at` in it, that line end included
+  // (a CR LF whole, where its LF begins the next block too).
+  void passLineEndAt(std::size_t at) { endLineAt(consumed_ + at); }
+  // Takes all of blockRest.
+  void passBlockRest() { consumed_ = filled_; }
+  // Counts `lines` more lines as read or passed over (linesRead).
+  void countLines(std::int64_t lines) { linesRead_ += lines; }
+  // Makes `bytes`, which begin `offset` bytes after the reader's first byte,
+  // the line read last (undecodedLine, lineOffset, decodedLine); the caller
+  // keeps them valid until the next read.
+  void setLine(std::string_view bytes, std::uint64_t offset) {
+    lineView_ = bytes;
+    lineOffset_ = offset;
+  }
+  // Where the first line end (LF, CR or zero byte) in `bytes` lies, or
+  // bytes.size().
+  static std::size_t lineEndIn(std::string_view bytes);
 
  private:
   explicit TextLineReader(std::unique_ptr<InputFile> file);
@@ -167,36 +150,6 @@ class TextLineReader {
   explicit TextLineReader(std::error_code openError) : error_(openError) {}
   bool refill();
   void endLineAt(std::size_t end);
-  // The search of readLineWith, in two steps: findInBlocks searches whole
-  // blocks, and where the line with a match, or one without a match so far,
-  // runs on past the block end, followCutLine gathers it (or hands it to
-  // longLines) up to its end.
-  FoundLine searchLines(std::string_view pattern, LinePieces* longLines);
-  // What findInBlocks found: no line with the pattern before the input's
-  // end; a whole line with it, in the block; or a line that the block end
-  // cuts, kept in line_, with the pattern or without it so far.
-  enum class BlockFind { none, whole, cutWithPattern, cutWithout };
-  BlockFind findInBlocks(std::string_view pattern);
-  // The line around the match at `at` of the block: handed out where it
-  // lies when it ends in the block, else kept.
-  BlockFind takeLineAround(std::size_t at);
-  // In a block with no match: passes over its whole lines and keeps the
-  // line that the block end cuts, if there is one (true).
-  bool keepLineCutByBlockEnd();
-  // Keeps the block's bytes from `from` on, as the start of the line.
-  void keepFrom(std::size_t from);
-  // Takes the rest of a cut line up to its end, which the input's end may
-  // be; `found`: the bytes kept hold the pattern. The answer, or none where
-  // the line does not hold it and the search goes on after it.
-  std::optional<FoundLine> followCutLine(std::string_view pattern, LinePieces* longLines,
-                                        bool found);
-  // Appends a piece of a cut line to the bytes kept; `found` becomes true
-  // when the line holds the pattern, which may begin in the bytes before.
-  void gatherPiece(std::string_view piece, std::string_view pattern, bool& found);
-  // At the end of a cut line: how it came, or none where it did not hold
-  // the pattern (it is then dropped).
-  std::optional<FoundLine> cutLineEnded(bool inPieces, bool found);
-
   std::unique_ptr<InputFile> file_;
   std::size_t blockSize_ = 0;  // of buffer_
   std::unique_ptr<char[]> buffer_;
@@ -217,7 +170,6 @@ class TextLineReader {
   std::uint64_t blockOffset_ = 0;  // where block_ begins in the input
   std::uint64_t lineOffset_ = 0;
   BlockWatcher* watcher_ = nullptr;
-  std::size_t longestGathered_ = kLongestGatheredLine;
   std::error_code error_;
 };
 
