@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::string_view kTransform = "Transform";
 constexpr std::string_view kMeta = "meta";
-constexpr std::string_view kTail = "_TRANSFORM";
 
 // The attribute `name` of the tag, or none.
 const XmlAttribute* findAttribute(const XmlStartTag& tag, std::string_view name) {
@@ -30,24 +29,6 @@ const XmlAttribute* findAttribute(const XmlStartTag& tag, std::string_view name)
 std::string_view attributeOf(const XmlStartTag& tag, std::string_view name, std::string_view missing) {
   const XmlAttribute* attribute = findAttribute(tag, name);
   return attribute != nullptr ? attribute->value : missing;
-}
-
-// The numbers of a value as Blender's exporter writes them on their line:
-// the first three, between double quotes, one space apart. X3D separates
-// numbers by any run of spaces (and commas).
-std::string asBlenderLine(std::string_view value) {
-  std::string line = "\"";
-  int numbers = 0;
-  std::size_t i = 0;
-  while (numbers < 3) {
-    while (i < value.size() && (value[i] == ' ' || value[i] == ',')) ++i;
-    if (i == value.size()) break;
-    if (numbers > 0) line.push_back(' ');
-    while (i < value.size() && value[i] != ' ' && value[i] != ',') line.push_back(value[i++]);
-    ++numbers;
-  }
-  line.push_back('"');
-  return line;
 }
 
 }  // namespace
@@ -102,12 +83,6 @@ Affine mapOf(const XmlStartTag& tag, WorldKnown& known) {
   known.linear = rotation && scale && orientation;
   known.offset = translation && center && (known.linear || f.center == std::array<double, 3>{0, 0, 0});
   return transformMap(f);
-}
-
-// Three world numbers as a value between quotes, one space apart; a number
-// that is not finite leaves its place empty.
-std::string worldLine(double x, double y, double z) {
-  return "\"" + worldNumber(x) + " " + worldNumber(y) + " " + worldNumber(z) + "\"";
 }
 
 }  // namespace
@@ -191,17 +166,28 @@ void TransformReading::malformed(std::int64_t line, XmlFault fault) {
 
 void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world,
                                  WorldKnown known) {
-  std::string translation = asBlenderLine(attributeOf(tag, "translation", "0 0 0"));
-  std::string scale = asBlenderLine(attributeOf(tag, "scale", "1 1 1"));
-  if (positions_ == Positions::world) worldValues(tag, world, known, translation, scale);
-  if (def.ends_with(kTail)) def.remove_suffix(kTail.size());
+  const std::string_view translation = attributeOf(tag, "translation", "0 0 0");
+  const std::string_view scale = attributeOf(tag, "scale", "1 1 1");
+  NumberTexts<char> position = valueNumberTexts(translation);
+  NumberTexts<char> radius = valueNumberTexts(scale);
+  // With world positions, the texts of the world numbers.
+  std::array<std::string, 4> worldTexts;
+  if (positions_ == Positions::world) {
+    worldValues(tag, world, known, worldTexts);
+    // As the line of three world numbers one space apart is cut.
+    if (numbersOf<3>(translation)) {
+      position = {{{worldTexts[0], true}, {worldTexts[1], true}, {worldTexts[2], false}}};
+    }
+    if (numbersOf<3>(scale)) radius[0] = {worldTexts[3], true};
+  }
+  const std::string_view name = recordNameOfDef(def);
   ByteBuffer& bytes = table_.recordBytes();
   const std::size_t start = bytes.size();
   std::array<std::size_t, TransformRecord::kTextCount> lengths{};
-  bytes.append(def);
-  lengths[TransformRecord::kDefName] = def.size();
-  appendAttributeValues(translation, 3, true, bytes, &lengths[TransformRecord::kX]);
-  appendAttributeValues(scale, 1, false, bytes, &lengths[TransformRecord::kRadius]);
+  bytes.append(name);
+  lengths[TransformRecord::kDefName] = name.size();
+  appendValueTexts(position, 3, true, bytes, &lengths[TransformRecord::kX]);
+  appendValueTexts(radius, 1, false, bytes, &lengths[TransformRecord::kRadius]);
   table_.closeRecord(start, lengths);
   RecordPlace place;
   place.line = tag.line;
@@ -220,20 +206,21 @@ void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, c
 
 // With world positions, a translation or scale of the Transform's own that
 // is not three finite numbers stays as written, and its warning is the one
-// that the reading without them gives; the others become world numbers,
-// none where they depend on a value that is not numbers.
+// that the reading without them gives; the others become world numbers
+// (`texts`: x, y, z and the radius), none where they depend on a value that
+// is not numbers.
 void TransformReading::worldValues(const XmlStartTag& tag, const Affine& world, WorldKnown known,
-                                   std::string& translation, std::string& scale) {
+                                   std::array<std::string, 4>& texts) {
   constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
   bool finite = true;
   if (numbersOf<3>(attributeOf(tag, "translation", "0 0 0"))) {
     const std::array<double, 3> at = known.offset ? world.offset : std::array<double, 3>{kNone, kNone, kNone};
-    translation = worldLine(at[0], at[1], at[2]);
+    for (std::size_t i = 0; i < 3; ++i) texts[i] = worldNumber(at[i]);
     finite = std::isfinite(at[0]) && std::isfinite(at[1]) && std::isfinite(at[2]);
   }
   if (numbersOf<3>(attributeOf(tag, "scale", "1 1 1"))) {
     const double radius = known.linear ? lengthOf(world.turn({1, 0, 0})) : kNone;
-    scale = worldLine(radius, radius, radius);
+    texts[3] = worldNumber(radius);
     finite = finite && std::isfinite(radius);
   }
   if (finite) return;

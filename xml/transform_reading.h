@@ -73,8 +73,7 @@ class TransformReading final : private XmlEvents {
   void endElement(std::string_view name, std::int64_t line) override;
   void malformed(std::int64_t line, XmlFault fault) override;
   void addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world, WorldKnown known);
-  void worldValues(const XmlStartTag& tag, const Affine& world, WorldKnown known, std::string& translation,
-                   std::string& scale);
+  void worldValues(const XmlStartTag& tag, const Affine& world, WorldKnown known, std::array<std::string, 4>& texts);
 
   RecordTable& table_;
   ScanFacts& facts_;

@@ -96,6 +96,53 @@ TEST(TransformReadingTest, RecordsAsTheLineScanCutsThem) {
   }
 }
 
+// The value rule that both readings share: the texts of x, y, z (its sign
+// changed) and the radius, from an attribute value of a Transform in
+// Blender's layout, as the line scan cuts it from its line and as the XML
+// reading cuts it from its numbers. Where the two differ, the line is not
+// one that Blender's exporter writes.
+TEST(TransformReadingTest, ValueTextsOfBothReadings) {
+  struct Case {
+    const char* value;
+    const char* line;  // [x][y][z][radius] of the line scan
+    const char* xml;   // and of the reading as XML
+  };
+  const Case cases[] = {
+      {"1 2 3", "[-1 ][2 ][3][1 ]", "[-1 ][2 ][3][1 ]"},
+      {"0.123456 -1.5 7", "[-0.123][-1.5 ][7][0.123]", "[-0.123][-1.5 ][7][0.123]"},
+      {"-0 +1 -2", "[0 ][+1 ][-2][-0 ]", "[0 ][+1 ][-2][-0 ]"},
+      // Exponents after the decimals stay, with at most three of them.
+      {"1.5e3 2.25E-2 -3.14159e+10", "[-1.5e3][2.25E-2][-3.141e+10][1.5e3]",
+       "[-1.5e3][2.25E-2][-3.141e+10][1.5e3]"},
+      {"1e5 2.0e 3.12345e-x", "[-1e5 ][2.0e ][3.123][1e5 ]", "[-1e5 ][2.0e ][3.123][1e5 ]"},
+      // Characters that no number holds are dropped.
+      {"12abc 3x4 -y7", "[-12 ][34 ][-7][12 ]", "[-12 ][34 ][-7][12 ]"},
+      // Commas separate numbers in X3D, not in the line.
+      {"1,2,3", "[-][][123][]", "[-1 ][2 ][3][1 ]"},
+      {"1, 2, 3", "[-1 ][2 ][3][1 ]", "[-1 ][2 ][3][1 ]"},
+      {",,1,,2", "[-][][12][]", "[-1 ][][2][1 ]"},
+      // So do runs of spaces, and a tab, which the XML reading reads as a space.
+      {"1  2  3", "[-1 ][ ][2  3][1 ]", "[-1 ][2 ][3][1 ]"},
+      {" 1 2 3", "[- ][1 ][2 3][ ]", "[-1 ][2 ][3][1 ]"},
+      {"1\t2 3", "[-12 ][][3][12 ]", "[-1 ][2 ][3][1 ]"},
+      // Fewer than three numbers: the last is the third text, as in the line.
+      {"5 6", "[-5 ][][6][5 ]", "[-5 ][][6][5 ]"},
+      {"1.23456789", "[-][][1.234][]", "[-][][1.234][]"},
+      {"", "[-][][][]", "[-][][][]"},
+      // More than three: the line keeps the rest in the third.
+      {"1 2 3 4", "[-1 ][2 ][3 4][1 ]", "[-1 ][2 ][3][1 ]"},
+  };
+  for (const Case& c : cases) {
+    const std::string x3d = std::string("<X3D>\n<Scene>\n<Transform DEF=\"pointData_1_TRANSFORM\"\n") +
+                            "           translation=\"" + c.value + "\"\n           scale=\"" + c.value +
+                            "\"\n           rotation=\"0 0 1 0\"\n           >\n</Transform>\n</Scene>\n</X3D>\n";
+    EXPECT_EQ(recordsOf(scanLines(x3d).table), std::string("[pointData_1]") + c.line + "\n") << c.value;
+    const Reading xml = readXml(x3d);
+    EXPECT_EQ(recordsOf(xml.table), std::string("[pointData_1]") + c.xml + "\n") << c.value;
+    EXPECT_EQ(xml.faults.count, 0) << c.value;
+  }
+}
+
 TEST(TransformReadingTest, WorldPositionsComposeTheParents) {
   const std::string x3d =
       "<X3D><Transform translation='1 0 0' rotation='0 0 1 1.5707963267948966' scale='2 2 2'>\n"
