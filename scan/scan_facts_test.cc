@@ -118,10 +118,12 @@ void expectSame(const Scanned& actual, const Scanned& expected) {
   EXPECT_EQ(a.unclosedTransforms, e.unclosedTransforms);
   EXPECT_EQ(a.nestedMeshPointDataLines, e.nestedMeshPointDataLines);
   EXPECT_EQ(a.firstMeshPointDataParentLine, e.firstMeshPointDataParentLine);
+  EXPECT_EQ(a.firstMeshPointDataParentRecord, e.firstMeshPointDataParentRecord);
   ASSERT_EQ(a.records.size(), e.records.size());
   for (std::size_t n = 0; n < e.records.size(); ++n) {
     EXPECT_EQ(a.records[n].line, e.records[n].line) << "record " << n + 1;
     EXPECT_EQ(a.records[n].parentLine, e.records[n].parentLine) << "record " << n + 1;
+    EXPECT_EQ(a.records[n].parentRecord, e.records[n].parentRecord) << "record " << n + 1;
     EXPECT_EQ(a.records[n].attributesOnTransformLine, e.records[n].attributesOnTransformLine)
         << "record " << n + 1;
     EXPECT_EQ(a.records[n].singleQuotes, e.records[n].singleQuotes) << "record " << n + 1;

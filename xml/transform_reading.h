@@ -61,6 +61,10 @@ struct WorldKnown {
 class TransformReading final : private XmlEvents {
  public:
   TransformReading(RecordTable& table, ScanFacts& facts, Positions positions = Positions::asWritten);
+  // A reading that fills only the sheared parents of `facts` (and their
+  // lines and records), for a file whose records the line scan gives.
+  struct ShearedParentsOnly {};
+  TransformReading(ScanFacts& facts, ShearedParentsOnly);
   void feed(std::string_view bytes) { reader_.feed(bytes); }
   // The input ends: facts.lines is set.
   void finish();
@@ -75,7 +79,8 @@ class TransformReading final : private XmlEvents {
   void addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world, WorldKnown known);
   void worldValues(const XmlStartTag& tag, const Affine& world, WorldKnown known, std::array<std::string, 4>& texts);
 
-  RecordTable& table_;
+  RecordTable* table_;  // none where only the sheared parents are read
+  std::int64_t records_ = 0;  // the records so far
   ScanFacts& facts_;
   XmlReader reader_;
   XmlFaults faults_;
@@ -85,6 +90,7 @@ class TransformReading final : private XmlEvents {
     Affine world;  // where its contents lie in the world
     WorldKnown known;
     bool mesh;     // a DEF that holds "ifs": no record's parent
+    std::int64_t record;  // the record it is, or 0
     // Its scale where it is uneven, and its own map where an uneven one
     // holds it, for the shear that the two give.
     std::optional<std::array<double, 3>> unevenScale;
@@ -93,7 +99,9 @@ class TransformReading final : private XmlEvents {
   };
   // Notes the parents that the Transform of `tag` shears (see
   // ScanFacts::shearedParents) and adds it to the open ones.
-  void open(const XmlStartTag& tag, const Affine& world, WorldKnown known, bool mesh);
+  void open(const XmlStartTag& tag, const Affine& world, WorldKnown known, bool mesh, std::int64_t record,
+            const std::optional<Affine>& own);
+  std::vector<TransformAt> sheared_;  // the first sheared parents found
   std::vector<Open> openTransforms_;  // outermost first
   std::size_t unevenOpen_ = 0;        // of them, the ones with an uneven scale
   std::int64_t depth_ = 0;            // elements open
@@ -108,6 +116,11 @@ std::vector<std::u16string> xmlReadingNotes(const ScanFacts& facts, Positions po
 // more there were (each left part of the file out); with world positions,
 // which world numbers are not finite.
 std::vector<std::u16string> xmlFaultWarnings(const XmlFaults& faults);
+
+// Reads `file` to its end with a TransformReading that fills only the
+// sheared parents of `facts`, which it sets. The cause of a read error, or
+// none.
+std::error_code readShearedParents(InputFile& file, ScanFacts& facts);
 
 // Reads `file` to its end with a TransformReading. The cause of a read
 // error, or none.
