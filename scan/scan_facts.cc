@@ -39,23 +39,6 @@ RecordPlace RecordPlaces::operator[](std::size_t i) const {
   return place;
 }
 
-std::size_t RecordPlaces::indexOfLine(std::int64_t line) const {
-  // The last stride that starts at or before `line`, then its records.
-  const auto after = std::upper_bound(starts_.begin(), starts_.end(), line,
-                                      [](std::int64_t l, const Start& s) { return l < s.line; });
-  if (after == starts_.begin()) return npos;
-  const std::size_t stride = static_cast<std::size_t>(after - starts_.begin()) - 1;
-  std::size_t i = stride * kStride;
-  const std::size_t end = std::min(count_, i + kStride);
-  auto at = static_cast<std::uint64_t>(starts_[stride].line);
-  const char* p = steps_.data() + starts_[stride].offset;
-  for (;;) {
-    if (static_cast<std::int64_t>(at) == line) return i;
-    if (++i == end) return npos;
-    at += readBase128(p);
-  }
-}
-
 LineWords lineWordsOf(const TextLineReader& reader) {
   if (ansiKeepsAscii()) return lineWordsOf(reader.undecodedLine());
   // Under a double-byte code page ASCII bytes may be parts of other

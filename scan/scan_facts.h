@@ -42,9 +42,6 @@ class RecordPlaces {
   RecordPlace operator[](std::size_t i) const;
   // The line of record i (from 0): operator[](i).line.
   std::int64_t lineAt(std::size_t i) const;
-  // The index of the record whose Transform line is `line`, or npos.
-  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-  std::size_t indexOfLine(std::int64_t line) const;
 
   // The records with a parent or a mark, by index, in order; the others have
   // parentLine 0 and no mark.

@@ -612,7 +612,7 @@ TEST(ScanInParts, OutOfMemoryWhileReadingReachesTheCaller) {
 
 // The compact places against a plain vector of them: line numbers with
 // steps of every size, across the strides, and the marks of a few.
-TEST(RecordPlaces, GiveBackEveryPlaceAndFindEveryLine) {
+TEST(RecordPlaces, GiveBackEveryPlace) {
   std::mt19937_64 random(31337);
   for (const std::size_t count : {0, 1, 63, 64, 65, 129, 1000, 5000}) {
     SCOPED_TRACE(testing::Message() << count << " places");
@@ -624,7 +624,10 @@ TEST(RecordPlaces, GiveBackEveryPlaceAndFindEveryLine) {
       const std::uint64_t steps[] = {1, 4, 127, 128, 16383, 16384, std::uint64_t{1} << 40};
       line += static_cast<std::int64_t>(i % 7 == 0 ? steps[random() % 7] : 1 + random() % 200);
       place.line = line;
-      if (random() % 5 == 0) place.parentLine = static_cast<std::int64_t>(random() % 1000);
+      if (random() % 5 == 0) {
+        place.parentLine = static_cast<std::int64_t>(random() % 1000);
+        place.parentRecord = static_cast<std::int64_t>(random() % 3);
+      }
       place.attributesOnTransformLine = random() % 9 == 0;
       place.singleQuotes = random() % 11 == 0;
       places.push_back(place);
@@ -638,12 +641,9 @@ TEST(RecordPlaces, GiveBackEveryPlaceAndFindEveryLine) {
       ASSERT_EQ(place.line, plain[i].line) << i;
       ASSERT_EQ(places.lineAt(i), plain[i].line) << i;
       EXPECT_EQ(place.parentLine, plain[i].parentLine) << i;
+      EXPECT_EQ(place.parentRecord, plain[i].parentRecord) << i;
       EXPECT_EQ(place.attributesOnTransformLine, plain[i].attributesOnTransformLine) << i;
       EXPECT_EQ(place.singleQuotes, plain[i].singleQuotes) << i;
-      EXPECT_EQ(places.indexOfLine(plain[i].line), i);
-      // A line between two records' lines belongs to none.
-      const bool nextFollows = i + 1 < count && plain[i + 1].line == plain[i].line + 1;
-      EXPECT_EQ(places.indexOfLine(plain[i].line + 1), nextFollows ? i + 1 : RecordPlaces::npos);
       if (plain[i].parentLine != 0 || plain[i].attributesOnTransformLine || plain[i].singleQuotes) {
         ASSERT_LT(marked, places.marked().size());
         EXPECT_EQ(places.marked()[marked].index, i);
@@ -651,8 +651,6 @@ TEST(RecordPlaces, GiveBackEveryPlaceAndFindEveryLine) {
       }
     }
     EXPECT_EQ(marked, places.marked().size());
-    EXPECT_EQ(places.indexOfLine(0), RecordPlaces::npos);
-    EXPECT_EQ(places.indexOfLine(line + 1), RecordPlaces::npos);
   }
 }
 
