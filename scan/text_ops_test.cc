@@ -205,5 +205,37 @@ TEST(AttributeValues, DropsEverythingButNumberText) {
   }
 }
 
+// The name cut of both readings: the line scan takes the tail by its
+// length from the line's end, the XML reading only where the value ends in
+// it. They agree on every Transform line of Blender's layout.
+TEST(RecordName, TheTailCutOfEachReading) {
+  struct LineCase {
+    std::string fromDef;
+    std::string name;
+  };
+  const std::vector<LineCase> lines = {
+      {"Transform DEF=\"pointData_1_TRANSFORM\"", "pointData_1"},
+      {"Transform DEF=\"_TRANSFORM\"", ""},
+      {"Transform DEF=\"x\"", ""},
+      // Blanks after the quote are taken for the tail too.
+      {"Transform DEF=\"a_TRANSFORM\"  ", "a_T"},
+      // Without a quote before the last character, from "Transform DEF=" on.
+      {"Transform DEF=pointData_TRANSFORM\"", "Transform DEF=pointData"},
+  };
+  for (const LineCase& c : lines) {
+    const NameSpan span = lineRecordName(std::string_view(c.fromDef));
+    EXPECT_EQ(c.fromDef.substr(span.start, span.length), c.name) << c.fromDef;
+    const std::u16string wide(c.fromDef.begin(), c.fromDef.end());
+    const NameSpan wideSpan = lineRecordName(std::u16string_view(wide));
+    EXPECT_EQ(wideSpan.start, span.start) << c.fromDef;
+    EXPECT_EQ(wideSpan.length, span.length) << c.fromDef;
+  }
+  EXPECT_EQ(recordNameOfDef("pointData_1_TRANSFORM"), "pointData_1");
+  EXPECT_EQ(recordNameOfDef("pointData_1"), "pointData_1");
+  EXPECT_EQ(recordNameOfDef("_TRANSFORM"), "");
+  EXPECT_EQ(recordNameOfDef("a_transform"), "a_transform");
+  EXPECT_EQ(recordNameOfDef("a_TRANSFORM "), "a_TRANSFORM ");
+}
+
 }  // namespace
 }  // namespace ostrafel

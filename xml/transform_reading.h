@@ -39,9 +39,10 @@ struct XmlFaults {
 
 // One record per Transform element with a DEF attribute that holds no
 // "ifs", in document order. Its name is the DEF value less a "_TRANSFORM"
-// tail; its values are those of its translation and scale attributes
-// (X3D's defaults, 0 0 0 and 1 1 1, where one is missing), written as
-// Blender writes them and cut as the line scan cuts them.
+// tail (recordNameOfDef); its values are those of its translation and
+// scale attributes (X3D's defaults, 0 0 0 and 1 1 1, where one is
+// missing), their numbers cut as the line scan cuts the line that Blender
+// writes of them (valueNumberTexts, appendValueTexts in scan/text_ops.h).
 //
 // With world positions, a record's position is where its Transform's
 // origin lies in the world, its parents' maps applied in X3D's order
