@@ -7,6 +7,14 @@
 #include "scan/line_words.h"
 
 namespace ostrafel {
+namespace {
+
+// A part's record number, 0 for none, counted on after `baseRecords`.
+std::int64_t shifted(std::int64_t record, std::int64_t baseRecords) {
+  return record == 0 ? 0 : record + baseRecords;
+}
+
+}  // namespace
 
 void RecordPlaces::push_back(const RecordPlace& place) {
   if (count_ % kStride == 0) {
@@ -156,11 +164,6 @@ bool endsBeforeRootCloses(std::string_view head, std::string_view tail) {
     tail.remove_suffix(1);
   }
   return !tail.ends_with("</X3D>");
-}
-
-// A part's record number, 0 for none, counted on after `baseRecords`.
-std::int64_t ScanFactCollector::shifted(std::int64_t record, std::int64_t baseRecords) {
-  return record == 0 ? 0 : record + baseRecords;
 }
 
 std::size_t ScanFactCollector::openAfter(std::size_t closes) const {

@@ -238,7 +238,6 @@ class ScanFactCollector {
   void keepTail(std::string_view bytes);
   // appendPart's share for the mesh transforms of point data.
   void appendNestedMeshPointData(const ScanFactCollector& part, std::int64_t base, std::int64_t baseRecords);
-  static std::int64_t shifted(std::int64_t record, std::int64_t baseRecords);
 
   ScanFacts& facts_;
   std::vector<Open> open_;
