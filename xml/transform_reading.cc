@@ -190,14 +190,7 @@ void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, c
   NumberTexts<char> radius = valueNumberTexts(scale);
   // With world positions, the texts of the world numbers.
   std::array<std::string, 4> worldTexts;
-  if (positions_ == Positions::world) {
-    worldValues(tag, world, known, worldTexts);
-    // As the line of three world numbers one space apart is cut.
-    if (numbersOf<3>(translation)) {
-      position = {{{worldTexts[0], true}, {worldTexts[1], true}, {worldTexts[2], false}}};
-    }
-    if (numbersOf<3>(scale)) radius[0] = {worldTexts[3], true};
-  }
+  if (positions_ == Positions::world) worldValues(tag, world, known, worldTexts, position, radius);
   const std::string_view name = recordNameOfDef(def);
   ByteBuffer& bytes = table_->recordBytes();
   const std::size_t start = bytes.size();
@@ -223,22 +216,26 @@ void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, c
 
 // With world positions, a translation or scale of the Transform's own that
 // is not three finite numbers stays as written, and its warning is the one
-// that the reading without them gives; the others become world numbers
-// (`texts`: x, y, z and the radius), none where they depend on a value that
-// is not numbers.
+// that the reading without them gives; the others become world numbers,
+// none where they depend on a value that is not numbers: their texts go
+// into `texts` (x, y, z and the radius), which `position` and `radius` then
+// take as the line of them one space apart is cut.
 void TransformReading::worldValues(const XmlStartTag& tag, const Affine& world, WorldKnown known,
-                                   std::array<std::string, 4>& texts) {
+                                   std::array<std::string, 4>& texts, NumberTexts<char>& position,
+                                   NumberTexts<char>& radius) {
   constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
   bool finite = true;
   if (numbersOf<3>(attributeOf(tag, "translation", "0 0 0"))) {
     const std::array<double, 3> at = known.offset ? world.offset : std::array<double, 3>{kNone, kNone, kNone};
     for (std::size_t i = 0; i < 3; ++i) texts[i] = worldNumber(at[i]);
+    position = {{{texts[0], true}, {texts[1], true}, {texts[2], false}}};
     finite = std::isfinite(at[0]) && std::isfinite(at[1]) && std::isfinite(at[2]);
   }
   if (numbersOf<3>(attributeOf(tag, "scale", "1 1 1"))) {
-    const double radius = known.linear ? lengthOf(world.turn({1, 0, 0})) : kNone;
-    texts[3] = worldNumber(radius);
-    finite = finite && std::isfinite(radius);
+    const double length = known.linear ? lengthOf(world.turn({1, 0, 0})) : kNone;
+    texts[3] = worldNumber(length);
+    radius[0] = {texts[3], true};
+    finite = finite && std::isfinite(length);
   }
   if (finite) return;
   if (faults_.notFiniteLines.size() < XmlFaults::kKept) faults_.notFiniteLines.push_back(tag.line);

@@ -15,6 +15,7 @@
 
 #include "scan/record_table.h"
 #include "scan/scan_facts.h"
+#include "scan/text_ops.h"
 #include "files/file_system.h"
 #include "xml/world_transform.h"
 #include "xml/xml_reader.h"
@@ -78,7 +79,8 @@ class TransformReading final : private XmlEvents {
   void endElement(std::string_view name, std::int64_t line) override;
   void malformed(std::int64_t line, XmlFault fault) override;
   void addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world, WorldKnown known);
-  void worldValues(const XmlStartTag& tag, const Affine& world, WorldKnown known, std::array<std::string, 4>& texts);
+  void worldValues(const XmlStartTag& tag, const Affine& world, WorldKnown known, std::array<std::string, 4>& texts,
+                   NumberTexts<char>& position, NumberTexts<char>& radius);
 
   RecordTable* table_;  // none where only the sheared parents are read
   std::int64_t records_ = 0;  // the records so far
