@@ -73,7 +73,7 @@ std::basic_string<Char> trimmed(std::basic_string_view<Char> text) {
 
 // The number texts of a line as lineNumberTexts describes them.
 template <class Char>
-NumberTexts<Char> lineTexts(std::basic_string_view<Char> line) {
+NumberTexts<Char> lineTexts(std::basic_string_view<Char> line, int count) {
   using View = std::basic_string_view<Char>;
   // The text after the first quote (the whole line without one), less its
   // last character.
@@ -81,13 +81,13 @@ NumberTexts<Char> lineTexts(std::basic_string_view<Char> line) {
   View rest = quote == View::npos ? line : line.substr(quote + 1);
   if (!rest.empty()) rest.remove_suffix(1);
   NumberTexts<Char> texts;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < std::min(count, 2); ++i) {
     const std::size_t space = rest.find(Char(' '));
     if (space == View::npos) break;
     texts[static_cast<std::size_t>(i)] = {rest.substr(0, space), true};
     rest.remove_prefix(space + 1);
   }
-  texts[2] = {rest, false};
+  if (count == 3) texts[2] = {rest, false};
   return texts;
 }
 
@@ -141,8 +141,8 @@ std::u16string flipSign(std::u16string_view text) {
   return flipped;
 }
 
-NumberTexts<char> lineNumberTexts(std::string_view line) { return lineTexts(line); }
-NumberTexts<char16_t> lineNumberTexts(std::u16string_view line) { return lineTexts(line); }
+NumberTexts<char> lineNumberTexts(std::string_view line, int count) { return lineTexts(line, count); }
+NumberTexts<char16_t> lineNumberTexts(std::u16string_view line) { return lineTexts(line, 3); }
 
 NumberTexts<char> valueNumberTexts(std::string_view value) {
   const auto separates = [](char c) { return c == ' ' || c == ','; };

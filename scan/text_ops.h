@@ -61,8 +61,9 @@ using NumberTexts = std::array<NumberText<Char>, 3>;
 // the line scan cuts them: the text after the line's first double quote
 // (the whole line without one), less its last character, cut at its first
 // two spaces, each of the first two pieces with its space. Where a space is
-// missing, that piece is empty and the rest is the third.
-NumberTexts<char> lineNumberTexts(std::string_view line);
+// missing, that piece is empty and the rest is the third. Of the bytes of a
+// line, only the first `count` (1 to 3) are cut, the others left empty.
+NumberTexts<char> lineNumberTexts(std::string_view line, int count = 3);
 NumberTexts<char16_t> lineNumberTexts(std::u16string_view line);
 
 // The number texts of an attribute value as the XML reading cuts it: its

@@ -178,7 +178,7 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     appendValueTexts(lineNumberTexts(reader.undecodedLine()), 3, true, bytes, &lengths[TransformRecord::kX]);
     if (!blenderAttributeLine(reader.undecodedLine(), "translation")) collector.noteOtherLayout();
     reader.readUndecodedLine();
-    appendValueTexts(lineNumberTexts(reader.undecodedLine()), 1, false, bytes, &lengths[TransformRecord::kRadius]);
+    appendValueTexts(lineNumberTexts(reader.undecodedLine(), 1), 1, false, bytes, &lengths[TransformRecord::kRadius]);
     if (!blenderAttributeLine(reader.undecodedLine(), "scale")) collector.noteOtherLayout();
     reader.skipLine();  // the third attribute line plays no part
     for (int i = 0; i < 3; ++i) collector.noteAttributeLine();
