@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,39 @@ TEST(RecordName, TheTailCutOfEachReading) {
   EXPECT_EQ(recordNameOfDef("_TRANSFORM"), "");
   EXPECT_EQ(recordNameOfDef("a_transform"), "a_transform");
   EXPECT_EQ(recordNameOfDef("a_TRANSFORM "), "a_TRANSFORM ");
+}
+
+// The value texts of an X3D value are those of the line that Blender's
+// exporter writes of its first three numbers (between double quotes, one
+// space apart), cut as the line scan cuts it: on random values of number
+// characters, spaces, commas, tabs and other bytes.
+TEST(ValueNumberTexts, GiveTheValueTextsOfTheLineOfTheirNumbers) {
+  const auto texts = [](const NumberTexts<char>& numbers) {
+    ByteBuffer out;
+    std::size_t lengths[3];
+    appendValueTexts(numbers, 3, true, out, lengths);
+    std::string joined(out.data(), out.size());
+    return joined + "|" + std::to_string(lengths[0]) + "," + std::to_string(lengths[1]);
+  };
+  std::mt19937 random(2718);
+  const std::string pieces[] = {"1", "-2.5", "0.123456", "3e5", "1.5E-3", " ", "  ", ",", ", ", "\t", "x", "+", "."};
+  for (int n = 0; n < 20000; ++n) {
+    std::string value;
+    const int count = static_cast<int>(random() % 9);
+    for (int i = 0; i < count; ++i) value += pieces[random() % std::size(pieces)];
+    // The line of its first three numbers, as Blender writes them.
+    std::string line = "\"";
+    int numbers = 0;
+    std::size_t i = 0;
+    while (numbers < 3) {
+      while (i < value.size() && (value[i] == ' ' || value[i] == ',')) ++i;
+      if (i == value.size()) break;
+      if (numbers++ > 0) line += ' ';
+      while (i < value.size() && value[i] != ' ' && value[i] != ',') line += value[i++];
+    }
+    line += '"';
+    ASSERT_EQ(texts(valueNumberTexts(value)), texts(lineNumberTexts(line))) << "[" << value << "]";
+  }
 }
 
 }  // namespace
