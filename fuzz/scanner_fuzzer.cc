@@ -56,12 +56,13 @@ void requireSameFacts(const ostrafel::ScanFacts& actual, const ostrafel::ScanFac
               actual.unclosedTransforms == expected.unclosedTransforms &&
               actual.nestedMeshPointDataLines == expected.nestedMeshPointDataLines &&
               actual.firstMeshPointDataParentLine == expected.firstMeshPointDataParentLine &&
+              actual.firstMeshPointDataParentRecord == expected.firstMeshPointDataParentRecord &&
               actual.records.size() == expected.records.size(),
           what);
   for (std::size_t n = 0; n < expected.records.size(); ++n) {
     const ostrafel::RecordPlace a = actual.records[n];
     const ostrafel::RecordPlace e = expected.records[n];
-    require(a.line == e.line && a.parentLine == e.parentLine, what);
+    require(a.line == e.line && a.parentLine == e.parentLine && a.parentRecord == e.parentRecord, what);
   }
 }
 

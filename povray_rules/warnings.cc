@@ -20,6 +20,11 @@ class Namer {
 
   // "pointData_003" (line 40)
   std::u16string name(std::int64_t n) const { return recordNameText(table_, facts_, n, utf8_); }
+  // A Transform that the facts name: its record (number `record`, 0 for
+  // none), or its line.
+  std::u16string transform(std::int64_t record, std::int64_t line) const {
+    return record > 0 ? name(record) : u"the Transform of line " + number(line);
+  }
 
   // The records of `list`, at most kNamedRecords by name, each with its detail.
   template <typename Detail>
@@ -47,9 +52,7 @@ class Namer {
 std::u16string noPointDataText(const IncludeFacts& found, const ScanFacts& facts, const Namer& names) {
   std::u16string holder;
   if (facts.nestedMeshPointDataLines > 0) {
-    const std::size_t record = facts.records.indexOfLine(facts.firstMeshPointDataParentLine);
-    holder = record != RecordPlaces::npos ? names.name(static_cast<std::int64_t>(record) + 1)
-                                          : u"the Transform of line " + number(facts.firstMeshPointDataParentLine);
+    holder = names.transform(facts.firstMeshPointDataParentRecord, facts.firstMeshPointDataParentLine);
   }
   NoPointDataFacts told;
   told.transformElements = facts.transformElements;
@@ -136,17 +139,14 @@ void addLooksTexts(const IncludeFacts& found, const RecordTable& table, const Sc
   if (!found.nested.empty()) {
     warnings.push_back(pointsInsideAnotherTransform(names.list(found.nested, [&](std::int64_t n) {
       const RecordPlace place = facts.records[static_cast<std::size_t>(n - 1)];
-      const std::size_t parent = facts.records.indexOfLine(place.parentLine);
-      if (parent != RecordPlaces::npos) return u"in " + names.name(static_cast<std::int64_t>(parent) + 1);
-      return u"in the Transform of line " + number(place.parentLine);
+      return u"in " + names.transform(place.parentRecord, place.parentLine);
     })));
   }
   if (facts.shearedParents > 0) {
     std::u16string list;
-    for (const std::int64_t line : facts.shearedParentLines) {
-      const std::size_t record = facts.records.indexOfLine(line);
-      addNamedRecord(list, record != RecordPlaces::npos ? names.name(static_cast<std::int64_t>(record) + 1)
-                                                        : u"the Transform of line " + number(line), u"");
+    for (std::size_t i = 0; i < facts.shearedParentLines.size(); ++i) {
+      const std::int64_t record = i < facts.shearedParentRecords.size() ? facts.shearedParentRecords[i] : 0;
+      addNamedRecord(list, names.transform(record, facts.shearedParentLines[i]), u"");
     }
     endRecordList(list, static_cast<std::int64_t>(facts.shearedParentLines.size()), facts.shearedParents);
     warnings.push_back(shearLost(facts.shearedParents, list));

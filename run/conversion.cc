@@ -123,13 +123,13 @@ std::error_code findShearedParents(InputFile& file, ScanFacts& facts) {
   if (std::none_of(marked.begin(), marked.end(), [](const RecordPlaces::Marked& m) { return m.place.parentLine > 0; })) {
     return std::error_code();
   }
-  RecordTable table;
-  ScanFacts xmlFacts;
-  XmlFaults faults;
-  const std::error_code error = readAsXml(file, true, Positions::asWritten, table, xmlFacts, faults);
-  facts.shearedParents = xmlFacts.shearedParents;
-  facts.shearedParentLines = std::move(xmlFacts.shearedParentLines);
-  return error;
+  try {
+    if (const std::error_code error = file.rewind()) return error;
+    const std::error_code error = readShearedParents(file, facts);
+    return error ? error : file.changeSinceOpening();
+  } catch (const std::bad_alloc&) {
+    return FileError::outOfMemory;
+  }
 }
 
 // Writes the include of `table` into `writer`; the cause of a failure, or

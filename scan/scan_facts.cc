@@ -7,6 +7,14 @@
 #include "scan/line_words.h"
 
 namespace ostrafel {
+namespace {
+
+// A part's record number, 0 for none, counted on after `baseRecords`.
+std::int64_t shifted(std::int64_t record, std::int64_t baseRecords) {
+  return record == 0 ? 0 : record + baseRecords;
+}
+
+}  // namespace
 
 void RecordPlaces::push_back(const RecordPlace& place) {
   if (count_ % kStride == 0) {
@@ -35,23 +43,6 @@ RecordPlace RecordPlaces::operator[](std::size_t i) const {
   RecordPlace place;
   place.line = lineAt(i);
   return place;
-}
-
-std::size_t RecordPlaces::indexOfLine(std::int64_t line) const {
-  // The last stride that starts at or before `line`, then its records.
-  const auto after = std::upper_bound(starts_.begin(), starts_.end(), line,
-                                      [](std::int64_t l, const Start& s) { return l < s.line; });
-  if (after == starts_.begin()) return npos;
-  const std::size_t stride = static_cast<std::size_t>(after - starts_.begin()) - 1;
-  std::size_t i = stride * kStride;
-  const std::size_t end = std::min(count_, i + kStride);
-  auto at = static_cast<std::uint64_t>(starts_[stride].line);
-  const char* p = steps_.data() + starts_[stride].offset;
-  for (;;) {
-    if (static_cast<std::int64_t>(at) == line) return i;
-    if (++i == end) return npos;
-    at += readBase128(p);
-  }
 }
 
 LineWords lineWordsOf(const TextLineReader& reader) {
@@ -85,8 +76,8 @@ void ScanFactCollector::noteLine(const LineWords& words) {
   if (!words.opening) return;
   countTransform(facts_, words.named(), words.mesh, words.pointData);
   if (words.named() && words.mesh && words.pointData) {
-    const std::int64_t parent = parentOf(open_, facts_.lines);
-    if (parent != 0) {
+    const TransformAt parent = parentOf(open_, facts_.lines);
+    if (parent.line != 0) {
       if (countNestedMeshPointData(facts_, parent)) firstNestedMeshLine_ = facts_.lines;
     } else if (part_) {
       outerMeshPointData_.push_back({facts_.lines, outerCloses_});
@@ -96,9 +87,10 @@ void ScanFactCollector::noteLine(const LineWords& words) {
   if (!part_) facts_.unclosedTransforms = static_cast<std::int64_t>(open_.size());
 }
 
-bool countNestedMeshPointData(ScanFacts& facts, std::int64_t parentLine) {
+bool countNestedMeshPointData(ScanFacts& facts, TransformAt parent) {
   if (facts.nestedMeshPointDataLines++ > 0) return false;
-  facts.firstMeshPointDataParentLine = parentLine;
+  facts.firstMeshPointDataParentLine = parent.line;
+  facts.firstMeshPointDataParentRecord = parent.record;
   return true;
 }
 
@@ -184,20 +176,31 @@ void ScanFactCollector::close() {
 void ScanFactCollector::noteRecord() {
   RecordPlace place;
   place.line = facts_.lines;
-  place.parentLine = parentOf(open_, facts_.lines);
+  const TransformAt parent = parentOf(open_, facts_.lines);
+  place.parentLine = parent.line;
+  place.parentRecord = parent.record;
   if (part_ && place.parentLine == 0) outerParents_.push_back({facts_.records.size(), outerCloses_});
   facts_.records.push_back(place);
+  // The record's own Transform, where it is open, is that record.
+  if (!open_.empty() && open_.back().line == place.line) {
+    open_.back().record = static_cast<std::int64_t>(facts_.records.size());
+  }
 }
 
-void ScanFactCollector::appendNestedMeshPointData(const ScanFactCollector& part, std::int64_t base) {
+void ScanFactCollector::appendNestedMeshPointData(const ScanFactCollector& part, std::int64_t base,
+                                                  std::int64_t baseRecords) {
   // The part's own, and those that a Transform opened before it holds:
   // the first of them all by line.
   std::int64_t added = part.facts_.nestedMeshPointDataLines;
   std::int64_t firstLine = added > 0 ? part.firstNestedMeshLine_ + base : 0;
-  std::int64_t firstParent = added > 0 ? part.facts_.firstMeshPointDataParentLine + base : 0;
+  TransformAt firstParent;
+  if (added > 0) {
+    firstParent = {part.facts_.firstMeshPointDataParentLine + base,
+                   shifted(part.facts_.firstMeshPointDataParentRecord, baseRecords)};
+  }
   for (const OuterMesh& outer : part.outerMeshPointData_) {
-    const std::int64_t parent = parentOf(open_, 0, openAfter(outer.outerCloses));
-    if (parent == 0) continue;
+    const TransformAt parent = parentOf(open_, 0, openAfter(outer.outerCloses));
+    if (parent.line == 0) continue;
     ++added;
     if (firstLine == 0 || outer.line + base < firstLine) {
       firstLine = outer.line + base;
@@ -206,7 +209,8 @@ void ScanFactCollector::appendNestedMeshPointData(const ScanFactCollector& part,
   }
   if (added == 0) return;
   if (facts_.nestedMeshPointDataLines == 0) {
-    facts_.firstMeshPointDataParentLine = firstParent;
+    facts_.firstMeshPointDataParentLine = firstParent.line;
+    facts_.firstMeshPointDataParentRecord = firstParent.record;
     firstNestedMeshLine_ = firstLine;
   }
   facts_.nestedMeshPointDataLines += added;
@@ -215,6 +219,7 @@ void ScanFactCollector::appendNestedMeshPointData(const ScanFactCollector& part,
 void ScanFactCollector::appendPart(const ScanFactCollector& part) {
   const ScanFacts& more = part.facts_;
   const std::int64_t base = facts_.lines;
+  const auto baseRecords = static_cast<std::int64_t>(facts_.records.size());
   facts_.lines += more.lines;
   facts_.transformLines += more.transformLines;
   facts_.meshTransformLines += more.meshTransformLines;
@@ -225,7 +230,7 @@ void ScanFactCollector::appendPart(const ScanFactCollector& part) {
   // last ones (all of it, where it holds fewer) after these.
   keepHead(part.head_);
   keepTail(part.tail_);
-  appendNestedMeshPointData(part, base);
+  appendNestedMeshPointData(part, base, baseRecords);
   // The part's places, their lines counted on from here; a parent opened
   // before the part is one of the Transforms open here.
   auto outer = part.outerParents_.begin();
@@ -233,8 +238,11 @@ void ScanFactCollector::appendPart(const ScanFactCollector& part) {
     place.line += base;
     if (place.parentLine != 0) {
       place.parentLine += base;
+      place.parentRecord = shifted(place.parentRecord, baseRecords);
     } else if (outer != part.outerParents_.end() && outer->record == i) {
-      place.parentLine = parentOf(open_, place.line, openAfter(outer->outerCloses));
+      const TransformAt parent = parentOf(open_, place.line, openAfter(outer->outerCloses));
+      place.parentLine = parent.line;
+      place.parentRecord = parent.record;
       ++outer;
     }
     facts_.records.push_back(place);
@@ -242,7 +250,9 @@ void ScanFactCollector::appendPart(const ScanFactCollector& part) {
   // What stays open: what the part left open of those open here, then
   // what it opened.
   open_.resize(openAfter(part.outerCloses_));
-  for (const Open& opened : part.open_) open_.push_back({opened.line + base, opened.mesh});
+  for (const Open& opened : part.open_) {
+    open_.push_back({opened.line + base, opened.mesh, shifted(opened.record, baseRecords)});
+  }
   facts_.unclosedTransforms = static_cast<std::int64_t>(open_.size());
 }
 

@@ -21,6 +21,9 @@ namespace ostrafel {
 struct RecordPlace {
   std::int64_t line = 0;        // the number of its Transform line, from 1
   std::int64_t parentLine = 0;  // the line of the Transform that holds it; 0 for none
+  // That Transform's record (its number, from 1); 0 where it is none. On one
+  // line several Transforms may stand, so that the line does not tell it.
+  std::int64_t parentRecord = 0;
 };
 
 // The places of the records, in the table's order, held in about a byte and
@@ -37,9 +40,6 @@ class RecordPlaces {
   RecordPlace operator[](std::size_t i) const;
   // The line of record i (from 0): operator[](i).line.
   std::int64_t lineAt(std::size_t i) const;
-  // The index of the record whose Transform line is `line`, or npos.
-  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-  std::size_t indexOfLine(std::int64_t line) const;
 
   // The records with a parent, by index, in order; the others have
   // parentLine 0.
@@ -105,6 +105,7 @@ struct ScanFacts {
   // the first of them.
   std::int64_t nestedMeshPointDataLines = 0;
   std::int64_t firstMeshPointDataParentLine = 0;
+  std::int64_t firstMeshPointDataParentRecord = 0;  // that Transform's record, or 0 (RecordPlace::parentRecord)
   // Transforms of an uneven scale that hold Transforms turned against their
   // axes, a shear that Blender's exporter does not write (it writes each
   // level as translation, rotation and scale); the lines of the first
@@ -112,6 +113,7 @@ struct ScanFacts {
   static constexpr std::size_t kShearLinesKept = 3;
   std::int64_t shearedParents = 0;
   std::vector<std::int64_t> shearedParentLines;
+  std::vector<std::int64_t> shearedParentRecords;  // their records, each or 0 (RecordPlace::parentRecord)
   RecordPlaces records;                 // one per record, in the table's order
   // With world positions (read as XML), whose places name no parent: the
   // records inside another Transform element, whose maps moved them.
@@ -137,24 +139,31 @@ struct ScanFacts {
 // every one, those with a DEF name, the mesh transforms among them (a name
 // with "ifs") and those of them that hold "pointData".
 void countTransform(ScanFacts& facts, bool named, bool mesh, bool pointData);
-// Counts a mesh transform of point data that the Transform on `parentLine`
-// holds; true where it is the first, whose parent's line is kept.
-bool countNestedMeshPointData(ScanFacts& facts, std::int64_t parentLine);
+// A Transform that a fact names: its line, and its record (its number,
+// from 1), 0 where it is none.
+struct TransformAt {
+  std::int64_t line = 0;
+  std::int64_t record = 0;
+};
+
+// Counts a mesh transform of point data that the Transform `parent` holds;
+// true where it is the first, whose parent is kept.
+bool countNestedMeshPointData(ScanFacts& facts, TransformAt parent);
 
 // The Transform that holds a record, from the open ones (outermost first,
-// each with its `line` and whether it is a `mesh` transform): the innermost
-// but the record's own (at `ownLine`, 0 where it is not among them) and
-// mesh transforms, which are no parents; 0 for none. Of the open ones, only
-// the outermost `depth`.
+// each with its `line`, its `record` and whether it is a `mesh` transform):
+// the innermost but the record's own (at `ownLine`, 0 where it is not among
+// them) and mesh transforms, which are no parents; line 0 for none. Of the
+// open ones, only the outermost `depth`.
 template <typename Open>
-std::int64_t parentOf(const std::vector<Open>& open, std::int64_t ownLine,
-                      std::size_t depth = static_cast<std::size_t>(-1)) {
+TransformAt parentOf(const std::vector<Open>& open, std::int64_t ownLine,
+                     std::size_t depth = static_cast<std::size_t>(-1)) {
   const std::size_t skip = depth >= open.size() ? 0 : open.size() - depth;
   for (auto it = open.rbegin() + static_cast<std::ptrdiff_t>(skip); it != open.rend(); ++it) {
     if (it->line == ownLine || it->mesh) continue;
-    return it->line;
+    return {it->line, it->record};
   }
-  return 0;
+  return {};
 }
 
 // How many first bytes of its text the line scan looks for the generator in.
@@ -215,6 +224,7 @@ class ScanFactCollector {
   struct Open {
     std::int64_t line;
     bool mesh;
+    std::int64_t record = 0;  // the record it is, or 0
   };
   void close();
   // How many of the open Transforms stay open after `closes` closing tags.
@@ -224,7 +234,7 @@ class ScanFactCollector {
   void keepHead(std::string_view bytes);
   void keepTail(std::string_view bytes);
   // appendPart's share for the mesh transforms of point data.
-  void appendNestedMeshPointData(const ScanFactCollector& part, std::int64_t base);
+  void appendNestedMeshPointData(const ScanFactCollector& part, std::int64_t base, std::int64_t baseRecords);
 
   ScanFacts& facts_;
   std::vector<Open> open_;

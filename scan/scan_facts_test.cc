@@ -121,10 +121,12 @@ void expectSame(const Scanned& actual, const Scanned& expected) {
   EXPECT_EQ(a.unclosedTransforms, e.unclosedTransforms);
   EXPECT_EQ(a.nestedMeshPointDataLines, e.nestedMeshPointDataLines);
   EXPECT_EQ(a.firstMeshPointDataParentLine, e.firstMeshPointDataParentLine);
+  EXPECT_EQ(a.firstMeshPointDataParentRecord, e.firstMeshPointDataParentRecord);
   ASSERT_EQ(a.records.size(), e.records.size());
   for (std::size_t n = 0; n < e.records.size(); ++n) {
     EXPECT_EQ(a.records[n].line, e.records[n].line) << "record " << n + 1;
     EXPECT_EQ(a.records[n].parentLine, e.records[n].parentLine) << "record " << n + 1;
+    EXPECT_EQ(a.records[n].parentRecord, e.records[n].parentRecord) << "record " << n + 1;
   }
   // The facts of a record belong to it: as many as the table has.
   EXPECT_EQ(static_cast<std::int64_t>(a.records.size()), actual.table.recordCount());
@@ -610,7 +612,7 @@ TEST(ScanInParts, OutOfMemoryWhileReadingReachesTheCaller) {
 
 // The compact places against a plain vector of them: line numbers with
 // steps of every size, across the strides, and the parents of a few.
-TEST(RecordPlaces, GiveBackEveryPlaceAndFindEveryLine) {
+TEST(RecordPlaces, GiveBackEveryPlace) {
   std::mt19937_64 random(31337);
   for (const std::size_t count : {0, 1, 63, 64, 65, 129, 1000, 5000}) {
     SCOPED_TRACE(testing::Message() << count << " places");
@@ -622,7 +624,10 @@ TEST(RecordPlaces, GiveBackEveryPlaceAndFindEveryLine) {
       const std::uint64_t steps[] = {1, 4, 127, 128, 16383, 16384, std::uint64_t{1} << 40};
       line += static_cast<std::int64_t>(i % 7 == 0 ? steps[random() % 7] : 1 + random() % 200);
       place.line = line;
-      if (random() % 5 == 0) place.parentLine = static_cast<std::int64_t>(random() % 1000);
+      if (random() % 5 == 0) {
+        place.parentLine = static_cast<std::int64_t>(random() % 1000);
+        place.parentRecord = static_cast<std::int64_t>(random() % 3);
+      }
       places.push_back(place);
       plain.push_back(place);
     }
@@ -634,10 +639,7 @@ TEST(RecordPlaces, GiveBackEveryPlaceAndFindEveryLine) {
       ASSERT_EQ(place.line, plain[i].line) << i;
       ASSERT_EQ(places.lineAt(i), plain[i].line) << i;
       EXPECT_EQ(place.parentLine, plain[i].parentLine) << i;
-      EXPECT_EQ(places.indexOfLine(plain[i].line), i);
-      // A line between two records' lines belongs to none.
-      const bool nextFollows = i + 1 < count && plain[i + 1].line == plain[i].line + 1;
-      EXPECT_EQ(places.indexOfLine(plain[i].line + 1), nextFollows ? i + 1 : RecordPlaces::npos);
+      EXPECT_EQ(place.parentRecord, plain[i].parentRecord) << i;
       if (plain[i].parentLine != 0) {
         ASSERT_LT(marked, places.marked().size());
         EXPECT_EQ(places.marked()[marked].index, i);
@@ -645,8 +647,6 @@ TEST(RecordPlaces, GiveBackEveryPlaceAndFindEveryLine) {
       }
     }
     EXPECT_EQ(marked, places.marked().size());
-    EXPECT_EQ(places.indexOfLine(0), RecordPlaces::npos);
-    EXPECT_EQ(places.indexOfLine(line + 1), RecordPlaces::npos);
   }
 }
 

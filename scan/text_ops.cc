@@ -71,37 +71,24 @@ std::basic_string<Char> trimmed(std::basic_string_view<Char> text) {
   return result;
 }
 
-// The pieces of an attribute line as attributeValues describes them, each
-// filtered and trimmed.
+// The number texts of a line as lineNumberTexts describes them.
 template <class Char>
-std::array<std::basic_string<Char>, 3> attributePieces(std::basic_string_view<Char> line) {
+NumberTexts<Char> lineTexts(std::basic_string_view<Char> line, int count) {
   using View = std::basic_string_view<Char>;
   // The text after the first quote (the whole line without one), less its
   // last character.
   const std::size_t quote = line.find(Char('"'));
-  View inner = quote == View::npos ? line : line.substr(quote + 1);
-  if (!inner.empty()) inner.remove_suffix(1);
-  // Each of the first two pieces runs up to and including its space; without
-  // a space it is empty and the rest is the whole text.
-  const auto cut = [](View& rest) {
+  View rest = quote == View::npos ? line : line.substr(quote + 1);
+  if (!rest.empty()) rest.remove_suffix(1);
+  NumberTexts<Char> texts;
+  for (int i = 0; i < std::min(count, 2); ++i) {
     const std::size_t space = rest.find(Char(' '));
-    if (space == View::npos) return View();
-    const View piece = rest.substr(0, space + 1);
+    if (space == View::npos) break;
+    texts[static_cast<std::size_t>(i)] = {rest.substr(0, space), true};
     rest.remove_prefix(space + 1);
-    return piece;
-  };
-  View rest = inner;
-  const View first = cut(rest);
-  const View second = cut(rest);
-  std::array<std::basic_string<Char>, 3> values;
-  const View pieces[3] = {first, second, rest};
-  std::basic_string<Char> kept;
-  for (int i = 0; i < 3; ++i) {
-    kept.clear();
-    appendNumberCharacters(pieces[i], kept);
-    values[i] = trimmed(View(kept));
   }
-  return values;
+  if (count == 3) texts[2] = {rest, false};
+  return texts;
 }
 
 }  // namespace
@@ -154,9 +141,53 @@ std::u16string flipSign(std::u16string_view text) {
   return flipped;
 }
 
+NumberTexts<char> lineNumberTexts(std::string_view line, int count) { return lineTexts(line, count); }
+NumberTexts<char16_t> lineNumberTexts(std::u16string_view line) { return lineTexts(line, 3); }
+
+NumberTexts<char> valueNumberTexts(std::string_view value) {
+  const auto separates = [](char c) { return c == ' ' || c == ','; };
+  std::array<std::string_view, 3> numbers;
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (count < 3) {
+    while (i < value.size() && separates(value[i])) ++i;
+    if (i == value.size()) break;
+    const std::size_t start = i;
+    while (i < value.size() && !separates(value[i])) ++i;
+    numbers[count++] = value.substr(start, i - start);
+  }
+  // As the line of them one space apart is cut: each space ends a text
+  // before the third, the last number is the third.
+  NumberTexts<char> texts;
+  if (count == 0) return texts;
+  for (std::size_t k = 0; k + 1 < count; ++k) texts[k] = {numbers[k], true};
+  texts[2] = {numbers[count - 1], false};
+  return texts;
+}
+
+std::u16string valueText(const NumberText<char16_t>& number) {
+  std::u16string kept;
+  appendNumberCharacters(number.text, kept);
+  if (number.spaced) kept.push_back(u' ');
+  return trimmed(std::u16string_view(kept));
+}
+
 AttributeValues attributeValues(std::u16string_view line) {
-  auto values = attributePieces(line);
-  return {std::move(values[0]), std::move(values[1]), std::move(values[2])};
+  const NumberTexts<char16_t> texts = lineNumberTexts(line);
+  return {valueText(texts[0]), valueText(texts[1]), valueText(texts[2])};
+}
+
+std::string_view recordNameOfDef(std::string_view def) {
+  if (def.ends_with(kDefTail)) def.remove_suffix(kDefTail.size());
+  return def;
+}
+
+NameSpan lineRecordName(std::size_t length, std::size_t quote) {
+  const std::size_t start = quote == std::string_view::npos ? 0 : quote + 1;
+  // The last character and the tail before it.
+  const std::size_t cut = 1 + kDefTail.size();
+  const std::size_t end = length > cut ? length - cut : 0;
+  return {start, end > start ? end - start : 0};
 }
 
 namespace {
@@ -209,25 +240,11 @@ std::size_t appendValueText(std::string_view piece, bool space, bool flip, ByteB
 
 }  // namespace
 
-void appendAttributeValues(std::string_view line, int count, bool flipFirst, ByteBuffer& out,
-                           std::size_t* lengths) {
-  using View = std::string_view;
-  const std::size_t quote = line.find('"');
-  View inner = quote == View::npos ? line : line.substr(quote + 1);
-  if (!inner.empty()) inner.remove_suffix(1);
-  View rest = inner;
+void appendValueTexts(const NumberTexts<char>& numbers, int count, bool flipFirst, ByteBuffer& out,
+                      std::size_t* lengths) {
   for (int i = 0; i < count; ++i) {
-    View piece = rest;
-    if (i < 2) {
-      const std::size_t space = rest.find(' ');
-      if (space == View::npos) {
-        piece = View();
-      } else {
-        piece = rest.substr(0, space + 1);
-        rest.remove_prefix(space + 1);
-      }
-    }
-    lengths[i] = appendValueText(piece, false, flipFirst && i == 0, out);
+    const NumberText<char>& number = numbers[static_cast<std::size_t>(i)];
+    lengths[i] = appendValueText(number.text, number.spaced, flipFirst && i == 0, out);
   }
 }
 

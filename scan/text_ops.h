@@ -4,6 +4,8 @@
 #ifndef OSTRAFEL_SCAN_TEXT_OPS_H_
 #define OSTRAFEL_SCAN_TEXT_OPS_H_
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,27 +44,86 @@ std::u16string trimDecimals(std::u16string_view text);
 // `text` with its sign changed: a leading "-" goes, any other text gets one.
 std::u16string flipSign(std::u16string_view text);
 
-// The three values of one attribute line such as `translation="1 2 3"`.
+// The texts of a record, in one place for both readings of the file.
+//
+// A number text as a reading cuts it out of an attribute: its characters,
+// and whether a space follows it there, which its value text keeps where
+// the decimals leave it.
+template <class Char>
+struct NumberText {
+  std::basic_string_view<Char> text;
+  bool spaced = false;
+};
+template <class Char>
+using NumberTexts = std::array<NumberText<Char>, 3>;
+
+// The number texts of one attribute line such as `translation="1 2 3"`, as
+// the line scan cuts them: the text after the line's first double quote
+// (the whole line without one), less its last character, cut at its first
+// two spaces, each of the first two pieces with its space. Where a space is
+// missing, that piece is empty and the rest is the third. Of the bytes of a
+// line, only the first `count` (1 to 3) are cut, the others left empty.
+NumberTexts<char> lineNumberTexts(std::string_view line, int count = 3);
+NumberTexts<char16_t> lineNumberTexts(std::u16string_view line);
+
+// The number texts of an attribute value as the XML reading cuts it: its
+// first three numbers, which runs of spaces and commas separate, cut as
+// lineNumberTexts cuts the line that Blender's exporter writes of them
+// (between double quotes, one space apart). So with two numbers the second
+// is the third text, with one the first is.
+NumberTexts<char> valueNumberTexts(std::string_view value);
+
+// The value text of a number text: its characters that a number may hold
+// (digits, ".", "+", "-", "e", "E" and spaces, its space after it too), so
+// that nothing but number text reaches the include file, then cut as
+// trimDecimals cuts.
+std::u16string valueText(const NumberText<char16_t>& number);
+
+// The three value texts of one attribute line: valueText of each of its
+// lineNumberTexts.
 struct AttributeValues {
   std::u16string first;
   std::u16string second;
   std::u16string third;
 };
-
-// Splits the text after the line's first double quote, less its last
-// character, at its first two spaces. Each piece keeps only digits, ".",
-// "+", "-", "e", "E" and spaces, so that nothing but number text reaches the
-// include file, and is then passed through trimDecimals.
 AttributeValues attributeValues(std::u16string_view line);
 
-// attributeValues on the bytes of a line, for a code page in which each byte
-// is one character and the ASCII bytes stand for themselves: appends the
-// first `count` (1 to 3) of the same texts, as bytes (ASCII only), to `out`
-// one after the other and puts their lengths into `lengths`. With
-// `flipFirst` the first text is appended as flipSign makes it. Allocates
-// nothing but room in `out`.
-void appendAttributeValues(std::string_view line, int count, bool flipFirst, ByteBuffer& out,
-                           std::size_t* lengths);
+// valueText on bytes, for a code page in which each byte is one character
+// and the ASCII bytes stand for themselves: appends the value texts of the
+// first `count` (1 to 3) of `numbers`, as bytes (ASCII only), to `out` one
+// after the other and puts their lengths into `lengths`. With `flipFirst`
+// the first text is appended as flipSign makes it. Allocates nothing but
+// room in `out`.
+void appendValueTexts(const NumberTexts<char>& numbers, int count, bool flipFirst, ByteBuffer& out,
+                      std::size_t* lengths);
+
+// The tail that Blender's exporter gives the DEF name of every Transform,
+// which a record's name leaves out.
+inline constexpr std::string_view kDefTail = "_TRANSFORM";
+
+// The name of a record that the XML reading finds, from its DEF value: the
+// value less its kDefTail where it ends in it.
+std::string_view recordNameOfDef(std::string_view def);
+
+// Where the name of a record that the line scan finds lies in the text of
+// its line from "Transform DEF=" on, `length` characters of which the
+// first double quote before the last one stands at `quote` (npos for
+// none): after that quote (from the start without one) up to the line's
+// last character, the closing quote in Blender's layout, less the
+// kDefTail before it, which every Transform line of that layout ends in;
+// empty where the text is too short for that.
+struct NameSpan {
+  std::size_t start;
+  std::size_t length;
+};
+NameSpan lineRecordName(std::size_t length, std::size_t quote);
+// The same of the text itself.
+template <class Char>
+NameSpan lineRecordName(std::basic_string_view<Char> fromDef) {
+  const std::size_t quote =
+      fromDef.empty() ? fromDef.npos : fromDef.substr(0, fromDef.size() - 1).find(Char('"'));
+  return lineRecordName(fromDef.size(), quote);
+}
 
 // The base-10 text of a signed 64-bit integer: "-" before a negative value,
 // no plus sign, leading zeros, spaces or grouping.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,71 @@ TEST(AttributeValues, DropsEverythingButNumberText) {
     EXPECT_EQ(v.first, c.first) << narrow(c.line);
     EXPECT_EQ(v.second, c.second) << narrow(c.line);
     EXPECT_EQ(v.third, c.third) << narrow(c.line);
+  }
+}
+
+// The name cut of both readings: the line scan takes the tail by its
+// length from the line's end, the XML reading only where the value ends in
+// it. They agree on every Transform line of Blender's layout.
+TEST(RecordName, TheTailCutOfEachReading) {
+  struct LineCase {
+    std::string fromDef;
+    std::string name;
+  };
+  const std::vector<LineCase> lines = {
+      {"Transform DEF=\"pointData_1_TRANSFORM\"", "pointData_1"},
+      {"Transform DEF=\"_TRANSFORM\"", ""},
+      {"Transform DEF=\"x\"", ""},
+      // Blanks after the quote are taken for the tail too.
+      {"Transform DEF=\"a_TRANSFORM\"  ", "a_T"},
+      // Without a quote before the last character, from "Transform DEF=" on.
+      {"Transform DEF=pointData_TRANSFORM\"", "Transform DEF=pointData"},
+  };
+  for (const LineCase& c : lines) {
+    const NameSpan span = lineRecordName(std::string_view(c.fromDef));
+    EXPECT_EQ(c.fromDef.substr(span.start, span.length), c.name) << c.fromDef;
+    const std::u16string wide(c.fromDef.begin(), c.fromDef.end());
+    const NameSpan wideSpan = lineRecordName(std::u16string_view(wide));
+    EXPECT_EQ(wideSpan.start, span.start) << c.fromDef;
+    EXPECT_EQ(wideSpan.length, span.length) << c.fromDef;
+  }
+  EXPECT_EQ(recordNameOfDef("pointData_1_TRANSFORM"), "pointData_1");
+  EXPECT_EQ(recordNameOfDef("pointData_1"), "pointData_1");
+  EXPECT_EQ(recordNameOfDef("_TRANSFORM"), "");
+  EXPECT_EQ(recordNameOfDef("a_transform"), "a_transform");
+  EXPECT_EQ(recordNameOfDef("a_TRANSFORM "), "a_TRANSFORM ");
+}
+
+// The value texts of an X3D value are those of the line that Blender's
+// exporter writes of its first three numbers (between double quotes, one
+// space apart), cut as the line scan cuts it: on random values of number
+// characters, spaces, commas, tabs and other bytes.
+TEST(ValueNumberTexts, GiveTheValueTextsOfTheLineOfTheirNumbers) {
+  const auto texts = [](const NumberTexts<char>& numbers) {
+    ByteBuffer out;
+    std::size_t lengths[3];
+    appendValueTexts(numbers, 3, true, out, lengths);
+    std::string joined(out.data(), out.size());
+    return joined + "|" + std::to_string(lengths[0]) + "," + std::to_string(lengths[1]);
+  };
+  std::mt19937 random(2718);
+  const std::string pieces[] = {"1", "-2.5", "0.123456", "3e5", "1.5E-3", " ", "  ", ",", ", ", "\t", "x", "+", "."};
+  for (int n = 0; n < 20000; ++n) {
+    std::string value;
+    const int count = static_cast<int>(random() % 9);
+    for (int i = 0; i < count; ++i) value += pieces[random() % std::size(pieces)];
+    // The line of its first three numbers, as Blender writes them.
+    std::string line = "\"";
+    int numbers = 0;
+    std::size_t i = 0;
+    while (numbers < 3) {
+      while (i < value.size() && (value[i] == ' ' || value[i] == ',')) ++i;
+      if (i == value.size()) break;
+      if (numbers++ > 0) line += ' ';
+      while (i < value.size() && value[i] != ' ' && value[i] != ',') line += value[i++];
+    }
+    line += '"';
+    ASSERT_EQ(texts(valueNumberTexts(value)), texts(lineNumberTexts(line))) << "[" << value << "]";
   }
 }
 

@@ -29,22 +29,16 @@ constexpr char16_t kTransformDef[] = u"Transform DEF=";
 // The part that every line the facts look at holds: rarer in X3D text than
 // any of its bytes alone.
 constexpr std::string_view kTransformBytes = "Transform";
-// The length of the "_TRANSFORM" tail, cut from the DEF slice by count only.
-constexpr std::int64_t kTailLength = 10;
 
 // The record of an accepted line `line`, in which "Transform DEF=" stands at
 // position `p`; its three attribute lines come from `reader`, each decoded
 // into `attributeLine`, and those not in Blender's layout are noted.
 TransformRecord readRecord(const std::u16string& line, std::int64_t p, TextLineReader& reader,
                            std::u16string& attributeLine, ScanFactCollector& collector) {
-  // The slice runs from "Transform DEF=" to the next-to-last character of
-  // the line, which in the expected layout leaves the closing quote out.
-  // (midText(line, p, textLength(line) - p), as a view: "Transform DEF="
-  // was found at `p`, so that the slice lies within the line.)
-  const std::u16string_view slice =
-      std::u16string_view(line).substr(static_cast<std::size_t>(p - 1), line.size() - static_cast<std::size_t>(p));
-  const std::int64_t quote = findText(slice, u"\"");
-  const std::u16string defName = midText(slice, quote + 1, textLength(slice) - quote - kTailLength);
+  // The line from "Transform DEF=" on, where `p` found it.
+  const std::u16string_view fromDef = std::u16string_view(line).substr(static_cast<std::size_t>(p - 1));
+  const NameSpan nameSpan = lineRecordName(fromDef);
+  const std::u16string defName(fromDef.substr(nameSpan.start, nameSpan.length));
 
   // The three attribute lines are read whether or not input is left: at the
   // end each one is empty text.
@@ -59,17 +53,6 @@ TransformRecord readRecord(const std::u16string& line, std::int64_t p, TextLineR
   reader.readUndecodedLine();  // the third attribute line plays no part
   return TransformRecord(defName, flipSign(translation.first), translation.second,
                          translation.third, radius);
-}
-
-// Where the DEF name lies in `tail`, the bytes of an accepted line from
-// "Transform DEF=" to its end: as readRecord cuts it from the slice, the
-// tail less its last byte.
-std::pair<std::size_t, std::size_t> defNameIn(std::string_view tail) {
-  const std::string_view slice = tail.substr(0, tail.size() - 1);
-  const std::size_t found = slice.find('"');
-  const std::size_t start = found == std::string_view::npos ? 0 : found + 1;
-  const std::size_t end = slice.size() > kTailLength ? slice.size() - kTailLength : 0;
-  return {start, end > start ? end - start : 0};
 }
 
 // A line too long to gather, as the reader hands it out: its words, and
@@ -135,10 +118,11 @@ class LongLine final : public LinePieces {
       bytes_.truncate(start_);
       return words;
     }
-    // As defNameIn cuts it: up to the last byte less the tail's length.
-    const auto nameEnd = static_cast<std::int64_t>(finder_.length()) - 1 - kTailLength;
-    const auto nameFrom = static_cast<std::int64_t>(from_);
-    if (nameEnd > nameFrom) nameLength = static_cast<std::size_t>(nameEnd - nameFrom);
+    // The kept bytes begin where the name does.
+    const auto namedAt = static_cast<std::uint64_t>(finder_.namedAt());
+    const std::uint64_t quote = from_ == namedAt ? std::string_view::npos : from_ - 1 - namedAt;
+    nameLength = lineRecordName(static_cast<std::size_t>(finder_.length() - namedAt),
+                                static_cast<std::size_t>(quote)).length;
     bytes_.truncate(start_ + nameLength);
     return words;
   }
@@ -200,10 +184,10 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
   // values from the attribute lines that follow.
   const auto closeRecord = [&](std::size_t start) {
     reader.readUndecodedLine();
-    appendAttributeValues(reader.undecodedLine(), 3, true, bytes, &lengths[TransformRecord::kX]);
+    appendValueTexts(lineNumberTexts(reader.undecodedLine()), 3, true, bytes, &lengths[TransformRecord::kX]);
     if (!blenderAttributeLine(reader.undecodedLine(), "translation")) collector.noteOtherLayout();
     reader.readUndecodedLine();
-    appendAttributeValues(reader.undecodedLine(), 1, false, bytes, &lengths[TransformRecord::kRadius]);
+    appendValueTexts(lineNumberTexts(reader.undecodedLine(), 1), 1, false, bytes, &lengths[TransformRecord::kRadius]);
     if (!blenderAttributeLine(reader.undecodedLine(), "scale")) collector.noteOtherLayout();
     reader.skipLine();  // the third attribute line plays no part
     for (int i = 0; i < 3; ++i) collector.noteAttributeLine();
@@ -244,9 +228,9 @@ void scanBlocks(TextLineReader& reader, RecordTable& table, ScanFactCollector& c
     // where they lie; the line is no longer needed after this.
     const std::size_t start = bytes.size();
     const std::string_view tail = line.substr(p);
-    const auto [nameStart, nameLength] = defNameIn(tail);
-    bytes.append(tail.data() + nameStart, nameLength);
-    lengths[TransformRecord::kDefName] = nameLength;
+    const NameSpan name = lineRecordName(tail);
+    bytes.append(tail.data() + name.start, name.length);
+    lengths[TransformRecord::kDefName] = name.length;
     collector.noteRecord();
     closeRecord(start);
     if (stop()) return;

@@ -220,5 +220,35 @@ TEST(LayoutsConversionTest, WorldPositionsReplaceTheNestedPointsWarning) {
   EXPECT_TRUE(unparented.conversion.warnings.empty());
 }
 
+// Several Transforms on one line: the warnings name the Transform that holds
+// a point, that shears or that holds the mesh transforms of point data as
+// the one it is, not as the first record of its line.
+TEST(LayoutsConversionTest, TransformsOnOneLineAreNamedAsTheOnesTheyAre) {
+  const auto warningWith = [](const Conversion& conversion, std::u16string_view start) {
+    for (const std::u16string& warning : conversion.warnings) {
+      if (warning.starts_with(start)) return warning;
+    }
+    return std::u16string();
+  };
+  const Conversion parents = convert(
+      "<X3D><Scene><Transform DEF='a'/><Transform DEF='b' scale='1 2 1'>"
+      "<Transform DEF='pointData_1' rotation='0 0 1 0.5'/></Transform>"
+      "<Transform><Transform DEF='pointData_2'/></Transform></Scene></X3D>").conversion;
+  ASSERT_TRUE(parents.converted());
+  EXPECT_TRUE(warningWith(parents, u"points inside another Transform: ")
+                  .starts_with(u"points inside another Transform: \"pointData_1\" (line 1) in \"b\" (line 1), "
+                               u"\"pointData_2\" (line 1) in the Transform of line 1;"))
+      << testing::PrintToString(parents.warnings);
+  EXPECT_TRUE(warningWith(parents, u"1 parent of an uneven scale")
+                  .starts_with(u"1 parent of an uneven scale holding Transforms turned against its axes: "
+                               u"\"b\" (line 1);"))
+      << testing::PrintToString(parents.warnings);
+  const Conversion holder = convert(
+      "<X3D><Scene><Transform DEF='a'/><Transform DEF='g'>"
+      "<Transform DEF='pointData_1_ifs_TRANSFORM'/></Transform></Scene></X3D>").conversion;
+  EXPECT_NE(warningWith(holder, u"no point data").find(u"inside \"g\" (line 1)"), std::u16string::npos)
+      << testing::PrintToString(holder.warnings);
+}
+
 }  // namespace
 }  // namespace ostrafel

@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::string_view kTransform = "Transform";
 constexpr std::string_view kMeta = "meta";
-constexpr std::string_view kTail = "_TRANSFORM";
 
 // The attribute `name` of the tag, or none.
 const XmlAttribute* findAttribute(const XmlStartTag& tag, std::string_view name) {
@@ -32,28 +31,13 @@ std::string_view attributeOf(const XmlStartTag& tag, std::string_view name, std:
   return attribute != nullptr ? attribute->value : missing;
 }
 
-// The numbers of a value as Blender's exporter writes them on their line:
-// the first three, between double quotes, one space apart. X3D separates
-// numbers by any run of spaces (and commas).
-std::string asBlenderLine(std::string_view value) {
-  std::string line = "\"";
-  int numbers = 0;
-  std::size_t i = 0;
-  while (numbers < 3) {
-    while (i < value.size() && (value[i] == ' ' || value[i] == ',')) ++i;
-    if (i == value.size()) break;
-    if (numbers > 0) line.push_back(' ');
-    while (i < value.size() && value[i] != ' ' && value[i] != ',') line.push_back(value[i++]);
-    ++numbers;
-  }
-  line.push_back('"');
-  return line;
-}
-
 }  // namespace
 
 TransformReading::TransformReading(RecordTable& table, ScanFacts& facts, Positions positions)
-    : table_(table), facts_(facts), reader_(*this), positions_(positions) {}
+    : table_(&table), facts_(facts), reader_(*this), positions_(positions) {}
+
+TransformReading::TransformReading(ScanFacts& facts, ShearedParentsOnly)
+    : table_(nullptr), facts_(facts), reader_(*this), positions_(Positions::asWritten) {}
 
 void TransformReading::finish() {
   reader_.finish();
@@ -61,11 +45,16 @@ void TransformReading::finish() {
   facts_.unclosedTransforms = static_cast<std::int64_t>(openTransforms_.size());
   facts_.malformed = faults_.count;
   facts_.rootUnclosed = depth_ > 0;
-  std::sort(facts_.shearedParentLines.begin(), facts_.shearedParentLines.end());
+  std::stable_sort(sheared_.begin(), sheared_.end(),
+                   [](const TransformAt& a, const TransformAt& b) { return a.line < b.line; });
+  for (const TransformAt& parent : sheared_) {
+    facts_.shearedParentLines.push_back(parent.line);
+    facts_.shearedParentRecords.push_back(parent.record);
+  }
 }
 
 bool TransformReading::wantsAttributes(std::string_view name) {
-  return name == kTransform || name == kMeta;
+  return name == kTransform || (name == kMeta && table_ != nullptr);
 }
 
 // The fields that a record or a world position is made of; the others are
@@ -104,25 +93,23 @@ Affine mapOf(const XmlStartTag& tag, WorldKnown& known) {
   return transformMap(f);
 }
 
-// Three world numbers as a value between quotes, one space apart; a number
-// that is not finite leaves its place empty.
-std::string worldLine(double x, double y, double z) {
-  return "\"" + worldNumber(x) + " " + worldNumber(y) + " " + worldNumber(z) + "\"";
-}
-
 }  // namespace
 
 void TransformReading::startElement(const XmlStartTag& tag) {
   ++depth_;
-  if (tag.name == kMeta && attributeOf(tag, "name", "") == "generator" &&
+  if (tag.name == kMeta && table_ != nullptr && attributeOf(tag, "name", "") == "generator" &&
       facts_.generator == ScanFacts::Generator::unnamed) {
     facts_.generator = generatorNamed(attributeOf(tag, "content", ""));
   }
   if (tag.name != kTransform) return;
-  Affine world;
+  // The Transform's own map, where the world positions or the shear of an
+  // uneven parent need it.
   WorldKnown known;
+  std::optional<Affine> own;
+  if (positions_ == Positions::world || unevenOpen_ > 0) own = mapOf(tag, known);
+  Affine world;
   if (positions_ == Positions::world) {
-    world = mapOf(tag, known);
+    world = *own;
     if (!openTransforms_.empty()) {
       const Open& parent = openTransforms_.back();
       world = parent.world.then(world);
@@ -137,32 +124,38 @@ void TransformReading::startElement(const XmlStartTag& tag) {
   const std::string_view def = hasDef ? defAttribute->value : std::string_view();
   const bool mesh = hasDef && def.find("ifs") != std::string_view::npos;
   const bool meshPointData = mesh && def.find("pointData") != std::string_view::npos;
-  countTransform(facts_, hasDef, mesh, meshPointData);
-  if (meshPointData) {
-    // The record's own Transform is not open yet.
-    const std::int64_t parent = parentOf(openTransforms_, 0);
-    if (parent != 0) countNestedMeshPointData(facts_, parent);
-  }
   // Mesh transforms are skipped, as the line scan skips them.
-  if (opensRecord(hasDef, mesh)) addRecord(def, tag, world, known);
-  open(tag, world, known, mesh);
+  const bool record = opensRecord(hasDef, mesh);
+  if (table_ == nullptr) {
+    if (record) ++records_;
+  } else {
+    countTransform(facts_, hasDef, mesh, meshPointData);
+    if (meshPointData) {
+      // The record's own Transform is not open yet.
+      const TransformAt parent = parentOf(openTransforms_, 0);
+      if (parent.line != 0) countNestedMeshPointData(facts_, parent);
+    }
+    if (record) {
+      addRecord(def, tag, world, known);
+      records_ = table_->recordCount();
+    }
+  }
+  open(tag, world, known, mesh, record ? records_ : 0, own);
 }
 
-void TransformReading::open(const XmlStartTag& tag, const Affine& world, WorldKnown known, bool mesh) {
-  Open opened{tag.line, world, known, mesh, std::nullopt, std::nullopt, false};
+void TransformReading::open(const XmlStartTag& tag, const Affine& world, WorldKnown known, bool mesh,
+                            std::int64_t record, const std::optional<Affine>& own) {
+  Open opened{tag.line, world, known, mesh, record, std::nullopt, std::nullopt, false};
   if (unevenOpen_ > 0) {
     // The map from the innermost open one's scale down to this one's
     // contents, then from each open one's in turn: a parent of an uneven
     // scale shears what it holds where that map turns its axes.
-    WorldKnown ownKnown;
-    opened.own = mapOf(tag, ownKnown);
+    opened.own = own;
     Affine inner = *opened.own;
     for (auto it = openTransforms_.rbegin(); it != openTransforms_.rend(); ++it) {
       if (it->unevenScale && !it->sheared && shears(*it->unevenScale, inner)) {
         it->sheared = true;
-        if (facts_.shearedParentLines.size() < ScanFacts::kShearLinesKept) {
-          facts_.shearedParentLines.push_back(it->line);
-        }
+        if (sheared_.size() < ScanFacts::kShearLinesKept) sheared_.push_back({it->line, it->record});
         ++facts_.shearedParents;
       }
       if (!it->own) break;  // no uneven one above it
@@ -191,26 +184,29 @@ void TransformReading::malformed(std::int64_t line, XmlFault fault) {
 
 void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world,
                                  WorldKnown known) {
-  std::string translation = asBlenderLine(attributeOf(tag, "translation", "0 0 0"));
-  std::string scale = asBlenderLine(attributeOf(tag, "scale", "1 1 1"));
-  if (positions_ == Positions::world) worldValues(tag, world, known, translation, scale);
-  if (def.ends_with(kTail)) def.remove_suffix(kTail.size());
-  ByteBuffer& bytes = table_.recordBytes();
+  const std::string_view translation = attributeOf(tag, "translation", "0 0 0");
+  const std::string_view scale = attributeOf(tag, "scale", "1 1 1");
+  NumberTexts<char> position = valueNumberTexts(translation);
+  NumberTexts<char> radius = valueNumberTexts(scale);
+  // With world positions, the texts of the world numbers.
+  std::array<std::string, 4> worldTexts;
+  if (positions_ == Positions::world) worldValues(tag, world, known, worldTexts, position, radius);
+  const std::string_view name = recordNameOfDef(def);
+  ByteBuffer& bytes = table_->recordBytes();
   const std::size_t start = bytes.size();
   std::array<std::size_t, TransformRecord::kTextCount> lengths{};
-  bytes.append(def);
-  lengths[TransformRecord::kDefName] = def.size();
-  appendAttributeValues(translation, 3, true, bytes, &lengths[TransformRecord::kX]);
-  appendAttributeValues(scale, 1, false, bytes, &lengths[TransformRecord::kRadius]);
-  table_.closeRecord(start, lengths);
+  bytes.append(name);
+  lengths[TransformRecord::kDefName] = name.size();
+  appendValueTexts(position, 3, true, bytes, &lengths[TransformRecord::kX]);
+  appendValueTexts(radius, 1, false, bytes, &lengths[TransformRecord::kRadius]);
+  table_->closeRecord(start, lengths);
   RecordPlace place;
   place.line = tag.line;
   if (positions_ == Positions::asWritten) {
-    for (auto open = openTransforms_.rbegin(); open != openTransforms_.rend(); ++open) {
-      if (open->mesh) continue;
-      place.parentLine = open->line;
-      break;
-    }
+    // The record's own Transform is not open yet.
+    const TransformAt parent = parentOf(openTransforms_, 0);
+    place.parentLine = parent.line;
+    place.parentRecord = parent.record;
   } else if (!openTransforms_.empty()) {
     // Every Transform around it, a mesh's or one without DEF too, moved it.
     ++facts_.recordsMovedToWorld;
@@ -221,20 +217,25 @@ void TransformReading::addRecord(std::string_view def, const XmlStartTag& tag, c
 // With world positions, a translation or scale of the Transform's own that
 // is not three finite numbers stays as written, and its warning is the one
 // that the reading without them gives; the others become world numbers,
-// none where they depend on a value that is not numbers.
+// none where they depend on a value that is not numbers: their texts go
+// into `texts` (x, y, z and the radius), which `position` and `radius` then
+// take as the line of them one space apart is cut.
 void TransformReading::worldValues(const XmlStartTag& tag, const Affine& world, WorldKnown known,
-                                   std::string& translation, std::string& scale) {
+                                   std::array<std::string, 4>& texts, NumberTexts<char>& position,
+                                   NumberTexts<char>& radius) {
   constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
   bool finite = true;
   if (numbersOf<3>(attributeOf(tag, "translation", "0 0 0"))) {
     const std::array<double, 3> at = known.offset ? world.offset : std::array<double, 3>{kNone, kNone, kNone};
-    translation = worldLine(at[0], at[1], at[2]);
+    for (std::size_t i = 0; i < 3; ++i) texts[i] = worldNumber(at[i]);
+    position = {{{texts[0], true}, {texts[1], true}, {texts[2], false}}};
     finite = std::isfinite(at[0]) && std::isfinite(at[1]) && std::isfinite(at[2]);
   }
   if (numbersOf<3>(attributeOf(tag, "scale", "1 1 1"))) {
-    const double radius = known.linear ? lengthOf(world.turn({1, 0, 0})) : kNone;
-    scale = worldLine(radius, radius, radius);
-    finite = finite && std::isfinite(radius);
+    const double length = known.linear ? lengthOf(world.turn({1, 0, 0})) : kNone;
+    texts[3] = worldNumber(length);
+    radius[0] = {texts[3], true};
+    finite = finite && std::isfinite(length);
   }
   if (finite) return;
   if (faults_.notFiniteLines.size() < XmlFaults::kKept) faults_.notFiniteLines.push_back(tag.line);
@@ -286,9 +287,11 @@ std::vector<std::u16string> xmlFaultWarnings(const XmlFaults& faults) {
   return warnings;
 }
 
-std::error_code readTransforms(InputFile& file, RecordTable& table, ScanFacts& facts,
-                               XmlFaults& faults, Positions positions) {
-  TransformReading reading(table, facts, positions);
+namespace {
+
+// Feeds `file` to its end to `reading`, then finishes it. The cause of a
+// read error, or none.
+std::error_code feedFile(InputFile& file, TransformReading& reading) {
   const std::unique_ptr<char[]> buffer(new char[kReadBlockSize]);
   std::error_code error;
   for (;;) {
@@ -297,7 +300,26 @@ std::error_code readTransforms(InputFile& file, RecordTable& table, ScanFacts& f
     reading.feed(std::string_view(buffer.get(), got));
   }
   reading.finish();
+  return error;
+}
+
+}  // namespace
+
+std::error_code readTransforms(InputFile& file, RecordTable& table, ScanFacts& facts,
+                               XmlFaults& faults, Positions positions) {
+  TransformReading reading(table, facts, positions);
+  const std::error_code error = feedFile(file, reading);
   faults = reading.faults();
+  return error;
+}
+
+std::error_code readShearedParents(InputFile& file, ScanFacts& facts) {
+  ScanFacts read;
+  TransformReading reading(read, TransformReading::ShearedParentsOnly{});
+  const std::error_code error = feedFile(file, reading);
+  facts.shearedParents = read.shearedParents;
+  facts.shearedParentLines = std::move(read.shearedParentLines);
+  facts.shearedParentRecords = std::move(read.shearedParentRecords);
   return error;
 }
 

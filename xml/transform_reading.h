@@ -15,6 +15,7 @@
 
 #include "scan/record_table.h"
 #include "scan/scan_facts.h"
+#include "scan/text_ops.h"
 #include "files/file_system.h"
 #include "xml/world_transform.h"
 #include "xml/xml_reader.h"
@@ -39,9 +40,10 @@ struct XmlFaults {
 
 // One record per Transform element with a DEF attribute that holds no
 // "ifs", in document order. Its name is the DEF value less a "_TRANSFORM"
-// tail; its values are those of its translation and scale attributes
-// (X3D's defaults, 0 0 0 and 1 1 1, where one is missing), written as
-// Blender writes them and cut as the line scan cuts them.
+// tail (recordNameOfDef); its values are those of its translation and
+// scale attributes (X3D's defaults, 0 0 0 and 1 1 1, where one is
+// missing), their numbers cut as the line scan cuts the line that Blender
+// writes of them (valueNumberTexts, appendValueTexts in scan/text_ops.h).
 //
 // With world positions, a record's position is where its Transform's
 // origin lies in the world, its parents' maps applied in X3D's order
@@ -61,6 +63,10 @@ struct WorldKnown {
 class TransformReading final : private XmlEvents {
  public:
   TransformReading(RecordTable& table, ScanFacts& facts, Positions positions = Positions::asWritten);
+  // A reading that fills only the sheared parents of `facts` (and their
+  // lines and records), for a file whose records the line scan gives.
+  struct ShearedParentsOnly {};
+  TransformReading(ScanFacts& facts, ShearedParentsOnly);
   void feed(std::string_view bytes) { reader_.feed(bytes); }
   // The input ends: facts.lines is set.
   void finish();
@@ -73,10 +79,11 @@ class TransformReading final : private XmlEvents {
   void endElement(std::string_view name, std::int64_t line) override;
   void malformed(std::int64_t line, XmlFault fault) override;
   void addRecord(std::string_view def, const XmlStartTag& tag, const Affine& world, WorldKnown known);
-  void worldValues(const XmlStartTag& tag, const Affine& world, WorldKnown known, std::string& translation,
-                   std::string& scale);
+  void worldValues(const XmlStartTag& tag, const Affine& world, WorldKnown known, std::array<std::string, 4>& texts,
+                   NumberTexts<char>& position, NumberTexts<char>& radius);
 
-  RecordTable& table_;
+  RecordTable* table_;  // none where only the sheared parents are read
+  std::int64_t records_ = 0;  // the records so far
   ScanFacts& facts_;
   XmlReader reader_;
   XmlFaults faults_;
@@ -86,6 +93,7 @@ class TransformReading final : private XmlEvents {
     Affine world;  // where its contents lie in the world
     WorldKnown known;
     bool mesh;     // a DEF that holds "ifs": no record's parent
+    std::int64_t record;  // the record it is, or 0
     // Its scale where it is uneven, and its own map where an uneven one
     // holds it, for the shear that the two give.
     std::optional<std::array<double, 3>> unevenScale;
@@ -94,7 +102,9 @@ class TransformReading final : private XmlEvents {
   };
   // Notes the parents that the Transform of `tag` shears (see
   // ScanFacts::shearedParents) and adds it to the open ones.
-  void open(const XmlStartTag& tag, const Affine& world, WorldKnown known, bool mesh);
+  void open(const XmlStartTag& tag, const Affine& world, WorldKnown known, bool mesh, std::int64_t record,
+            const std::optional<Affine>& own);
+  std::vector<TransformAt> sheared_;  // the first sheared parents found
   std::vector<Open> openTransforms_;  // outermost first
   std::size_t unevenOpen_ = 0;        // of them, the ones with an uneven scale
   std::int64_t depth_ = 0;            // elements open
@@ -109,6 +119,11 @@ std::vector<std::u16string> xmlReadingNotes(const ScanFacts& facts, Positions po
 // more there were (each left part of the file out); with world positions,
 // which world numbers are not finite.
 std::vector<std::u16string> xmlFaultWarnings(const XmlFaults& faults);
+
+// Reads `file` to its end with a TransformReading that fills only the
+// sheared parents of `facts`, which it sets. The cause of a read error, or
+// none.
+std::error_code readShearedParents(InputFile& file, ScanFacts& facts);
 
 // Reads `file` to its end with a TransformReading. The cause of a read
 // error, or none.

@@ -96,6 +96,53 @@ TEST(TransformReadingTest, RecordsAsTheLineScanCutsThem) {
   }
 }
 
+// The value rule that both readings share: the texts of x, y, z (its sign
+// changed) and the radius, from an attribute value of a Transform in
+// Blender's layout, as the line scan cuts it from its line and as the XML
+// reading cuts it from its numbers. Where the two differ, the line is not
+// one that Blender's exporter writes.
+TEST(TransformReadingTest, ValueTextsOfBothReadings) {
+  struct Case {
+    const char* value;
+    const char* line;  // [x][y][z][radius] of the line scan
+    const char* xml;   // and of the reading as XML
+  };
+  const Case cases[] = {
+      {"1 2 3", "[-1 ][2 ][3][1 ]", "[-1 ][2 ][3][1 ]"},
+      {"0.123456 -1.5 7", "[-0.123][-1.5 ][7][0.123]", "[-0.123][-1.5 ][7][0.123]"},
+      {"-0 +1 -2", "[0 ][+1 ][-2][-0 ]", "[0 ][+1 ][-2][-0 ]"},
+      // Exponents after the decimals stay, with at most three of them.
+      {"1.5e3 2.25E-2 -3.14159e+10", "[-1.5e3][2.25E-2][-3.141e+10][1.5e3]",
+       "[-1.5e3][2.25E-2][-3.141e+10][1.5e3]"},
+      {"1e5 2.0e 3.12345e-x", "[-1e5 ][2.0e ][3.123][1e5 ]", "[-1e5 ][2.0e ][3.123][1e5 ]"},
+      // Characters that no number holds are dropped.
+      {"12abc 3x4 -y7", "[-12 ][34 ][-7][12 ]", "[-12 ][34 ][-7][12 ]"},
+      // Commas separate numbers in X3D, not in the line.
+      {"1,2,3", "[-][][123][]", "[-1 ][2 ][3][1 ]"},
+      {"1, 2, 3", "[-1 ][2 ][3][1 ]", "[-1 ][2 ][3][1 ]"},
+      {",,1,,2", "[-][][12][]", "[-1 ][][2][1 ]"},
+      // So do runs of spaces, and a tab, which the XML reading reads as a space.
+      {"1  2  3", "[-1 ][ ][2  3][1 ]", "[-1 ][2 ][3][1 ]"},
+      {" 1 2 3", "[- ][1 ][2 3][ ]", "[-1 ][2 ][3][1 ]"},
+      {"1\t2 3", "[-12 ][][3][12 ]", "[-1 ][2 ][3][1 ]"},
+      // Fewer than three numbers: the last is the third text, as in the line.
+      {"5 6", "[-5 ][][6][5 ]", "[-5 ][][6][5 ]"},
+      {"1.23456789", "[-][][1.234][]", "[-][][1.234][]"},
+      {"", "[-][][][]", "[-][][][]"},
+      // More than three: the line keeps the rest in the third.
+      {"1 2 3 4", "[-1 ][2 ][3 4][1 ]", "[-1 ][2 ][3][1 ]"},
+  };
+  for (const Case& c : cases) {
+    const std::string x3d = std::string("<X3D>\n<Scene>\n<Transform DEF=\"pointData_1_TRANSFORM\"\n") +
+                            "           translation=\"" + c.value + "\"\n           scale=\"" + c.value +
+                            "\"\n           rotation=\"0 0 1 0\"\n           >\n</Transform>\n</Scene>\n</X3D>\n";
+    EXPECT_EQ(recordsOf(scanLines(x3d).table), std::string("[pointData_1]") + c.line + "\n") << c.value;
+    const Reading xml = readXml(x3d);
+    EXPECT_EQ(recordsOf(xml.table), std::string("[pointData_1]") + c.xml + "\n") << c.value;
+    EXPECT_EQ(xml.faults.count, 0) << c.value;
+  }
+}
+
 TEST(TransformReadingTest, WorldPositionsComposeTheParents) {
   const std::string x3d =
       "<X3D><Transform translation='1 0 0' rotation='0 0 1 1.5707963267948966' scale='2 2 2'>\n"
@@ -261,6 +308,7 @@ TEST(TransformReadingTest, FactsOfTheTransforms) {
   EXPECT_EQ(reading.facts.records[0].parentLine, 0);
   EXPECT_EQ(reading.facts.records[1].line, 4);
   EXPECT_EQ(reading.facts.records[1].parentLine, 2);  // a mesh Transform is no parent
+  EXPECT_EQ(reading.facts.records[1].parentRecord, 1);
   EXPECT_EQ(reading.facts.records[2].line, 6);
   EXPECT_EQ(reading.facts.records[2].parentLine, 0);
   EXPECT_EQ(reading.table.pointDataCount(), 2);
@@ -268,6 +316,12 @@ TEST(TransformReadingTest, FactsOfTheTransforms) {
   const Reading oneLine = readXml("<X3D><Transform DEF='a'><Transform DEF='b'/></Transform></X3D>");
   ASSERT_EQ(oneLine.facts.records.size(), 2u);
   EXPECT_EQ(oneLine.facts.records[1].parentLine, 1);
+  EXPECT_EQ(oneLine.facts.records[1].parentRecord, 1);
+  // A parent that is no record, on the line of one.
+  const Reading noRecord = readXml("<X3D><Transform DEF='a'/><Transform><Transform DEF='b'/></Transform></X3D>");
+  ASSERT_EQ(noRecord.facts.records.size(), 2u);
+  EXPECT_EQ(noRecord.facts.records[1].parentLine, 1);
+  EXPECT_EQ(noRecord.facts.records[1].parentRecord, 0);
 }
 
 // The facts that the hints about an include without points are judged
@@ -474,39 +528,50 @@ TEST(TransformReadingTest, FindsTheParentsOfAnUnevenScaleAboveATurnedTransform) 
     std::string x3d;
     std::int64_t sheared;
     std::vector<std::int64_t> lines;
+    std::vector<std::int64_t> records;  // of those lines, 0 for a Transform that is none
   };
   const Case cases[] = {
       {"an uneven parent of a turned child",
        t("Empty", "1 1.3 0.8", "1 0 0 0.3") + "\n" + t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
-       1, {1}},
+       1, {1}, {1}},
       {"an even parent of a turned child",
        t("Empty", "1.5 1.5 1.5", "1 0 0 0.3") + "\n" + t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
-       0, {}},
+       0, {}, {}},
       {"an uneven parent of an unturned child",
        t("Empty", "1 1.3 0.8", "1 0 0 0.3") + "\n" + t("pointData_1", "0.1 0.2 0.1", "0 0 1 0") + "</Transform></Transform>",
-       0, {}},
+       0, {}, {}},
       {"a quarter turn, which only swaps the axes",
        t("Empty", "1 1.3 0.8", "0 0 1 0") + "\n" + t("pointData_1", "0.1 0.1 0.1", "0 0 1 1.5707963267948966") +
            "</Transform></Transform>",
-       0, {}},
+       0, {}, {}},
       {"a turn about the axis of the odd scale",
        t("Empty", "1 1 0.8", "0 0 1 0") + "\n" + t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
-       0, {}},
+       0, {}, {}},
       {"a turned grandchild below an unturned child, and a second uneven parent",
        t("Empty", "1 1.3 0.8", "0 0 1 0") + "\n" + t("Child", "1 1 1", "0 0 1 0") + "\n" +
            t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform></Transform>\n" +
            t("Other", "2 1 1", "0 0 1 0") + "\n" + t("pointData_2", "0.1 0.1 0.1", turned) +
            "</Transform>\n" + t("pointData_3", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
-       2, {1, 4}},
+       2, {1, 4}, {1, 4}},
       {"an uneven mesh transform's turned child",
        t("OB_Mesh_ifs", "1 2 1", "0 0 1 0") + "\n" + t("pointData_1", "0.1 0.1 0.1", turned) + "</Transform></Transform>",
-       1, {1}},
+       1, {1}, {0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Reading reading = readXml(c.x3d);
     EXPECT_EQ(reading.facts.shearedParents, c.sheared);
     EXPECT_EQ(reading.facts.shearedParentLines, c.lines);
+    EXPECT_EQ(reading.facts.shearedParentRecords, c.records);
+    // The reading for the sheared parents alone finds the same, and no record.
+    ScanFacts facts;
+    TransformReading shearsOnly(facts, TransformReading::ShearedParentsOnly{});
+    shearsOnly.feed(c.x3d);
+    shearsOnly.finish();
+    EXPECT_EQ(facts.shearedParents, c.sheared);
+    EXPECT_EQ(facts.shearedParentLines, c.lines);
+    EXPECT_EQ(facts.shearedParentRecords, c.records);
+    EXPECT_TRUE(facts.records.empty());
   }
 }
 

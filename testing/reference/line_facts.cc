@@ -10,6 +10,7 @@ namespace {
 struct Open {
   std::int64_t line;
   bool mesh;
+  std::int64_t record;  // the record of its line, or 0
 };
 
 bool endsSelfClosed(std::string_view line) {
@@ -18,11 +19,11 @@ bool endsSelfClosed(std::string_view line) {
 }
 
 // The innermost open Transform but the record's own and mesh transforms.
-std::int64_t parentOf(const std::vector<Open>& open, std::int64_t line) {
+const Open* parentOf(const std::vector<Open>& open, std::int64_t line) {
   for (auto it = open.rbegin(); it != open.rend(); ++it) {
-    if (it->line != line && !it->mesh) return it->line;
+    if (it->line != line && !it->mesh) return &*it;
   }
-  return 0;
+  return nullptr;
 }
 
 }  // namespace
@@ -43,18 +44,26 @@ void collectScanFacts(TextLineReader& reader, ScanFacts& facts) {
             ++facts.meshTransformLines;
             if (reader.lineHolds("pointData")) {
               ++facts.meshPointDataLines;
-              const std::int64_t parent = parentOf(open, facts.lines);
-              if (parent != 0 && facts.nestedMeshPointDataLines++ == 0) facts.firstMeshPointDataParentLine = parent;
+              const Open* parent = parentOf(open, facts.lines);
+              if (parent != nullptr && facts.nestedMeshPointDataLines++ == 0) {
+                facts.firstMeshPointDataParentLine = parent->line;
+                facts.firstMeshPointDataParentRecord = parent->record;
+              }
             }
           }
         }
-        if (!endsSelfClosed(reader.undecodedLine())) open.push_back({facts.lines, mesh});
+        const bool record = reader.lineHolds("Transform DEF=") && !mesh;
+        const auto number = record ? static_cast<std::int64_t>(facts.records.size()) + 1 : 0;
+        if (!endsSelfClosed(reader.undecodedLine())) open.push_back({facts.lines, mesh, number});
       }
     }
     if (!reader.lineHolds("Transform DEF=") || reader.lineHolds("ifs")) continue;
     RecordPlace place;
     place.line = facts.lines;
-    place.parentLine = parentOf(open, facts.lines);
+    if (const Open* parent = parentOf(open, facts.lines)) {
+      place.parentLine = parent->line;
+      place.parentRecord = parent->record;
+    }
     facts.records.push_back(place);
     for (int i = 0; i < 3; ++i) {
       reader.skipLine();
