@@ -70,6 +70,9 @@ class LineWordsFinder {
   LineWords words() const;
   // The bytes of the line so far.
   std::uint64_t length() const { return length_; }
+  // The bytes of the line so far up to its last one that is neither a space
+  // nor a tab.
+  std::uint64_t lengthBeforeBlanks() const { return static_cast<std::uint64_t>(lastMarkAt_ + 1); }
   // The line holds "ifs".
   bool mesh() const { return found_[kMesh]; }
   // Where the first "Transform DEF=" begins, counted from 0; -1 for none.

@@ -106,12 +106,13 @@ inline constexpr std::string_view kDefTail = "_TRANSFORM";
 std::string_view recordNameOfDef(std::string_view def);
 
 // Where the name of a record that the line scan finds lies in the text of
-// its line from "Transform DEF=" on, `length` characters of which the
-// first double quote before the last one stands at `quote` (npos for
-// none): after that quote (from the start without one) up to the line's
-// last character, the closing quote in Blender's layout, less the
+// its line from "Transform DEF=" on: after the first double quote before
+// the last character (from the start without one) up to the last character
+// but spaces and tabs, the closing quote in Blender's layout, less the
 // kDefTail before it, which every Transform line of that layout ends in;
-// empty where the text is too short for that.
+// empty where the text is too short for that. `length` counts the text's
+// characters up to that last one, `quote` is where the quote stands (npos
+// for none).
 struct NameSpan {
   std::size_t start;
   std::size_t length;
@@ -122,6 +123,9 @@ template <class Char>
 NameSpan lineRecordName(std::basic_string_view<Char> fromDef) {
   const std::size_t quote =
       fromDef.empty() ? fromDef.npos : fromDef.substr(0, fromDef.size() - 1).find(Char('"'));
+  while (!fromDef.empty() && (fromDef.back() == Char(' ') || fromDef.back() == Char('\t'))) {
+    fromDef.remove_suffix(1);
+  }
   return lineRecordName(fromDef.size(), quote);
 }
 

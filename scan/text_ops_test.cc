@@ -218,8 +218,10 @@ TEST(RecordName, TheTailCutOfEachReading) {
       {"Transform DEF=\"pointData_1_TRANSFORM\"", "pointData_1"},
       {"Transform DEF=\"_TRANSFORM\"", ""},
       {"Transform DEF=\"x\"", ""},
-      // Blanks after the quote are taken for the tail too.
-      {"Transform DEF=\"a_TRANSFORM\"  ", "a_T"},
+      // Spaces and tabs after the closing quote are no part of the name.
+      {"Transform DEF=\"a_TRANSFORM\"  ", "a"},
+      {"Transform DEF=\"a_TRANSFORM\" \t", "a"},
+      {"Transform DEF=\"a_TRANSFORM\"x ", "a_"},
       // Without a quote before the last character, from "Transform DEF=" on.
       {"Transform DEF=pointData_TRANSFORM\"", "Transform DEF=pointData"},
   };

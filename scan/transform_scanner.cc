@@ -121,7 +121,8 @@ class LongLine final : public LinePieces {
     // The kept bytes begin where the name does.
     const auto namedAt = static_cast<std::uint64_t>(finder_.namedAt());
     const std::uint64_t quote = from_ == namedAt ? std::string_view::npos : from_ - 1 - namedAt;
-    nameLength = lineRecordName(static_cast<std::size_t>(finder_.length() - namedAt),
+    const std::uint64_t end = std::max(finder_.lengthBeforeBlanks(), namedAt);
+    nameLength = lineRecordName(static_cast<std::size_t>(end - namedAt),
                                 static_cast<std::size_t>(quote)).length;
     bytes_.truncate(start_ + nameLength);
     return words;

@@ -376,6 +376,30 @@ TEST(Scan, KeepsNoBytesOfALongLineOutOfBlendersLayout) {
   EXPECT_EQ(table.recordAt(1).xText(), u"-1 ");
 }
 
+// Spaces and tabs after a Transform line's closing quote, which Blender's
+// layout allows, stay out of the record's name, whether the line is
+// gathered whole or comes in pieces.
+TEST(Scan, LeavesTheBlanksAfterTheNameOut) {
+  const std::string x3d = "\t<Transform DEF=\"pointData_1_TRANSFORM\" \t \n"
+                          "\t translation=\"1 2 3\"\n\t scale=\"1 1 1\"\n\t rotation=\"0 0 1 0\"\n/>\n";
+  for (std::size_t longest : {kLongestGatheredLine, std::size_t{8}}) {
+    SCOPED_TRACE(testing::Message() << "lines gathered up to " << longest << " bytes");
+    MemoryFileSystem fs;
+    fs.files[u"in.x3d"] = x3d;
+    TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+    ScanParts parts;
+    parts.partBytes = static_cast<std::size_t>(-1);  // one reader on this thread
+    parts.longestGatheredLine = longest;
+    parts.untilOtherLayout = true;
+    RecordTable table;
+    ScanFacts facts;
+    scanInParts(reader, table, facts, parts);
+    EXPECT_EQ(facts.otherLayoutLines, 0);
+    ASSERT_EQ(table.recordCount(), 1);
+    EXPECT_EQ(table.recordAt(1).defName(), u"pointData_1");
+  }
+}
+
 // The table grows past 5000 records; none is dropped.
 TEST(Scan, KeepsEveryRecordPastFiveThousand) {
   constexpr int kRecords = 6001;

@@ -12,10 +12,12 @@ bool isValueChar(char16_t c) {
 
 // The DEF name of an accepted line, cut by position: from the first
 // character of "Transform DEF=" to the next-to-last character of the line,
-// then after the first double quote, less the last ten characters.
+// then after the first double quote, less the last ten characters and the
+// spaces and tabs at the line's end.
 std::string defNameOf(std::string_view line, std::size_t defAt) {
+  const std::size_t quote = line.substr(defAt, line.size() - 1 - defAt).find('"');
+  line = line.substr(0, std::max(line.find_last_not_of(" \t") + 1, defAt + 1));
   const std::string_view slice = line.substr(defAt, line.size() - 1 - defAt);
-  const std::size_t quote = slice.find('"');
   const std::size_t start = quote == std::string_view::npos ? 0 : quote + 1;
   const long long count = static_cast<long long>(slice.size()) - static_cast<long long>(start) - 10;
   if (count <= 0) return std::string();
