@@ -169,6 +169,36 @@ TEST(Conversion, ATransformInACommentOrCdataSectionGivesNoPoint) {
 // comes before the Transform: with another element's attributes or text
 // before it on its line, the file is read as XML, and its points are those
 // of the same scene in Blender's layout.
+// An attribute line whose numbers X3D's other separators part (commas, tabs,
+// runs of spaces) is read as XML, which parts them as X3D does: the include
+// is that of the file with Blender's single spaces.
+TEST(Conversion, AttributeValuesWithOtherSeparatorsAreReadAsXml) {
+  const auto sceneWith = [](const std::string& translation) {
+    std::string bytes = "<X3D>\n<Scene>\n";
+    for (int n = 1; n <= 4; ++n) {
+      bytes += "\t<Transform DEF=\"pointData_" + std::to_string(n) + "_TRANSFORM\"\n translation=\"" +
+               (n == 2 ? translation : "-" + std::to_string(n) + " 4 0.5") +
+               "\"\n scale=\"0.25 0.25 0.25\"\n rotation=\"0 0 1 0\"\n >\n</Transform>\n";
+    }
+    return bytes + "</Scene>\n</X3D>\n";
+  };
+  MemoryFileSystem blender;
+  blender.files[u"scene.x3d"] = sceneWith("-2 4 0.5");
+  const Conversion expected = convertFile(blender, u"scene.x3d");
+  ASSERT_TRUE(expected.converted());
+  EXPECT_TRUE(expected.notes.empty());
+  for (const char* translation : {"-2,4,0.5", "-2, 4, 0.5", "-2\t4 0.5", "-2  4 0.5", " -2 4 0.5", "-2 4 0.5 "}) {
+    SCOPED_TRACE(translation);
+    MemoryFileSystem fs;
+    fs.files[u"scene.x3d"] = sceneWith(translation);
+    const Conversion conversion = convertFile(fs, u"scene.x3d");
+    ASSERT_TRUE(conversion.converted());
+    EXPECT_EQ(conversion.notes.size(), 1u);
+    EXPECT_EQ(conversion.warnings, expected.warnings);
+    EXPECT_EQ(fs.files[u"scene.inc"], blender.files[u"scene.inc"]);
+  }
+}
+
 TEST(Conversion, ATransformLineWithMoreBeforeTheTransformIsReadAsXml) {
   const auto sceneWith = [](const std::string& before, const std::string& after) {
     std::string bytes = "<X3D>\n<Scene>\n";

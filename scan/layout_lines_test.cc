@@ -52,6 +52,14 @@ TEST(LayoutLines, AttributeLinesAsBlenderWritesThem) {
       {"translation=\"1 2 3\" />", "translation", false},
       {"translation=\"1 2 3", "translation", false},
       {"translation=\"\"", "translation", true},
+      {"translation=\"1 x 3\"", "translation", true},
+      // X3D's other separators, which the line scan would cut otherwise.
+      {"translation=\"1,2,3\"", "translation", false},
+      {"translation=\"1, 2, 3\"", "translation", false},
+      {"translation=\"1\t2 3\"", "translation", false},
+      {"translation=\"1  2 3\"", "translation", false},
+      {"translation=\" 1 2 3\"", "translation", false},
+      {"translation=\"1 2 3 \"", "translation", false},
       {"translation=\"", "translation", false},
       {"", "translation", false},
   };

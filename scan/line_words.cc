@@ -123,7 +123,12 @@ bool blenderAttributeLine(std::string_view line, std::string_view name) {
   line.remove_prefix(at);
   if (!line.starts_with(name) || line.substr(name.size(), 2) != "=\"") return false;
   line.remove_prefix(name.size() + 2);
-  return line.size() >= 1 && line.find('"') == line.size() - 1;
+  if (line.empty() || line.find('"') != line.size() - 1) return false;
+  // Words one space apart, as the line scan cuts them; X3D's other
+  // separators (commas, tabs, runs of spaces) are the XML reading's to read.
+  const std::string_view value = line.substr(0, line.size() - 1);
+  return value.find_first_of(",\t") == std::string_view::npos && value.find("  ") == std::string_view::npos &&
+         !value.starts_with(' ') && !value.ends_with(' ');
 }
 
 LineWords lineWordsOf(std::string_view line) {

@@ -45,7 +45,8 @@ struct LineWords {
 // in "_TRANSFORM", nothing after it but spaces and tabs.
 bool blenderTransformLine(std::string_view line);
 // Whether an attribute line is Blender's for attribute `name`: after spaces
-// and tabs, name + "=\"", numbers, and the closing quote last.
+// and tabs, name + "=\"", words one space apart (no comma or tab), and the
+// closing quote last.
 bool blenderAttributeLine(std::string_view line, std::string_view name);
 
 // The words of a whole line, from its bytes, where ansiKeepsAscii holds:
