@@ -42,9 +42,6 @@ inline void copyPiece(char* to, const char* from, std::size_t n) {
 // small include costs no megabyte.
 inline constexpr std::size_t kWriteBlockSize = 1024 * 1024;
 inline constexpr std::size_t kFirstWriteBufferSize = 16 * 1024;
-// Lines handed over whole (writeLines) of at least this size go to the file
-// in a write of their own rather than through the buffer: a copy saved.
-inline constexpr std::size_t kDirectWriteSize = 32 * 1024;
 
 class TextLineWriter {
  public:
