@@ -186,10 +186,10 @@ constexpr char kAccessAcl[] = "system.posix_acl_access";
 // take memory just freed, as they do for a copy that truncates its target
 // (dd). Kept until the rename, they are freed only after the new file has
 // taken as many again, which a virtual machine may first have to get back
-// from its host, at a cost for every page (on B, two processors, one run
-// in four took over 4 times the dd copy; with this none took 2.1). The
-// earlier file itself stays whole in place until the commit. Nothing where
-// it cannot be read.
+// from its host, at a cost for every page (on B, two processors, in 24
+// runs without this one took 4.4 times the dd copy, with it none over 1.9).
+// The earlier file itself stays whole in place until the commit. Nothing
+// where it cannot be read.
 void releaseCachedPages(int folder, const std::string& name) {
 #if defined(__linux__)
   const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
