@@ -181,6 +181,27 @@ struct EarlierFile {
 
 constexpr char kAccessAcl[] = "system.posix_acl_access";
 
+// Lets the system drop the pages of the earlier file `name` that it holds
+// in memory, before its replacement is written: the new file's pages then
+// take memory just freed, as they do for a copy that truncates its target
+// (dd). Kept until the rename, they are freed only after the new file has
+// taken as many again, which a virtual machine may first have to get back
+// from its host, at a cost for every page (on B, two processors, in 24
+// runs without this one took 4.4 times the dd copy, with it none over 1.9).
+// The earlier file itself stays whole in place until the commit. Nothing
+// where it cannot be read.
+void releaseCachedPages(int folder, const std::string& name) {
+#if defined(__linux__)
+  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+#else
+  (void)folder;
+  (void)name;
+#endif
+}
+
 std::optional<std::string> readAccessAcl(int fd) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   std::string value(256, '\0');
@@ -490,6 +511,7 @@ class PosixFileSystem : public FileSystem {
       ::close(folder);
       return nullptr;
     }
+    if (earlier) releaseCachedPages(folder, name);
     return std::make_unique<PosixOutputFile>(folder, folderSyncs, fd, name, std::move(tempName),
                                              slot, std::move(earlier));
   }

@@ -1,6 +1,9 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -317,6 +320,58 @@ TEST_F(PosixFileSystemTest, AbandonedWriterRemovesItsFile) {
   }
   EXPECT_EQ(entries(), std::vector<std::string>{"keep.inc"});
   EXPECT_EQ(get("keep.inc"), "keep");
+}
+
+// The pages of `name` in the page cache, and of all its pages.
+struct Residency {
+  std::size_t resident = 0;
+  std::size_t pages = 0;
+};
+Residency residencyOf(const std::string& file) {
+  Residency r;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size == 0) return r;
+  const auto size = static_cast<std::size_t>(st.st_size);
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) return r;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> in((size + page - 1) / page);
+  if (::mincore(map, size, in.data()) == 0) {
+    r.pages = in.size();
+    r.resident = static_cast<std::size_t>(std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }));
+  }
+  ::munmap(map, size);
+  return r;
+}
+
+// The replacement lets the system drop the earlier file's cached pages
+// before it is written, so that its own take their memory; the earlier file
+// stays whole until the commit.
+TEST_F(PosixFileSystemTest, ReplacementLetsTheEarlierFilesCachedPagesGo) {
+  struct statfs folder;
+  ASSERT_EQ(::statfs(dir_.c_str(), &folder), 0);
+  if (folder.f_type == TMPFS_MAGIC || folder.f_type == RAMFS_MAGIC) {
+    GTEST_SKIP() << dir_ << " is in memory: its files' pages are the files themselves";
+  }
+  const std::string earlier(1 << 20, 'e');
+  put("cached.inc", earlier);
+  const int fd = ::open(path("cached.inc").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::fsync(fd), 0);  // clean pages, which the system may drop
+  ::close(fd);
+  ASSERT_EQ(get("cached.inc"), earlier);
+  ASSERT_GT(residencyOf(path("cached.inc")).resident, 0u);
+  {
+    TextLineWriter writer = TextLineWriter::createForWriting(realFileSystem(), wide("cached.inc"));
+    ASSERT_TRUE(writer.isOpen());
+    const Residency after = residencyOf(path("cached.inc"));
+    EXPECT_EQ(after.pages, earlier.size() / static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
+    EXPECT_EQ(after.resident, 0u);
+    writer.writeLine(u"abandoned");
+  }
+  EXPECT_EQ(get("cached.inc"), earlier);
 }
 
 TEST_F(PosixFileSystemTest, CreateFailsInAMissingFolderAndSaysWhy) {

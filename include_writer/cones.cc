@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "include_writer/degenerate_cone.h"
 #include "include_writer/include_sections.h"
 #include "include_writer/line_pieces.h"
@@ -10,7 +12,7 @@ namespace ostrafel {
 // one rule of isDegenerateCone: POV-Ray would refuse it and with it the
 // whole file. Records at one place follow each other in real files, where
 // transforms are nested. Each record's position is parsed once, for both
-// cones that meet there.
+// cones that meet there, and only as far as they need it (LazyConeEnd).
 void writeCones(TextLineWriter& writer, const RecordTable& table, const std::u16string& baseName,
                 const IncludeThreads& threads) {
   writer.writeLineBytes({""});
@@ -26,14 +28,11 @@ void writeCones(TextLineWriter& writer, const RecordTable& table, const std::u16
   // record it starts from once more.
   writeRecordLines(writer, threads, 1, table.recordCount() - 1,
                    [&](TextLineWriter& out, std::int64_t firstCone, std::int64_t lastCone) {
-                     TransformRecord from = table.recordAt(firstCone);
-                     ConeEnd fromEnd = coneEndOf(from);
+                     LazyConeEnd from(table.recordAt(firstCone));
                      for (std::int64_t i = firstCone; i <= lastCone; ++i) {
-                       const TransformRecord to = table.recordAt(i + 1);
-                       const ConeEnd toEnd = coneEndOf(to);
-                       if (!isDegenerateCone(from, fromEnd, to, toEnd)) writeCone(out, from, to);
-                       from = to;
-                       fromEnd = toEnd;
+                       LazyConeEnd to(table.recordAt(i + 1));
+                       if (!isDegenerateCone(from, to)) writeCone(out, from.record(), to.record());
+                       from = std::move(to);
                      }
                    });
   writer.writeLineBytes({"     }"});

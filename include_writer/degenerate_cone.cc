@@ -27,4 +27,22 @@ bool isDegenerateCone(const TransformRecord& from, const TransformRecord& to) {
   return isDegenerateCone(from, coneEndOf(from), to, coneEndOf(to));
 }
 
+LazyConeEnd::LazyConeEnd(const TransformRecord& record)
+    : record_(record), x_(povrayNumber(record.bytes(TransformRecord::kX))) {}
+
+const ConeEnd& LazyConeEnd::end() {
+  if (!end_) {
+    const auto y = povrayNumber(record_.bytes(TransformRecord::kY));
+    const auto z = povrayNumber(record_.bytes(TransformRecord::kZ));
+    end_ = x_ && y && z ? ConeEnd{true, *x_, *y, *z} : ConeEnd{};
+  }
+  return *end_;
+}
+
+bool isDegenerateCone(LazyConeEnd& from, LazyConeEnd& to) {
+  // Not below 2e-10, and not a number either where x - x is infinite.
+  if (from.x() && to.x() && !(std::fabs(*from.x() - *to.x()) < 2e-10)) return false;
+  return isDegenerateCone(from.record(), from.end(), to.record(), to.end());
+}
+
 }  // namespace ostrafel

@@ -2,6 +2,8 @@
 #ifndef OSTRAFEL_INCLUDE_WRITER_DEGENERATE_CONE_H_
 #define OSTRAFEL_INCLUDE_WRITER_DEGENERATE_CONE_H_
 
+#include <optional>
+
 #include "scan/record_table.h"
 
 namespace ostrafel {
@@ -24,6 +26,26 @@ ConeEnd coneEndOf(const TransformRecord& record);
 // isDegenerateCone, with both records' positions parsed already.
 bool isDegenerateCone(const TransformRecord& from, const ConeEnd& fromEnd, const TransformRecord& to,
                       const ConeEnd& toEnd);
+
+// A record's position parsed only as far as its cones need it: x at once, y
+// and z where a cone's other end has an x that close. Ends whose x values
+// are numbers 2e-10 apart or more are never one point (their distance is at
+// least that, and their texts differ), so most cones parse x alone.
+class LazyConeEnd {
+ public:
+  explicit LazyConeEnd(const TransformRecord& record);
+  const TransformRecord& record() const { return record_; }
+  const std::optional<double>& x() const { return x_; }
+  const ConeEnd& end();  // the whole position, parsed the first time
+
+ private:
+  TransformRecord record_;
+  std::optional<double> x_;
+  std::optional<ConeEnd> end_;
+};
+
+// isDegenerateCone of two such ends.
+bool isDegenerateCone(LazyConeEnd& from, LazyConeEnd& to);
 
 }  // namespace ostrafel
 

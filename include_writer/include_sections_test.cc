@@ -284,6 +284,17 @@ TEST(WriteCones, LeavesOutAConeWhoseEndsAreOnePoint) {
       {"one text no number, the others equal", makeRecord(u"pointData_1", u"1.0", u"x", u"2", u"0.1"),
        makeRecord(u"pointData_2", u"1.000", u"x", u"2", u"0.2"), false},
       {"two records elsewhere", pd1(), pd2(), false},
+      // x alone tells most cones apart; the rest is read where x is close.
+      {"x 2e-10 apart, the rest equal texts that are no numbers", makeRecord(u"pointData_1", u"0", u"y", u"", u"0.1"),
+       makeRecord(u"pointData_2", u"0.0000000002", u"y", u"", u"0.2"), false},
+      {"x apart beyond a double's range", makeRecord(u"pointData_1", u"1e308", u"0", u"0", u"0.1"),
+       makeRecord(u"pointData_2", u"-1e308", u"0", u"0", u"0.2"), false},
+      {"x closer than 2e-10, y apart", makeRecord(u"pointData_1", u"0", u"0", u"0", u"0.1"),
+       makeRecord(u"pointData_2", u"0.00000000015", u"0.1", u"0", u"0.2"), false},
+      {"x closer than 2e-10, then the rest closer than 1e-10", makeRecord(u"pointData_1", u"0", u"0", u"0", u"0.1"),
+       makeRecord(u"pointData_2", u"0.00000000006", u"0", u"0.00000000006", u"0.2"), true},
+      {"one x no number, the same texts", makeRecord(u"pointData_1", u"x", u"0", u"0", u"0.1"),
+       makeRecord(u"pointData_2", u"x", u"0", u"0", u"0.2"), true},
   };
   for (const auto& c : cases) {
     const std::string bytes = bytesWrittenBy([&](TextLineWriter& writer) {

@@ -18,6 +18,15 @@ namespace ostrafel {
 // the vector <r, r, r>, so that pointArray[i][1].x is the radius.
 enum class PointArrayForm { mixed, vectorsOnly };
 
+// The records that a batch of chunks holds where IncludeThreads leaves the
+// chunk's size open: enough that the formatting of a batch outlasts the
+// hand-over between the threads at its end (on B, two processors, chunks of
+// 1024 records took the include and warnings 0.241 s, 4096 0.218 s), few
+// enough that the two batches held at once take little memory. More threads
+// take smaller chunks, so that the memory stays the same (about 900
+// records a chunk on nine threads).
+inline constexpr std::int64_t kBatchRecords = 16384;
+
 // How the sections' lines are spread over the conversion's pool: a section
 // of many records is cut into chunks of records, each chunk's lines put
 // together on a worker or the calling thread and written in order, so that
@@ -26,11 +35,9 @@ struct IncludeThreads {
   // The pool to write on; none, or one without workers, for the calling
   // thread alone.
   WorkPool* pool = nullptr;
-  // The records of a chunk: enough that a task's cost is mostly its
-  // formatting, few enough that the chunks held at once take little memory
-  // (two batches of two a thread, each up to about 120 kB: on B, 1024 took
-  // the time of 2048 with 3.6 MB less at the peak).
-  std::int64_t chunkRecords = 1024;
+  // The records of a chunk; 0 for as many as make a batch (two chunks for
+  // each thread) of kBatchRecords.
+  std::int64_t chunkRecords = 0;
   // A section of fewer records is written on the calling thread alone.
   std::int64_t fewestRecords = 8192;
 };

@@ -4,6 +4,7 @@
 #ifndef OSTRAFEL_INCLUDE_WRITER_RECORD_CHUNKS_H_
 #define OSTRAFEL_INCLUDE_WRITER_RECORD_CHUNKS_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -34,14 +35,17 @@ void writeRecordChunks(TextLineWriter& writer, const IncludeThreads& threads, st
     chunkFor(first, last)(writer);
     return;
   }
-  const std::int64_t chunk = threads.chunkRecords < 1 ? 1 : threads.chunkRecords;
+  const std::size_t batch = 2 * (std::size_t{threads.pool->threads()} + 1);
+  const std::int64_t chunk = threads.chunkRecords > 0
+                                 ? threads.chunkRecords
+                                 : std::max<std::int64_t>(1, kBatchRecords / static_cast<std::int64_t>(batch));
   std::vector<std::invoke_result_t<const ChunkFor&, std::int64_t, std::int64_t>> tasks;
   tasks.reserve(static_cast<std::size_t>((records + chunk - 1) / chunk));
   for (std::int64_t from = first; from <= last; from += chunk) {
     tasks.push_back(chunkFor(from, last - from < chunk ? last : from + chunk - 1));
   }
   forEachInOrder<TextLineWriter>(
-      *threads.pool, tasks.size(), 2 * (std::size_t{threads.pool->threads()} + 1),
+      *threads.pool, tasks.size(), batch,
       [&tasks](std::size_t i, TextLineWriter& lines) {
         if (!lines.isOpen()) lines = TextLineWriter::inMemory();
         lines.clearHeldLines();

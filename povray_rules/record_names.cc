@@ -13,9 +13,14 @@ bool namesAreUtf8(const RecordTable& table) {
   for (std::int64_t n = 1; n <= table.recordCount(); ++n) {
     const std::string_view name = table.recordAt(n).bytes(TransformRecord::kDefName);
     for (std::size_t i = 0; i < name.size();) {
+      // An ASCII byte, as most names hold only, is a sequence of its own.
+      if (static_cast<unsigned char>(name[i]) < 0x80) {
+        ++i;
+        continue;
+      }
       const std::size_t length = utf8SequenceAt(name, i).length;
       if (length == 0) return false;
-      beyondAscii = beyondAscii || length > 1;
+      beyondAscii = true;
       i += length;
     }
   }

@@ -49,9 +49,12 @@ void TextLineWriter::grow(std::size_t needed) {
 }
 
 // Gathers bytes in the buffer and sends it whenever it is full, so that
-// every write but the last is a whole buffer; what remains of a piece of a
-// whole buffer or more, when the buffer is empty, goes directly. A writer in
-// memory grows to hold everything.
+// every write but the last is a whole buffer, at an offset that is a
+// multiple of its size: the system then takes the bytes in whole large
+// pages (B's include in writes of about 57 kB at any offset took twice the
+// kernel time). What remains of a piece of a whole buffer or more, when the
+// buffer is empty, goes directly in whole buffers. A writer in memory grows
+// to hold everything.
 void TextLineWriter::append(const char* data, std::size_t size) {
   if (size > capacity_ - held_) grow(held_ + size);
   if (!file_) {
@@ -61,8 +64,11 @@ void TextLineWriter::append(const char* data, std::size_t size) {
   }
   while (size > 0) {
     if (held_ == 0 && size >= kWriteBlockSize) {
-      if (const std::error_code e = file_->write(data, size); e && !error_) error_ = e;
-      return;
+      const std::size_t blocks = size - size % kWriteBlockSize;
+      if (const std::error_code e = file_->write(data, blocks); e && !error_) error_ = e;
+      data += blocks;
+      size -= blocks;
+      continue;
     }
     const std::size_t taken = std::min(size, capacity_ - held_);
     std::memcpy(buffer_.get() + held_, data, taken);
@@ -94,16 +100,8 @@ void TextLineWriter::writeLongLineBytes(std::initializer_list<std::string_view> 
   append("\r\n", 2);
 }
 
-// A large run of lines is written straight from where it is, after what the
-// buffer holds; a short one is gathered with the other lines.
 void TextLineWriter::writeLines(std::string_view lines) {
-  if (!buffer_ || lines.empty()) return;
-  if (file_ && lines.size() >= kDirectWriteSize) {
-    flush();
-    if (const std::error_code e = file_->write(lines.data(), lines.size()); e && !error_) error_ = e;
-    return;
-  }
-  append(lines.data(), lines.size());
+  if (buffer_) append(lines.data(), lines.size());
 }
 
 bool TextLineWriter::close() {

@@ -37,14 +37,15 @@ inline void copyPiece(char* to, const char* from, std::size_t n) {
 }
 
 // The size of the writer's buffer and so of its writes: large enough that
-// the system calls cost little beside the copying of the bytes. The buffer
-// starts small and grows to this size before the first write, so that a
-// small include costs no megabyte.
-inline constexpr std::size_t kWriteBlockSize = 1024 * 1024;
+// the system calls cost little beside the copying of the bytes, and no
+// larger, as the system keeps whole blocks written at a multiple of their
+// size in pages of the block's size, which a virtual machine that lacks
+// freed memory of that size must get from its host, at a cost (on B, two
+// processors, after an include written in other blocks: 1 MiB blocks took
+// 3.1 times the dd copy, 256 KiB 1.9). The buffer starts small and grows to
+// this size before the first write, so that a small include costs little.
+inline constexpr std::size_t kWriteBlockSize = 256 * 1024;
 inline constexpr std::size_t kFirstWriteBufferSize = 16 * 1024;
-// Lines handed over whole (writeLines) of at least this size go to the file
-// in a write of their own rather than through the buffer: a copy saved.
-inline constexpr std::size_t kDirectWriteSize = 32 * 1024;
 
 class TextLineWriter {
  public:

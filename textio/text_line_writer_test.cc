@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -102,9 +101,9 @@ TEST(TextLineWriter, AnyFailureIsReportedAndLeavesTheEarlierFile) {
     fs.writeLimit = fault.writeLimit;
     fs.failCommit = fault.failCommit;
     // Lines one by one, runs of lines short enough to be gathered, and runs
-    // written straight.
+    // whose whole blocks are written straight.
     const std::string shortRun = std::string(98, 'x') + "\r\n";
-    const std::string longRun = std::string(kDirectWriteSize + 10, 'y') + "\r\n";
+    const std::string longRun = std::string(kWriteBlockSize + 10, 'y') + "\r\n";
     for (int way = 0; way < 3; ++way) {
       SCOPED_TRACE(way);
       fs.files[u"out"] = "earlier";
@@ -153,8 +152,9 @@ template <typename Write>
 std::string writeMixedLines(TextLineWriter& writer, Write&& writeRun) {
   std::string expected;
   std::mt19937 random(5);
-  const std::size_t lengths[] = {0, 1, 2, 9, 600, kDirectWriteSize - 3, kDirectWriteSize - 2, kDirectWriteSize,
-                                 kWriteBlockSize - 1, kWriteBlockSize + 7, 3 * kWriteBlockSize};
+  const std::size_t lengths[] = {0, 1, 2, 9, 600, kFirstWriteBufferSize - 3, kFirstWriteBufferSize - 2,
+                                 kFirstWriteBufferSize, 57000, kWriteBlockSize - 1, kWriteBlockSize + 7,
+                                 3 * kWriteBlockSize};
   for (int i = 0; i < 3000; ++i) {
     const std::size_t length = i % 100 == 99 ? lengths[random() % std::size(lengths)] : random() % 80;
     const std::string text(length, static_cast<char>('a' + i % 26));
@@ -226,9 +226,18 @@ class RecordingFileSystem : public MemoryFileSystem {
   }
 };
 
+// Every write but the last is of whole blocks, so that each begins at a
+// multiple of the block's size.
+void expectWholeBlocks(const std::vector<std::size_t>& writes) {
+  ASSERT_GE(writes.size(), 2u);
+  for (std::size_t i = 0; i + 1 < writes.size(); ++i) {
+    EXPECT_GT(writes[i], 0u) << "write " << i;
+    EXPECT_EQ(writes[i] % kWriteBlockSize, 0u) << "write " << i << " of " << writes[i];
+  }
+}
+
 // Lines of every length, from none to several times the buffer, as wide text
-// and as pieces of bytes: the bytes come out in order, and every write but
-// the last is of at least 64 KiB.
+// and as pieces of bytes: the bytes come out in order, in whole blocks.
 TEST(TextLineWriter, WritesInLargeBlocks) {
   RecordingFileSystem fs;
   TextLineWriter writer = TextLineWriter::createForWriting(fs, u"out");
@@ -249,32 +258,23 @@ TEST(TextLineWriter, WritesInLargeBlocks) {
   }
   ASSERT_TRUE(writer.close());
   EXPECT_EQ(fs.bytes, expected);
-  ASSERT_GE(fs.writes.size(), 2u);
-  for (std::size_t i = 0; i + 1 < fs.writes.size(); ++i) {
-    EXPECT_GE(fs.writes[i], std::size_t{64 * 1024}) << "write " << i;
-  }
+  expectWholeBlocks(fs.writes);
 }
 
 
-// Runs of lines taken over from writers in memory reach the file in order
-// among the other lines; a run of kDirectWriteSize or more goes in one write
-// of its own, the bytes straight from where they are.
+// Runs of lines taken over from writers in memory, short and long, reach the
+// file in order among the other lines, in whole blocks as well.
 TEST(TextLineWriter, TakesOverRunsOfLinesInOrder) {
   RecordingFileSystem fs;
   TextLineWriter writer = TextLineWriter::createForWriting(fs, u"out");
-  std::vector<std::size_t> longRuns;
   const std::string expected = writeMixedLines(writer, [&](const std::string& run) {
     TextLineWriter memory = TextLineWriter::inMemory();
     memory.writeLines(run);
     writer.writeLines(memory.heldLines());
-    if (run.size() >= kDirectWriteSize) longRuns.push_back(run.size());
   });
   ASSERT_TRUE(writer.close());
   EXPECT_EQ(fs.bytes, expected);
-  ASSERT_FALSE(longRuns.empty());
-  for (std::size_t size : longRuns) {
-    EXPECT_NE(std::find(fs.writes.begin(), fs.writes.end(), size), fs.writes.end()) << size;
-  }
+  expectWholeBlocks(fs.writes);
 }
 
 }  // namespace
