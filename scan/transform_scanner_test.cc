@@ -316,6 +316,28 @@ TEST(Scan, ReadsLinesLongerThanTheBuffer) {
   }
 }
 
+// What the scan on this thread finds in `x3d` up to the first line out of
+// Blender's layout, lines longer than `longest` bytes coming in pieces from
+// reads of `readChunk` bytes.
+struct LayoutScan {
+  RecordTable table;
+  ScanFacts facts;
+};
+LayoutScan scanUntilOtherLayout(const std::string& x3d, std::size_t longest,
+                                std::size_t readChunk = static_cast<std::size_t>(-1)) {
+  MemoryFileSystem fs;
+  fs.files[u"in.x3d"] = x3d;
+  fs.readChunk = readChunk;
+  TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
+  ScanParts parts;
+  parts.partBytes = static_cast<std::size_t>(-1);  // one reader on this thread
+  parts.longestGatheredLine = longest;
+  parts.untilOtherLayout = true;
+  LayoutScan scan;
+  scanInParts(reader, scan.table, scan.facts, parts);
+  return scan;
+}
+
 // A line too long to gather comes in pieces; where the scan stops after a
 // line out of Blender's layout, it keeps none of the line's bytes once the
 // line is known to be out of it, however long the line is (one Transform
@@ -342,38 +364,19 @@ TEST(Scan, KeepsNoBytesOfALongLineOutOfBlendersLayout) {
   for (const Case& c : cases) {
     for (std::size_t chunk : {std::size_t{1}, std::size_t{4096}}) {
       SCOPED_TRACE(testing::Message() << c.what << ", reads of " << chunk << " bytes");
-      MemoryFileSystem fs;
-      fs.files[u"in.x3d"] = c.x3d;
-      fs.readChunk = chunk;
-      TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
-      ScanParts parts;
-      parts.partBytes = static_cast<std::size_t>(-1);  // one reader on this thread
-      parts.longestGatheredLine = 64;
-      parts.untilOtherLayout = true;
-      RecordTable table;
-      ScanFacts facts;
-      scanInParts(reader, table, facts, parts);
-      EXPECT_EQ(facts.otherLayoutLines, 1);
-      EXPECT_EQ(table.recordCount(), 0);
+      LayoutScan scan = scanUntilOtherLayout(c.x3d, 64, chunk);
+      EXPECT_EQ(scan.facts.otherLayoutLines, 1);
+      EXPECT_EQ(scan.table.recordCount(), 0);
       // The most that the table's bytes ever held.
-      EXPECT_LE(table.recordBytes().capacity(), 256u);
+      EXPECT_LE(scan.table.recordBytes().capacity(), 256u);
     }
   }
   const std::string name(100000, 'n');
-  MemoryFileSystem fs;
-  fs.files[u"in.x3d"] = "\t<Transform DEF=\"" + name + "_TRANSFORM\"" + lines;
-  TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
-  ScanParts parts;
-  parts.partBytes = static_cast<std::size_t>(-1);  // one reader on this thread
-  parts.longestGatheredLine = 64;
-  parts.untilOtherLayout = true;
-  RecordTable table;
-  ScanFacts facts;
-  scanInParts(reader, table, facts, parts);
-  EXPECT_EQ(facts.otherLayoutLines, 0);
-  ASSERT_EQ(table.recordCount(), 1);
-  EXPECT_EQ(table.recordAt(1).defName(), std::u16string(name.begin(), name.end()));
-  EXPECT_EQ(table.recordAt(1).xText(), u"-1 ");
+  const LayoutScan scan = scanUntilOtherLayout("\t<Transform DEF=\"" + name + "_TRANSFORM\"" + lines, 64);
+  EXPECT_EQ(scan.facts.otherLayoutLines, 0);
+  ASSERT_EQ(scan.table.recordCount(), 1);
+  EXPECT_EQ(scan.table.recordAt(1).defName(), std::u16string(name.begin(), name.end()));
+  EXPECT_EQ(scan.table.recordAt(1).xText(), u"-1 ");
 }
 
 // Spaces and tabs after a Transform line's closing quote, which Blender's
@@ -384,19 +387,10 @@ TEST(Scan, LeavesTheBlanksAfterTheNameOut) {
                           "\t translation=\"1 2 3\"\n\t scale=\"1 1 1\"\n\t rotation=\"0 0 1 0\"\n/>\n";
   for (std::size_t longest : {kLongestGatheredLine, std::size_t{8}}) {
     SCOPED_TRACE(testing::Message() << "lines gathered up to " << longest << " bytes");
-    MemoryFileSystem fs;
-    fs.files[u"in.x3d"] = x3d;
-    TextLineReader reader = TextLineReader::openForReading(fs, u"in.x3d");
-    ScanParts parts;
-    parts.partBytes = static_cast<std::size_t>(-1);  // one reader on this thread
-    parts.longestGatheredLine = longest;
-    parts.untilOtherLayout = true;
-    RecordTable table;
-    ScanFacts facts;
-    scanInParts(reader, table, facts, parts);
-    EXPECT_EQ(facts.otherLayoutLines, 0);
-    ASSERT_EQ(table.recordCount(), 1);
-    EXPECT_EQ(table.recordAt(1).defName(), u"pointData_1");
+    const LayoutScan scan = scanUntilOtherLayout(x3d, longest);
+    EXPECT_EQ(scan.facts.otherLayoutLines, 0);
+    ASSERT_EQ(scan.table.recordCount(), 1);
+    EXPECT_EQ(scan.table.recordAt(1).defName(), u"pointData_1");
   }
 }
 
