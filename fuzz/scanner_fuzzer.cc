@@ -201,8 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // first records of the whole scan, byte for byte, and all of them where
   // it meets no such line.
   parts.untilOtherLayout = true;
+  parts.longestGatheredLine = onThisThread.longestGatheredLine;
   ostrafel::TextLineReader untilReader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
-  untilReader.setLongestGatheredLine(kLongest[size % std::size(kLongest)]);
   ostrafel::RecordTable until;
   ostrafel::ScanFacts untilFacts;
   ostrafel::scanInParts(untilReader, until, untilFacts, parts);
