@@ -192,20 +192,22 @@ void XmlReader::appendValue(std::string_view bytes) {
 // it.
 const char* XmlReader::skipValue(const char* p, const char* end) {
   if (!keeping_) {
-    const char* quote = static_cast<const char*>(std::memchr(p, quote_, static_cast<std::size_t>(end - p)));
-    const char* stop = quote != nullptr ? quote : end;
-    const char* less = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(stop - p)));
-    if (less != nullptr) {
-      countLines(p, less);
-      fault(XmlFault::lessThanInValue);
-      state_ = State::badValue;
-      return less;
+    for (;;) {
+      const char* stop = findFirstOfOrLineEnd(p, end, quote_, '<');
+      passLineBytes(p, stop);
+      if (stop == end) return end;
+      if (*stop == '<') {
+        fault(XmlFault::lessThanInValue);
+        state_ = State::badValue;
+        return stop;
+      }
+      countByte(*stop);
+      p = stop + 1;
+      if (*stop == quote_) {
+        state_ = State::inTag;
+        return p;
+      }
     }
-    countLines(p, stop);
-    if (quote == nullptr) return end;
-    countByte(*quote);
-    state_ = State::inTag;
-    return quote + 1;
   }
   const char stops[] = {quote_, '<', '&', '\t', '\n', '\r'};
   while (p < end) {
