@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // it meets no such line.
   parts.untilOtherLayout = true;
   ostrafel::TextLineReader untilReader = ostrafel::TextLineReader::openForReading(fs, u"in.x3d");
-  untilReader.setLongestGatheredLine(kLongest[size % std::size(kLongest)]);
+  parts.longestGatheredLine = kLongest[size % std::size(kLongest)];
   ostrafel::RecordTable until;
   ostrafel::ScanFacts untilFacts;
   ostrafel::scanInParts(untilReader, until, untilFacts, parts);
