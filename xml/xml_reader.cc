@@ -1,6 +1,7 @@
 #include "xml/xml_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "text/byte_search.h"
@@ -16,6 +17,13 @@ constexpr bool isNameByte(char c) {
   return !isSpace(c) && c != '/' && c != '>' && c != '=' && c != '<' && c != '"' && c != '\'' &&
          c != '&';
 }
+
+// isNameByte of each byte, looked up in the loops over names.
+constexpr auto kNameBytes = [] {
+  std::array<bool, 256> table{};
+  for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = isNameByte(static_cast<char>(i));
+  return table;
+}();
 
 constexpr bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -376,7 +384,7 @@ const char* XmlReader::step(const char* p, const char* end) {
     case State::bang: return readBang(p);
     case State::doctype: return readDoctype(p);
     case State::startName: return readStartName(p, end);
-    case State::inTag: return readInTag(p);
+    case State::inTag: return readInTag(p, end);
     case State::attrName: return readAttributeName(p, end);
     case State::beforeEquals: return readBeforeEquals(p);
     case State::beforeValue: return readBeforeValue(p);
@@ -486,7 +494,7 @@ const char* XmlReader::readDoctype(const char* p) {
 // The end of the run of name bytes from `p` on: a name holds no line end.
 const char* XmlReader::passName(const char* p, const char* end) {
   const char* stop = p;
-  while (stop < end && isNameByte(*stop)) ++stop;
+  while (stop < end && kNameBytes[static_cast<unsigned char>(*stop)]) ++stop;
   passLineBytes(p, stop);
   return stop;
 }
@@ -503,12 +511,13 @@ const char* XmlReader::readStartName(const char* p, const char* end) {
   return stop;
 }
 
-const char* XmlReader::readInTag(const char* p) {
-  const char c = *p;
-  if (isSpace(c)) {
+const char* XmlReader::readInTag(const char* p, const char* end) {
+  while (isSpace(*p)) {
     afterValue_ = false;
-    return take(p, State::inTag);
+    countByte(*p);
+    if (++p == end) return end;
   }
+  const char c = *p;
   if (c == '>') {
     countByte(c);
     startTagDone(false);
@@ -522,7 +531,8 @@ const char* XmlReader::readInTag(const char* p) {
     lines_.push_back(line_);
     attributeBytes_.push_back(c);
   }
-  return take(p, State::attrName);
+  p = take(p, State::attrName);
+  return p == end ? end : readAttributeName(p, end);
 }
 
 const char* XmlReader::readAttributeName(const char* p, const char* end) {
@@ -536,7 +546,7 @@ const char* XmlReader::readAttributeName(const char* p, const char* end) {
   }
   if (stop == end) return end;
   state_ = State::beforeEquals;
-  if (!wanted_) return stop;
+  if (!wanted_) return readValueOpening(stop, end);
   Span& span = spans_.back();
   span.nameLength = attributeBytes_.size() - span.nameStart;
   keeping_ = events_.keepsAttribute(std::string_view(attributeBytes_).substr(span.nameStart, span.nameLength));
@@ -547,7 +557,16 @@ const char* XmlReader::readAttributeName(const char* p, const char* end) {
     return stop;
   }
   if (attributeNamedBefore()) return giveUp(stop, XmlFault::duplicateAttribute);
-  return stop;
+  return readValueOpening(stop, end);
+}
+
+// The "=" and the quote that follow a name right after it, as most
+// attributes are written, and the value after them, read on in one turn of
+// the loop in feed; anything else is left to the states that read it.
+const char* XmlReader::readValueOpening(const char* p, const char* end) {
+  if (end - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\'')) return p;
+  p = readBeforeValue(readBeforeEquals(p));
+  return skipValue(p, end);
 }
 
 // Whether the kept attribute just named has a name that one before it in

@@ -112,8 +112,9 @@ class XmlReader {
   const char* readBang(const char* p);
   const char* readDoctype(const char* p);
   const char* readStartName(const char* p, const char* end);
-  const char* readInTag(const char* p);
+  const char* readInTag(const char* p, const char* end);
   const char* readAttributeName(const char* p, const char* end);
+  const char* readValueOpening(const char* p, const char* end);
   const char* readBeforeEquals(const char* p);
   const char* readBeforeValue(const char* p);
   const char* readReference(const char* p);
