@@ -141,7 +141,7 @@ const char* XmlReader::skipText(const char* p, const char* end) {
   countByte('<');
   tagLine_ = line_;
   state_ = State::less;
-  return less + 1;
+  return less + 1 == end ? end : readAfterLess(less + 1, end);
 }
 
 // Passes over bytes up to and including `close`, which may come in pieces;
@@ -380,7 +380,7 @@ const char* XmlReader::step(const char* p, const char* end) {
     case State::badValue: return skipBadValue(p, end);
     // Each of the states below takes one byte (a name, its run of bytes), or
     // leaves it to the next state.
-    case State::less: return readAfterLess(p);
+    case State::less: return readAfterLess(p, end);
     case State::bang: return readBang(p);
     case State::doctype: return readDoctype(p);
     case State::startName: return readStartName(p, end);
@@ -415,7 +415,7 @@ void XmlReader::beginRecovery() {
   recoverAfterEquals_ = false;
 }
 
-const char* XmlReader::readAfterLess(const char* p) {
+const char* XmlReader::readAfterLess(const char* p, const char* end) {
   const char c = *p;
   name_.clear();
   nameTooLong_ = false;
@@ -438,7 +438,8 @@ const char* XmlReader::readAfterLess(const char* p) {
   if (!manyNames_.empty()) manyNames_.clear();
   afterValue_ = false;
   name_.push_back(c);
-  return take(p, State::startName);
+  p = take(p, State::startName);
+  return p == end ? end : readStartName(p, end);
 }
 
 const char* XmlReader::readBang(const char* p) {
@@ -508,31 +509,36 @@ const char* XmlReader::readStartName(const char* p, const char* end) {
   if (stop == end) return end;
   wanted_ = events_.wantsAttributes(name_);
   state_ = State::inTag;
-  return stop;
+  return readInTag(stop, end);
 }
 
+// The attributes of a start tag one after the other, as long as each is
+// read to its closing quote here.
 const char* XmlReader::readInTag(const char* p, const char* end) {
-  while (isSpace(*p)) {
-    afterValue_ = false;
-    countByte(*p);
-    if (++p == end) return end;
+  for (;;) {
+    while (isSpace(*p)) {
+      afterValue_ = false;
+      countByte(*p);
+      if (++p == end) return end;
+    }
+    const char c = *p;
+    if (c == '>') {
+      countByte(c);
+      startTagDone(false);
+      return p + 1;
+    }
+    if (c == '/') return take(p, State::slash);
+    if (!isNameByte(c) || afterValue_) return giveUp(p, XmlFault::badTag);
+    keeping_ = false;
+    if (wanted_) {
+      spans_.push_back({attributeBytes_.size(), 0, 0, 0});
+      lines_.push_back(line_);
+      attributeBytes_.push_back(c);
+    }
+    p = take(p, State::attrName);
+    if (p != end) p = readAttributeName(p, end);
+    if (p == end || state_ != State::inTag) return p;
   }
-  const char c = *p;
-  if (c == '>') {
-    countByte(c);
-    startTagDone(false);
-    return p + 1;
-  }
-  if (c == '/') return take(p, State::slash);
-  if (!isNameByte(c) || afterValue_) return giveUp(p, XmlFault::badTag);
-  keeping_ = false;
-  if (wanted_) {
-    spans_.push_back({attributeBytes_.size(), 0, 0, 0});
-    lines_.push_back(line_);
-    attributeBytes_.push_back(c);
-  }
-  p = take(p, State::attrName);
-  return p == end ? end : readAttributeName(p, end);
 }
 
 const char* XmlReader::readAttributeName(const char* p, const char* end) {

@@ -108,7 +108,7 @@ class XmlReader {
   const char* step(const char* p, const char* end);
   // Each of these takes the byte at `p` in its state, or leaves it to the
   // state it moves to; gives where reading goes on.
-  const char* readAfterLess(const char* p);
+  const char* readAfterLess(const char* p, const char* end);
   const char* readBang(const char* p);
   const char* readDoctype(const char* p);
   const char* readStartName(const char* p, const char* end);
