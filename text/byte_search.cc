@@ -128,4 +128,36 @@ const char* findFirstOf(const char* p, const char* end, std::string_view stops) 
   return end;
 }
 
+const char* findFirstOfOrLineEnd(const char* p, const char* end, char a, char b) {
+  const Block wantedA = filled(a);
+  const Block wantedB = filled(b);
+  // Every byte below 14 stands for the LF and the CR: a chunk that holds
+  // none of them all is passed over with one test, one that holds one is
+  // searched exactly (a tab or another control byte there finds nothing).
+  const Block fourteen = filled(14);
+  const Block lf = filled('\n');
+  const Block cr = filled('\r');
+  constexpr std::size_t kChunk = 4 * kBlockBytes;
+  while (static_cast<std::size_t>(end - p) >= kChunk) {
+    Block any{};
+    for (std::size_t i = 0; i < kChunk; i += kBlockBytes) {
+      const Block here = load(p + i);
+      any |= bytesOf((here == wantedA) | (here == wantedB) | (here < fourteen));
+    }
+    if (firstLaneSet(any) < kBlockBytes) {
+      for (std::size_t i = 0; i < kChunk; i += kBlockBytes) {
+        const Block here = load(p + i);
+        const std::size_t lane =
+            firstLaneSet(bytesOf((here == wantedA) | (here == wantedB) | (here == lf) | (here == cr)));
+        if (lane < kBlockBytes) return p + i + lane;
+      }
+    }
+    p += kChunk;
+  }
+  for (; p < end; ++p) {
+    if (*p == a || *p == b || *p == '\n' || *p == '\r') return p;
+  }
+  return end;
+}
+
 }  // namespace ostrafel

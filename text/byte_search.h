@@ -18,6 +18,11 @@ std::size_t countLineEnds(std::string_view bytes, bool afterCr);
 inline constexpr std::size_t kMostStops = 8;
 const char* findFirstOf(const char* p, const char* end, std::string_view stops);
 
+// The first byte from `p` on, before `end`, that is `a`, `b`, an LF or a CR,
+// or `end`: findFirstOf for those four, 64 bytes at a time, for the long
+// stretches that are passed over whole.
+const char* findFirstOfOrLineEnd(const char* p, const char* end, char a, char b);
+
 }  // namespace ostrafel
 
 #endif  // OSTRAFEL_TEXT_BYTE_SEARCH_H_

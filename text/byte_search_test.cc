@@ -80,5 +80,30 @@ TEST(ByteSearch, FindsTheFirstOfTheStopsAsByteByByte) {
   EXPECT_EQ(findFirstOf(text.data(), text.data() + text.size(), "0123456j"), text.data() + 9);
 }
 
+// Among bytes that the chunks' first test takes for line ends (the tab and
+// the other control bytes below the CR, and the bytes with the high bit,
+// which a signed comparison would), the first of the quote, "<", LF or CR,
+// wherever it stands in and around a chunk of 64, and none where none is.
+TEST(ByteSearch, FindsTheFirstOfTwoOrALineEndAsByteByByte) {
+  const std::string_view stops = "'<\n\r";
+  const char fillers[] = {'\t', '\0', '\x0b', '\x0c', '\x0e', '\x80', '\xff', '"', '&'};
+  std::mt19937 random(13);
+  for (std::size_t length : {0u, 1u, 15u, 63u, 64u, 65u, 127u, 128u, 129u, 1000u}) {
+    for (std::size_t at = 0; at <= length; at += 1 + length / 41) {
+      for (char stop : stops) {
+        std::string text(length, 'x');
+        for (char& c : text) {
+          c = random() % 8 == 0 ? fillers[random() % std::size(fillers)] : static_cast<char>('0' + random() % 10);
+        }
+        if (at < length) text[at] = stop;
+        const char* const begin = text.data();
+        EXPECT_EQ(findFirstOfOrLineEnd(begin, begin + text.size(), '\'', '<') - begin,
+                  static_cast<std::ptrdiff_t>(firstOfByteByByte(text, stops)))
+            << "length " << length << " at " << at << " stop " << int(stop);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ostrafel

@@ -1,6 +1,7 @@
 #include "xml/xml_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "text/byte_search.h"
@@ -16,6 +17,13 @@ constexpr bool isNameByte(char c) {
   return !isSpace(c) && c != '/' && c != '>' && c != '=' && c != '<' && c != '"' && c != '\'' &&
          c != '&';
 }
+
+// isNameByte of each byte, looked up in the loops over names.
+constexpr auto kNameBytes = [] {
+  std::array<bool, 256> table{};
+  for (int i = 0; i < 256; ++i) table[static_cast<std::size_t>(i)] = isNameByte(static_cast<char>(i));
+  return table;
+}();
 
 constexpr bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -133,7 +141,7 @@ const char* XmlReader::skipText(const char* p, const char* end) {
   countByte('<');
   tagLine_ = line_;
   state_ = State::less;
-  return less + 1;
+  return less + 1 == end ? end : readAfterLess(less + 1, end);
 }
 
 // Passes over bytes up to and including `close`, which may come in pieces;
@@ -192,20 +200,22 @@ void XmlReader::appendValue(std::string_view bytes) {
 // it.
 const char* XmlReader::skipValue(const char* p, const char* end) {
   if (!keeping_) {
-    const char* quote = static_cast<const char*>(std::memchr(p, quote_, static_cast<std::size_t>(end - p)));
-    const char* stop = quote != nullptr ? quote : end;
-    const char* less = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(stop - p)));
-    if (less != nullptr) {
-      countLines(p, less);
-      fault(XmlFault::lessThanInValue);
-      state_ = State::badValue;
-      return less;
+    for (;;) {
+      const char* stop = findFirstOfOrLineEnd(p, end, quote_, '<');
+      passLineBytes(p, stop);
+      if (stop == end) return end;
+      if (*stop == '<') {
+        fault(XmlFault::lessThanInValue);
+        state_ = State::badValue;
+        return stop;
+      }
+      countByte(*stop);
+      p = stop + 1;
+      if (*stop == quote_) {
+        state_ = State::inTag;
+        return p;
+      }
     }
-    countLines(p, stop);
-    if (quote == nullptr) return end;
-    countByte(*quote);
-    state_ = State::inTag;
-    return quote + 1;
   }
   const char stops[] = {quote_, '<', '&', '\t', '\n', '\r'};
   while (p < end) {
@@ -370,11 +380,11 @@ const char* XmlReader::step(const char* p, const char* end) {
     case State::badValue: return skipBadValue(p, end);
     // Each of the states below takes one byte (a name, its run of bytes), or
     // leaves it to the next state.
-    case State::less: return readAfterLess(p);
+    case State::less: return readAfterLess(p, end);
     case State::bang: return readBang(p);
     case State::doctype: return readDoctype(p);
     case State::startName: return readStartName(p, end);
-    case State::inTag: return readInTag(p);
+    case State::inTag: return readInTag(p, end);
     case State::attrName: return readAttributeName(p, end);
     case State::beforeEquals: return readBeforeEquals(p);
     case State::beforeValue: return readBeforeValue(p);
@@ -405,7 +415,7 @@ void XmlReader::beginRecovery() {
   recoverAfterEquals_ = false;
 }
 
-const char* XmlReader::readAfterLess(const char* p) {
+const char* XmlReader::readAfterLess(const char* p, const char* end) {
   const char c = *p;
   name_.clear();
   nameTooLong_ = false;
@@ -428,7 +438,8 @@ const char* XmlReader::readAfterLess(const char* p) {
   if (!manyNames_.empty()) manyNames_.clear();
   afterValue_ = false;
   name_.push_back(c);
-  return take(p, State::startName);
+  p = take(p, State::startName);
+  return p == end ? end : readStartName(p, end);
 }
 
 const char* XmlReader::readBang(const char* p) {
@@ -484,7 +495,7 @@ const char* XmlReader::readDoctype(const char* p) {
 // The end of the run of name bytes from `p` on: a name holds no line end.
 const char* XmlReader::passName(const char* p, const char* end) {
   const char* stop = p;
-  while (stop < end && isNameByte(*stop)) ++stop;
+  while (stop < end && kNameBytes[static_cast<unsigned char>(*stop)]) ++stop;
   passLineBytes(p, stop);
   return stop;
 }
@@ -498,29 +509,36 @@ const char* XmlReader::readStartName(const char* p, const char* end) {
   if (stop == end) return end;
   wanted_ = events_.wantsAttributes(name_);
   state_ = State::inTag;
-  return stop;
+  return readInTag(stop, end);
 }
 
-const char* XmlReader::readInTag(const char* p) {
-  const char c = *p;
-  if (isSpace(c)) {
-    afterValue_ = false;
-    return take(p, State::inTag);
+// The attributes of a start tag one after the other, as long as each is
+// read to its closing quote here.
+const char* XmlReader::readInTag(const char* p, const char* end) {
+  for (;;) {
+    while (isSpace(*p)) {
+      afterValue_ = false;
+      countByte(*p);
+      if (++p == end) return end;
+    }
+    const char c = *p;
+    if (c == '>') {
+      countByte(c);
+      startTagDone(false);
+      return p + 1;
+    }
+    if (c == '/') return take(p, State::slash);
+    if (!isNameByte(c) || afterValue_) return giveUp(p, XmlFault::badTag);
+    keeping_ = false;
+    if (wanted_) {
+      spans_.push_back({attributeBytes_.size(), 0, 0, 0});
+      lines_.push_back(line_);
+      attributeBytes_.push_back(c);
+    }
+    p = take(p, State::attrName);
+    if (p != end) p = readAttributeName(p, end);
+    if (p == end || state_ != State::inTag) return p;
   }
-  if (c == '>') {
-    countByte(c);
-    startTagDone(false);
-    return p + 1;
-  }
-  if (c == '/') return take(p, State::slash);
-  if (!isNameByte(c) || afterValue_) return giveUp(p, XmlFault::badTag);
-  keeping_ = false;
-  if (wanted_) {
-    spans_.push_back({attributeBytes_.size(), 0, 0, 0});
-    lines_.push_back(line_);
-    attributeBytes_.push_back(c);
-  }
-  return take(p, State::attrName);
 }
 
 const char* XmlReader::readAttributeName(const char* p, const char* end) {
@@ -534,7 +552,7 @@ const char* XmlReader::readAttributeName(const char* p, const char* end) {
   }
   if (stop == end) return end;
   state_ = State::beforeEquals;
-  if (!wanted_) return stop;
+  if (!wanted_) return readValueOpening(stop, end);
   Span& span = spans_.back();
   span.nameLength = attributeBytes_.size() - span.nameStart;
   keeping_ = events_.keepsAttribute(std::string_view(attributeBytes_).substr(span.nameStart, span.nameLength));
@@ -545,7 +563,16 @@ const char* XmlReader::readAttributeName(const char* p, const char* end) {
     return stop;
   }
   if (attributeNamedBefore()) return giveUp(stop, XmlFault::duplicateAttribute);
-  return stop;
+  return readValueOpening(stop, end);
+}
+
+// The "=" and the quote that follow a name right after it, as most
+// attributes are written, and the value after them, read on in one turn of
+// the loop in feed; anything else is left to the states that read it.
+const char* XmlReader::readValueOpening(const char* p, const char* end) {
+  if (end - p < 2 || p[0] != '=' || (p[1] != '"' && p[1] != '\'')) return p;
+  p = readBeforeValue(readBeforeEquals(p));
+  return skipValue(p, end);
 }
 
 // Whether the kept attribute just named has a name that one before it in

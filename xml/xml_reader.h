@@ -108,12 +108,13 @@ class XmlReader {
   const char* step(const char* p, const char* end);
   // Each of these takes the byte at `p` in its state, or leaves it to the
   // state it moves to; gives where reading goes on.
-  const char* readAfterLess(const char* p);
+  const char* readAfterLess(const char* p, const char* end);
   const char* readBang(const char* p);
   const char* readDoctype(const char* p);
   const char* readStartName(const char* p, const char* end);
-  const char* readInTag(const char* p);
+  const char* readInTag(const char* p, const char* end);
   const char* readAttributeName(const char* p, const char* end);
+  const char* readValueOpening(const char* p, const char* end);
   const char* readBeforeEquals(const char* p);
   const char* readBeforeValue(const char* p);
   const char* readReference(const char* p);
