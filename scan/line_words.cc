@@ -123,12 +123,19 @@ bool blenderAttributeLine(std::string_view line, std::string_view name) {
   line.remove_prefix(at);
   if (!line.starts_with(name) || line.substr(name.size(), 2) != "=\"") return false;
   line.remove_prefix(name.size() + 2);
-  if (line.empty() || line.find('"') != line.size() - 1) return false;
-  // Words one space apart, as the line scan cuts them; X3D's other
-  // separators (commas, tabs, runs of spaces) are the XML reading's to read.
+  if (line.empty() || line.back() != '"') return false;
+  // Words one space apart up to the closing quote, as the line scan cuts
+  // them; X3D's other separators (commas, tabs, runs of spaces) are the XML
+  // reading's to read. One pass: a million of these lines are short.
   const std::string_view value = line.substr(0, line.size() - 1);
-  return value.find_first_of(",\t") == std::string_view::npos && value.find("  ") == std::string_view::npos &&
-         !value.starts_with(' ') && !value.ends_with(' ');
+  bool afterSpace = true;  // or at the start
+  for (const char c : value) {
+    if (c == '"' || c == ',' || c == '\t') return false;
+    const bool space = c == ' ';
+    if (space && afterSpace) return false;
+    afterSpace = space;
+  }
+  return value.empty() || !afterSpace;
 }
 
 LineWords lineWordsOf(std::string_view line) {
