@@ -368,7 +368,10 @@ TEST_F(PosixFileSystemTest, ReplacementLetsTheEarlierFilesCachedPagesGo) {
     ASSERT_TRUE(writer.isOpen());
     const Residency after = residencyOf(path("cached.inc"));
     EXPECT_EQ(after.pages, earlier.size() / static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
-    EXPECT_EQ(after.resident, 0u);
+    // The advice is not a promise: pages still in a processor's batch of
+    // newly cached ones may stay (a few did under Valgrind). Without it,
+    // all of them stay.
+    EXPECT_LT(after.resident, after.pages / 2);
     writer.writeLine(u"abandoned");
   }
   EXPECT_EQ(get("cached.inc"), earlier);
